@@ -1,0 +1,140 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+bool parseCourses(const QString& text, CommandLine& cl)
+{
+    if (text == QLatin1String("all")) {
+        cl.allCourses = true;
+        return true;
+    }
+    cl.allCourses = false;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (!ok || n < 1)
+            return false;
+        cl.courses.append(n);
+    }
+    return !cl.courses.isEmpty();
+}
+
+QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
+{
+    if (p.isSet(QStringLiteral("auto"))) {
+        const QString mode = p.value(QStringLiteral("auto"));
+        if (mode != QLatin1String("1") && mode != QLatin1String("2"))
+            return QStringLiteral("--auto takes 1 or 2");
+        cl.autoMode = mode.toInt();
+    }
+    if (p.isSet(QStringLiteral("special-class"))) {
+        bool ok = false;
+        cl.specialClass = p.value(QStringLiteral("special-class")).toInt(&ok);
+        if (!ok || cl.specialClass < 1 || cl.specialClass > 5)
+            return QStringLiteral("--special-class takes 1 to 5");
+    }
+    if (p.isSet(QStringLiteral("courses")) && !parseCourses(p.value(QStringLiteral("courses")), cl))
+        return QStringLiteral("--courses takes all or a list of course numbers such as 1,3");
+    if (p.isSet(QStringLiteral("net-speed"))) {
+        bool ok = false;
+        const int speed = p.value(QStringLiteral("net-speed")).toInt(&ok);
+        if (!ok || speed < 0 || speed > 4)
+            return QStringLiteral("--net-speed takes 0 to 4");
+        cl.netSpeed = speed;
+    }
+    if ((cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()) && cl.login.isEmpty())
+        return QStringLiteral("--open, --click and --auto need --login NAME");
+    return {};
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments)
+{
+    CommandLine cl;
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("kovrel studies unattended on the Veltrano learning portal."));
+    p.addHelpOption();
+    p.addVersionOption();
+    p.addOptions({
+        {QStringLiteral("data-dir"), QStringLiteral("Data folder (default: XDG data home + pelmar/kovrel_201501)."), QStringLiteral("DIR")},
+        {QStringLiteral("config"), QStringLiteral("Settings file (default: XDG config home + pelmar/kovrel.ini)."), QStringLiteral("FILE")},
+        {QStringLiteral("time-scale"), QStringLiteral("Multiply every wait and timer by X."), QStringLiteral("X")},
+        {QStringLiteral("headless"), QStringLiteral("Run with no window on screen; log to stdout.")},
+        {QStringLiteral("demo"), QStringLiteral("Start the built-in demo portal and use it as home page.")},
+        {QStringLiteral("login"), QStringLiteral("Run the one-key login for learner NAME after start-up."), QStringLiteral("NAME")},
+        {QStringLiteral("open"), QStringLiteral("After the login, load URL in tab 0 (a path is taken on the portal host)."), QStringLiteral("URL")},
+        {QStringLiteral("click"), QStringLiteral("Then click the first link of tab 0 whose text is TEXT (repeatable)."), QStringLiteral("TEXT")},
+        {QStringLiteral("auto"), QStringLiteral("Then start auto-switch mode 1 or 2."), QStringLiteral("MODE")},
+        {QStringLiteral("special-class"), QStringLiteral("Special class 1 to 5 for mode 2."), QStringLiteral("N")},
+        {QStringLiteral("courses"), QStringLiteral("Courses to tick in mode 2: all, or numbers such as 1,3."), QStringLiteral("LIST")},
+        {QStringLiteral("net-speed"), QStringLiteral("Network-speed choice 0 (fast) to 4 (very slow)."), QStringLiteral("N")},
+        {QStringLiteral("exit-when-done"), QStringLiteral("Exit when the run ends: 0 when done, non-zero when refused.")},
+        {QStringLiteral("url"), QStringLiteral("learners add: the login page address."), QStringLiteral("URL")},
+        {QStringLiteral("account"), QStringLiteral("learners add: the portal account."), QStringLiteral("ACC")},
+        {QStringLiteral("minutes"), QStringLiteral("learners add: minutes per course (10..10000)."), QStringLiteral("M")},
+    });
+    p.addPositionalArgument(QStringLiteral("learners"),
+                            QStringLiteral("learners list | add NAME --url URL --account ACC --minutes M | remove NAME "
+                                           "(add reads the password from standard input)"));
+
+    if (!p.parse(arguments)) {
+        cl.outcome = Outcome::Error;
+        cl.text = p.errorText();
+        return cl;
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        cl.outcome = Outcome::Help;
+        cl.text = p.helpText();
+        return cl;
+    }
+    if (p.isSet(QStringLiteral("version"))) {
+        cl.outcome = Outcome::Version;
+        cl.text = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
+        return cl;
+    }
+
+    cl.dataDir = p.value(QStringLiteral("data-dir"));
+    cl.configFile = p.value(QStringLiteral("config"));
+    cl.headless = p.isSet(QStringLiteral("headless"));
+    cl.demo = p.isSet(QStringLiteral("demo"));
+    cl.login = p.value(QStringLiteral("login"));
+    cl.openUrl = p.value(QStringLiteral("open"));
+    cl.clicks = p.values(QStringLiteral("click"));
+    cl.exitWhenDone = p.isSet(QStringLiteral("exit-when-done"));
+    cl.learnerUrl = p.value(QStringLiteral("url"));
+    cl.learnerAccount = p.value(QStringLiteral("account"));
+    cl.learnerMinutes = p.value(QStringLiteral("minutes"));
+
+    if (p.isSet(QStringLiteral("time-scale"))) {
+        bool ok = false;
+        const double scale = p.value(QStringLiteral("time-scale")).toDouble(&ok);
+        if (!ok || scale <= 0 || scale > 1000) {
+            cl.outcome = Outcome::Error;
+            cl.text = QStringLiteral("--time-scale takes a number above 0 (at most 1000)");
+            return cl;
+        }
+        cl.timeScale = scale;
+    }
+
+    const QStringList positional = p.positionalArguments();
+    if (!positional.isEmpty()) {
+        if (positional.first() != QLatin1String("learners")) {
+            cl.outcome = Outcome::Error;
+            cl.text = QStringLiteral("unknown command: %1").arg(positional.first());
+            return cl;
+        }
+        cl.learnersCommand = true;
+        cl.learners = positional.mid(1);
+    }
+
+    const QString error = checkScripted(cl, p);
+    if (!error.isEmpty()) {
+        cl.outcome = Outcome::Error;
+        cl.text = error;
+    }
+    return cl;
+}

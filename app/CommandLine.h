@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line asks for. Parsing never exits the process; the caller
+// decides what to print and which exit code to use.
+struct CommandLine {
+    QString dataDir;
+    QString configFile;
+    std::optional<double> timeScale;
+    bool headless = false;
+    bool demo = false;
+
+    // Scripted run: log in, walk to a page, start an auto-switch mode.
+    QString login;
+    QString openUrl;
+    QStringList clicks;
+    int autoMode = 0;                 // 0 none, 1 or 2
+    int specialClass = 1;             // 1..5 as the dialog shows them
+    bool allCourses = true;
+    QList<int> courses;               // 1-based, when not all
+    std::optional<int> netSpeed;      // 0..4
+    bool exitWhenDone = false;
+
+    // `learners list | add NAME --url URL --account ACC --minutes M | remove NAME`
+    bool learnersCommand = false;
+    QStringList learners;             // the words after `learners`
+    QString learnerUrl;
+    QString learnerAccount;
+    QString learnerMinutes;
+
+    enum class Outcome { Run, Help, Version, Error };
+    Outcome outcome = Outcome::Run;
+    QString text;                     // help or version text, or the error
+
+    static CommandLine parse(const QStringList& arguments);
+};

@@ -1,0 +1,42 @@
+#include "app/Application.h"
+#include "app/CommandLine.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    QCoreApplication::setApplicationName(QStringLiteral("kovrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KOVREL_VERSION));
+
+    // Parsed before Qt starts, so that help, version and refusals need no display.
+    const CommandLine cl = CommandLine::parse(args);
+    switch (cl.outcome) {
+    case CommandLine::Outcome::Help:
+    case CommandLine::Outcome::Version:
+        QTextStream(stdout) << cl.text << Qt::endl;
+        return 0;
+    case CommandLine::Outcome::Error:
+        QTextStream(stderr) << "kovrel: " << cl.text << Qt::endl;
+        return 2;
+    case CommandLine::Outcome::Run:
+        break;
+    }
+
+    // The platform plugin and the web engine's sandbox cannot change once the
+    // application object exists.
+    if (cl.headless || cl.learnersCommand)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QApplication app(argc, argv);
+    return Application::run(cl);
+}
