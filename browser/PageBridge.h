@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class Clock;
+class TabHost;
+
+// A page call that got no answer in time (a script dialog holds the page, the
+// renderer died), a tab that does not exist, or a document call that threw.
+class PageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A document: the tab's own (empty path) or a frame reached by indexes over
+// each document's embedded objects (frame, iframe, object, embed in document order).
+using FramePath = QList<int>;
+
+struct PageLink {
+    QString text;   // innerText, untrimmed
+    QString html;   // innerHTML
+};
+
+// Awaitable access to the pages of the tabs. Every call resolves tab, document
+// and element anew, runs one snippet with a scaled time-out, and never keeps a
+// page pointer across its own wait. Values from outside reach snippets
+// JSON-encoded only. Indexes count from 0 in document order.
+class PageBridge {
+public:
+    PageBridge(TabHost& tabs, const Clock& clock);
+
+    // Trimmed text (codes <= 32 stripped, NBSP kept) of a table cell of the
+    // tab's document; nullopt when document, table, row or cell is missing.
+    QCoro::Task<std::optional<QString>> tableCellText(int tab, int table, int row, int column);
+    // Leading rows of the table that have a first cell; 0 for a missing table.
+    QCoro::Task<int> tableRowCount(int tab, int table);
+    QCoro::Task<int> tableCount(int tab);
+
+    // body.innerText, untrimmed; nullopt without document or body.
+    QCoro::Task<std::optional<QString>> pageText(int tab, FramePath frame = {});
+    // body.innerHTML; nullopt without document or body.
+    QCoro::Task<std::optional<QString>> bodyHtml(int tab, FramePath frame = {});
+    // documentElement.innerHTML (the page source); nullopt without document.
+    QCoro::Task<std::optional<QString>> pageSource(int tab, FramePath frame = {});
+    // document.title; nullopt without document.
+    QCoro::Task<std::optional<QString>> title(int tab, FramePath frame = {});
+    // Whether the path leads to a reachable frame document. Never throws.
+    QCoro::Task<bool> hasFrame(int tab, FramePath frame);
+    // Number of embedded objects of that document; nullopt without document.
+    QCoro::Task<std::optional<int>> embeddedCount(int tab, FramePath frame = {});
+
+    // document.links in order; nullopt without document.
+    QCoro::Task<std::optional<QList<PageLink>>> links(int tab, FramePath frame = {});
+    // Calls click() on link `index`; false when there is no such link.
+    QCoro::Task<bool> clickLink(int tab, FramePath frame, int index);
+
+    // The first element whose id or name equals `name` (document.all semantics).
+    // Writes an input's value; false when missing or not an input field.
+    QCoro::Task<bool> setInputValue(int tab, QString name, QString value);
+    // Calls submit() on the form; false when missing or not a form.
+    QCoro::Task<bool> submitForm(int tab, QString name);
+    // Calls click(); false when missing.
+    QCoro::Task<bool> clickElement(int tab, QString name);
+
+    // Time-out of one call, real milliseconds (already scaled).
+    int callTimeoutMs() const;
+
+private:
+    TabHost& m_tabs;
+    const Clock& m_clock;
+};
