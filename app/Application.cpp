@@ -1,13 +1,15 @@
 #include "app/Application.h"
 
+#include "app/AppContext.h"
 #include "app/AppLog.h"
 #include "app/Clock.h"
+#include "app/MainWindow.h"
 #include "app/PubData.h"
 #include "app/Settings.h"
+#include "store/LearnerStore.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QStandardPaths>
 
 namespace {
@@ -31,8 +33,9 @@ int Application::run(const CommandLine& cl)
     QDir().mkpath(pub.dataDir);
     AppLog::instance().openFile(pub.dataDir);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Veltrano挂机助手Z2016-02 (%1)").arg(settings.captionSuffix));
+    LearnerStore store(pub.dataDir + QStringLiteral("dbase.fgb"), settings.storePassword);
+    AppContext ctx{settings, pub, clock, store, cl};
+    MainWindow window(ctx);
     window.showMaximized();
     return QApplication::exec();
 }
