@@ -5,7 +5,11 @@
 #include "app/Clock.h"
 #include "app/MainWindow.h"
 #include "app/PubData.h"
+#include "app/ScriptRunner.h"
 #include "app/Settings.h"
+#include "courses/CourseAutomation.h"
+#include "portal/LoginFlow.h"
+#include "portal/LoginPanel.h"
 #include "store/LearnerStore.h"
 
 #include <QApplication>
@@ -36,6 +40,17 @@ int Application::run(const CommandLine& cl)
     LearnerStore store(pub.dataDir + QStringLiteral("dbase.fgb"), settings.storePassword);
     AppContext ctx{settings, pub, clock, store, cl};
     MainWindow window(ctx);
+    LoginFlow login(ctx, window);
+    window.setCurrentUserHook([&login] { login.refreshCurrentUser(); });
+    auto* loginPanel = new LoginPanel(ctx, window, login, &window);
+    ScriptRunner script(ctx, window, *loginPanel);
+
+    CourseAutomation courses(ctx, window, login);
+    script.setAutoStarter([&courses](int mode) { return courses.start(mode); });
+    if (cl.exitWhenDone)
+        QObject::connect(&courses, &CourseAutomation::runEnded, [] { QCoreApplication::exit(0); });
+
     window.showMaximized();
+    script.start();
     return QApplication::exec();
 }
