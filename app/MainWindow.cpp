@@ -120,12 +120,15 @@ void MainWindow::connectRows()
 
 void MainWindow::connectTabs()
 {
-    connect(m_tabs, &TabHost::loadFinished, this, [this](int, bool) {
-        Guard::run(QStringLiteral("webDocumentComplete"), [this] { syncAddressBar(); });
-        runCurrentUserHook(QStringLiteral("getcurruser"));
+    connect(m_tabs, &TabHost::loadFinished, this,
+            [this](int, bool) { runCurrentUserHook(QStringLiteral("getcurruser")); });
+    connect(m_tabs, &TabHost::activeUrlChanged, this, [this](const QString& url) {
+        Guard::run(QStringLiteral("pgc1Change"), [this, url] { m_address->setText(url); });
     });
-    connect(m_tabs, &QTabWidget::currentChanged, this, guarded("pgc1Change", [this] { syncAddressBar(); }));
-    connect(m_tabs, &TabHost::secondTabChanged, this, guarded("closexx", [this] { syncAddressBar(); }));
+    connect(m_tabs, &TabHost::statusResetRequested, this, guarded("pgc1Close", [this] {
+        m_status->setFailed(false);
+        m_status->setText(QString());
+    }));
 }
 
 void MainWindow::setStatus(const QString& text)
@@ -187,13 +190,15 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    Guard::detach(formShow(), QStringLiteral("FormShow"));
+    Guard::detach(formShow(this), QStringLiteral("FormShow"));
 }
 
-QCoro::Task<> MainWindow::formShow()
+// The window may be gone when the wait ends: it is asked for again afterwards.
+QCoro::Task<> MainWindow::formShow(QPointer<MainWindow> window)
 {
-    co_await m_ctx.clock.delay(200);
-    softShowMD();
+    co_await window->m_ctx.clock.delay(200);
+    if (window)
+        window->softShowMD();
 }
 
 void MainWindow::softShowMD()
@@ -223,13 +228,6 @@ QCoro::Task<> MainWindow::goToAddress(bool setHome)
     if (setHome && !m_ctx.store.saveMainURL(url))
         co_return;
     m_tabs->navigate(m_tabs->currentIndex(), QUrl::fromUserInput(url));
-}
-
-void MainWindow::syncAddressBar()
-{
-    const int active = m_tabs->currentIndex();
-    if (active >= 0)
-        m_address->setText(m_tabs->url(active));
 }
 
 void MainWindow::runCurrentUserHook(const QString& context)

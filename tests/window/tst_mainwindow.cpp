@@ -26,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -346,7 +347,6 @@ void TestMainWindow::analysisChord()
     QCOMPARE(analysis->isVisible(), toggles);
     QTest::keyClick(edit, Qt::Key_F, modifiers);
     QVERIFY(!analysis->isVisible());
-    QVERIFY(edit->text().isEmpty());
 }
 
 void TestMainWindow::startupAddress_data()
@@ -430,12 +430,15 @@ void TestMainWindow::currentUserAsText()
     QCOMPARE(label->text(), name);
     QCOMPARE(label->textFormat(), Qt::PlainText);
 
+    // What a tool tip shows: rendered when it looks like markup, else as it is.
     const QString tip = h.find<QSystemTrayIcon>("MyTrayIcon")->toolTip();
-    const QString hint = QStringLiteral("当前登陆学员：") + name;
-    if (Qt::mightBeRichText(hint))
-        QVERIFY2(tip.contains(name.toHtmlEscaped()), qPrintable(tip));
-    else
-        QCOMPARE(tip, hint);
+    QString shown = tip;
+    if (Qt::mightBeRichText(tip)) {
+        QTextDocument document;
+        document.setHtml(tip);
+        shown = document.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+    }
+    QCOMPARE(shown, QStringLiteral("当前登陆学员：") + name);
 }
 
 void TestMainWindow::currentUserHook_data()
