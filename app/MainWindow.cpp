@@ -17,6 +17,7 @@
 #include "store/LearnerStore.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QPointer>
@@ -115,7 +116,7 @@ void MainWindow::connectRows()
     connect(m_toolbar, &ToolbarRow::makerPageRequested, this,
             guarded("Btn_myhomeClick", [this] { openMakerPage(); }));
     connect(m_tray, &TrayIcon::restoreRequested, this, guarded("N1Click", [this] { restoreFromTray(); }));
-    connect(m_tray, &TrayIcon::exitRequested, this, guarded("N5Click", [this] { close(); }));
+    connect(m_tray, &TrayIcon::exitRequested, this, guarded("N5Click", [this] { exitProgram(); }));
 }
 
 void MainWindow::connectTabs()
@@ -252,6 +253,14 @@ void MainWindow::restoreFromTray()
     raise();
     activateWindow();
     m_tray->hide();
+}
+
+void MainWindow::exitProgram()
+{
+    m_tray->hide();
+    close();
+    // A window already hidden in the tray would not count as the last one closing.
+    QCoreApplication::quit();
 }
 
 void MainWindow::openHelp()

@@ -60,6 +60,7 @@ private:
     void runCurrentUserHook(const QString& context);
     void minimiseToTray();
     void restoreFromTray();
+    void exitProgram();
     void openHelp();
     void openMakerPage();
 

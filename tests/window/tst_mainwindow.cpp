@@ -132,6 +132,8 @@ private slots:
     void startupAddress();
     void statusColour_data();
     void statusColour();
+    void closingSecondTab_data();
+    void closingSecondTab();
     void currentUserAsText_data();
     void currentUserAsText();
     void currentUserHook_data();
@@ -412,6 +414,40 @@ void TestMainWindow::statusColour()
     QCOMPARE(h.find<QLabel>("StatusBar1_panel1")->text(), QStringLiteral("一键登陆失败！"));
     QCOMPARE(bar->palette().color(QPalette::Window), failed ? QColor(Qt::red) : face);
     QCOMPARE(h.find<QLabel>("StatusBar1_panel0")->text(), QStringLiteral("提示："));
+}
+
+void TestMainWindow::closingSecondTab_data()
+{
+    QTest::addColumn<bool>("byPgc1Close");
+    QTest::newRow("closexxClick keeps the status bar") << false;
+    QTest::newRow("pgc1Close resets it") << true;
+}
+
+void TestMainWindow::closingSecondTab()
+{
+    QFETCH(bool, byPgc1Close);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    TabHost& tabs = h.window->tabs();
+    tabs.openSecondTab();
+    QCOMPARE(tabs.count(), 2);
+    h.window->setStatus(QStringLiteral("课程播放失败！"));
+    h.window->setStatusFailed(true);
+
+    if (byPgc1Close)
+        tabs.pgc1Close();
+    else
+        tabs.closexxClick();
+    QCOMPARE(tabs.count(), 1);
+    auto* bar = h.find<QStatusBar>("StatusBar1");
+    const QString text = h.find<QLabel>("StatusBar1_panel1")->text();
+    if (byPgc1Close) {
+        QCOMPARE(text, QString());
+        QCOMPARE(bar->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    } else {
+        QCOMPARE(text, QStringLiteral("课程播放失败！"));
+        QCOMPARE(bar->palette().color(QPalette::Window), QColor(Qt::red));
+    }
 }
 
 void TestMainWindow::currentUserAsText_data()
