@@ -4,44 +4,32 @@
 #include "app/AppLog.h"
 #include "app/Clock.h"
 #include "app/DataFolder.h"
+#include "app/Guard.h"
+#include "app/MainWindow.h"
 #include "app/PubData.h"
 #include "app/Settings.h"
 #include "store/LearnerCli.h"
 #include "store/LearnerStore.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 
 #include <memory>
 
 namespace {
 
-QString caption(const Settings& settings)
-{
-    return QStringLiteral("Veltrano挂机助手Z2016-02 (") + settings.captionSuffix + QLatin1Char(')');
-}
-
 // The one place that decides which main window the run gets.
-std::unique_ptr<QMainWindow> createMainWindow(AppContext& ctx)
+std::unique_ptr<MainWindow> createMainWindow(AppContext& ctx)
 {
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(caption(ctx.settings));
+    auto window = std::make_unique<MainWindow>(ctx);
     window->showMaximized();
     return window;
 }
 
 // A failed write is told and start-up goes on; the boxes are not waited for.
-void reportStartupFailures(const QStringList& failures, QWidget* window, bool headless)
+QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
 {
-    for (const QString& text : failures) {
-        AppLog::instance().message(text);
-        if (headless)
-            continue;
-        auto* box = new QMessageBox(QMessageBox::Critical, window->windowTitle(), text, QMessageBox::Ok, window);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }
+    co_await window->message(QMessageBox::Critical, text);
 }
 
 } // namespace
@@ -66,6 +54,7 @@ int Application::run(const CommandLine& cl)
 
     AppContext ctx{settings, pub, clock, store, cl};
     const auto window = createMainWindow(ctx);
-    reportStartupFailures(failures, window.get(), cl.headless);
+    for (const QString& text : failures)
+        Guard::detach(tellStartupFailure(window.get(), text), QStringLiteral("start-up"));
     return QApplication::exec();
 }
