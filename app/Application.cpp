@@ -38,7 +38,8 @@ void reportStartupFailures(const QStringList& failures, QWidget* window, bool he
         AppLog::instance().message(text);
         if (headless)
             continue;
-        auto* box = new QMessageBox(QMessageBox::Critical, window->windowTitle(), text, QMessageBox::Ok, window);
+        auto* box
+            = new QMessageBox(QMessageBox::Critical, window->windowTitle(), text, QMessageBox::Ok, window);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
@@ -49,7 +50,8 @@ void reportStartupFailures(const QStringList& failures, QWidget* window, bool he
 int Application::run(const CommandLine& cl)
 {
     AppLog::instance().setEchoToStdout(cl.headless);
-    const Settings settings = Settings::load(cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile);
+    const Settings settings
+        = Settings::load(cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile);
     Clock clock(cl.timeScale.value_or(settings.timeScale));
 
     PubData pub;
@@ -61,10 +63,11 @@ int Application::run(const CommandLine& cl)
     AppLog::instance().openFile(pub.dataDir);
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), pub.dataDir));
-    const QStringList failures = DataFolder::prepare(pub.dataDir, settings.storePassword, settings.portalIndexUrl());
+    const QStringList failures
+        = DataFolder::prepare(pub.dataDir, settings.storePassword, settings.portalIndexUrl());
     LearnerStore store(DataFolder::storePath(pub.dataDir), settings.storePassword);
 
-    AppContext ctx{settings, pub, clock, store, cl};
+    AppContext ctx { settings, pub, clock, store, cl };
     const auto window = createMainWindow(ctx);
     reportStartupFailures(failures, window.get(), cl.headless);
     return QApplication::exec();

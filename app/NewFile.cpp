@@ -43,9 +43,9 @@ bool exists(const QString& path)
 QString makeTemp(const QString& target, QString* error)
 {
     const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                           + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(pattern.data());   // mode 0600
+    QByteArray pattern = QFile::encodeName(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(pattern.data()); // mode 0600
     if (fd < 0) {
         if (error)
             *error = failure(target, errno);
