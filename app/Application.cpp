@@ -4,45 +4,32 @@
 #include "app/AppLog.h"
 #include "app/Clock.h"
 #include "app/DataFolder.h"
+#include "app/Guard.h"
+#include "app/MainWindow.h"
 #include "app/PubData.h"
 #include "app/Settings.h"
 #include "store/LearnerCli.h"
 #include "store/LearnerStore.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 
 #include <memory>
 
 namespace {
 
-QString caption(const Settings& settings)
-{
-    return QStringLiteral("Veltrano挂机助手Z2016-02 (") + settings.captionSuffix + QLatin1Char(')');
-}
-
 // The one place that decides which main window the run gets.
-std::unique_ptr<QMainWindow> createMainWindow(AppContext& ctx)
+std::unique_ptr<MainWindow> createMainWindow(AppContext& ctx)
 {
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(caption(ctx.settings));
+    auto window = std::make_unique<MainWindow>(ctx);
     window->showMaximized();
     return window;
 }
 
 // A failed write is told and start-up goes on; the boxes are not waited for.
-void reportStartupFailures(const QStringList& failures, QWidget* window, bool headless)
+QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
 {
-    for (const QString& text : failures) {
-        AppLog::instance().message(text);
-        if (headless)
-            continue;
-        auto* box
-            = new QMessageBox(QMessageBox::Critical, window->windowTitle(), text, QMessageBox::Ok, window);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }
+    co_await window->message(QMessageBox::Critical, text);
 }
 
 } // namespace
@@ -50,8 +37,7 @@ void reportStartupFailures(const QStringList& failures, QWidget* window, bool he
 int Application::run(const CommandLine& cl)
 {
     AppLog::instance().setEchoToStdout(cl.headless);
-    const Settings settings
-        = Settings::load(cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile);
+    const Settings settings = Settings::load(cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile);
     Clock clock(cl.timeScale.value_or(settings.timeScale));
 
     PubData pub;
@@ -63,12 +49,12 @@ int Application::run(const CommandLine& cl)
     AppLog::instance().openFile(pub.dataDir);
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), pub.dataDir));
-    const QStringList failures
-        = DataFolder::prepare(pub.dataDir, settings.storePassword, settings.portalIndexUrl());
+    const QStringList failures = DataFolder::prepare(pub.dataDir, settings.storePassword, settings.portalIndexUrl());
     LearnerStore store(DataFolder::storePath(pub.dataDir), settings.storePassword);
 
-    AppContext ctx { settings, pub, clock, store, cl };
+    AppContext ctx{settings, pub, clock, store, cl};
     const auto window = createMainWindow(ctx);
-    reportStartupFailures(failures, window.get(), cl.headless);
+    for (const QString& text : failures)
+        Guard::detach(tellStartupFailure(window.get(), text), QStringLiteral("start-up"));
     return QApplication::exec();
 }

@@ -3,6 +3,9 @@
 #include <QTabWidget>
 #include <QUrl>
 
+class QPushButton;
+class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineView;
 class WebPage;
 struct PubData;
@@ -26,8 +29,35 @@ public:
     void closexxClick();                     // closes tab 1; status bar untouched
     void pgc1Close();                        // closes the active tab unless it is tab 0; resets the status bar
 
+    // The page that a new-window request of any tab loads into: a fresh tab 1
+    // (replacing an existing one), made active. Called by WebPage::createWindow.
+    WebPage* openSecondTab();
+    // Index of the tab showing `page`, or -1.
+    int indexOfPage(const QWebEnginePage* page) const;
+    QWebEngineProfile* profile() const { return m_profile; }
+
 signals:
     // Any tab finished a load (frames included in what the page reports).
     void loadFinished(int index, bool ok);
     void secondTabChanged(bool present);
+    // pgc1Close closed a tab: the window puts the status bar back to normal.
+    void statusResetRequested();
+    // The address the address bar shows (the active tab's).
+    void activeUrlChanged(const QString& url);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWebEngineView* addTab(const QUrl& url);
+    void removeSecondTab();
+    void onLoadFinished(QWebEngineView* view, bool ok);
+    void onTitleChanged(QWebEngineView* view, const QString& title);
+    void onUrlChanged(QWebEngineView* view);
+    void emitActiveUrl();
+    void placeCloseButton();
+
+    PubData& m_pub;
+    QWebEngineProfile* m_profile;
+    QPushButton* m_closexx;
 };

@@ -1,0 +1,98 @@
+#include "browser/WebPage.h"
+
+#include "app/AppLog.h"
+#include "browser/PageDialogs.h"
+#include "browser/TabHost.h"
+
+#include <QCoreApplication>
+#include <QMetaEnum>
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+constexpr int kCrashWindowMs = 60000;
+constexpr int kMaxCrashReloads = 3;
+} // namespace
+
+WebPage::WebPage(QWebEngineProfile* profile, TabHost& tabs, QObject* parent)
+    : QWebEnginePage(profile, parent), m_tabs(tabs)
+{
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    // The portal opens its players with window.open and with scripted clicks.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    connect(this, &QWebEnginePage::windowCloseRequested, this, &WebPage::onWindowCloseRequested);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::onRenderProcessTerminated);
+}
+
+QString WebPage::leavePageText()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+QWebEnginePage* WebPage::createWindow(WebWindowType)
+{
+    return m_tabs.openSecondTab();
+}
+
+void WebPage::javaScriptAlert(const QUrl&, const QString& msg)
+{
+    PageDialogs::alert(dialogOwner(), msg);
+}
+
+bool WebPage::javaScriptConfirm(const QUrl&, const QString& msg)
+{
+    if (msg == leavePageText())
+        return PageDialogs::leavePage(dialogOwner());
+    return PageDialogs::confirm(dialogOwner(), msg);
+}
+
+bool WebPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString* result)
+{
+    return PageDialogs::prompt(dialogOwner(), msg, defaultValue, result);
+}
+
+void WebPage::onWindowCloseRequested()
+{
+    const int index = m_tabs.indexOfPage(this);
+    // Tab 0 is never closed, and a page in the active tab cannot close its browser.
+    if (index == 0 || index == m_tabs.currentIndex()) {
+        AppLog::instance().note(QStringLiteral("%1: the page asked to close its window; ignored").arg(tabName()));
+        return;
+    }
+    if (index == 1)
+        m_tabs.closexxClick();
+}
+
+void WebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode)
+{
+    const QString statusName = QString::fromLatin1(
+        QMetaEnum::fromType<RenderProcessTerminationStatus>().valueToKey(int(status)));
+    if (!m_crashWindow.isValid() || m_crashWindow.elapsed() > kCrashWindowMs) {
+        m_crashWindow.start();
+        m_crashesInWindow = 0;
+    }
+    if (++m_crashesInWindow > kMaxCrashReloads) {
+        AppLog::instance().note(QStringLiteral("%1: renderer process ended (%2, exit code %3) again; not reloading")
+                                    .arg(tabName(), statusName)
+                                    .arg(exitCode));
+        return;
+    }
+    AppLog::instance().note(QStringLiteral("%1: renderer process ended (%2, exit code %3); reloading")
+                                .arg(tabName(), statusName)
+                                .arg(exitCode));
+    // The engine is still inside its termination handling; reload once it is done.
+    QTimer::singleShot(0, this, [this] { triggerAction(QWebEnginePage::Reload); });
+}
+
+QWidget* WebPage::dialogOwner() const
+{
+    QWebEngineView* v = QWebEngineView::forPage(this);
+    return v ? v->window() : nullptr;
+}
+
+QString WebPage::tabName() const
+{
+    return QStringLiteral("tab %1").arg(m_tabs.indexOfPage(this));
+}

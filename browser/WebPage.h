@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+
+class TabHost;
+
+// Engine policy of one tab: new windows go to the tab host, page dialogs to
+// the program's own page-dialog windows, a page may not close the active tab,
+// and a tab whose renderer dies is reloaded.
+class WebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    WebPage(QWebEngineProfile* profile, TabHost& tabs, QObject* parent = nullptr);
+
+    // The engine's own leave-page text, as javaScriptConfirm receives it.
+    static QString leavePageText();
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
+
+private:
+    void onWindowCloseRequested();
+    void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
+    QWidget* dialogOwner() const;
+    QString tabName() const;
+
+    TabHost& m_tabs;
+    // A page that kills its renderer on every load must not keep the tab in a
+    // crash-reload loop: reloads stop after a few crashes in a short time.
+    QElapsedTimer m_crashWindow;
+    int m_crashesInWindow = 0;
+};
