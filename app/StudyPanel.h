@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class QLabel;
+class QMouseEvent;
 class QToolButton;
 
 // The floating status panel pnl_ts over the tabs: mode, course, study seconds.
@@ -17,4 +18,21 @@ public:
     QString courseName() const;
     void setSeconds(int seconds);               // pnl_ts_thistime
     int seconds() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void buildContent();
+    void toggleReduced();   // Pnl_ts_btnClick
+
+    QLabel* m_mode = nullptr;
+    QLabel* m_course = nullptr;
+    QLabel* m_seconds = nullptr;
+    QToolButton* m_button = nullptr;
+    int m_secondCount = 0;
+    bool m_dragging = false;
+    QPoint m_grabPoint;
 };

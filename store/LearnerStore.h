@@ -50,6 +50,10 @@ public:
     bool readMainURL(QString& mainUrl);   // seventh sysset row, or the last when fewer
     bool saveMainURL(const QString& url);
 
+    // Why the last access failed (which file case, or the statement's error);
+    // never holds a password.
+    QString lastError() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files of the data folder are created whole or not at all, and a file that
+// exists (ours, damaged or foreign) is never replaced: two copies of the
+// program starting at once must not clobber each other's work.
+namespace NewFile {
+
+enum class Placed { Created, Existed, Failed };
+
+// A fresh empty file (mode 0600) next to `target`, for building the content;
+// empty with `error` set when the folder cannot be written.
+QString makeTemp(const QString& target, QString* error);
+
+// Links `temp` to `target` unless `target` exists, then removes `temp`.
+Placed place(const QString& temp, const QString& target, QString* error);
+
+// Writes `bytes` to `target` (0600) when nothing is there yet.
+Placed write(const QString& target, const QByteArray& bytes, QString* error);
+
+// True when anything (even a dangling link) has this name.
+bool exists(const QString& path);
+
+} // namespace NewFile

@@ -1,0 +1,547 @@
+#include "store/LearnerStore.h"
+
+#include "app/AppLog.h"
+#include "app/NewFile.h"
+#include "store/SqlStatement.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QVariant>
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <array>
+
+namespace {
+
+constexpr int kApplicationId = 0x4B4F5652;   // "KOVR"
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kPasswordMaxChars = 50;
+constexpr size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
+constexpr size_t kMacBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+const QByteArray kCheckText = QByteArrayLiteral("kovrel learner store key check");
+const QByteArray kCheckAd = QByteArrayLiteral("meta");
+
+const char* const kSchema = R"sql(
+CREATE TABLE xy (
+  编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+  学员姓名 TEXT CHECK (length(学员姓名) <= 50),
+  学习网址 TEXT CHECK (length(学习网址) <= 254),
+  学员帐号 TEXT CHECK (length(学员帐号) <= 50),
+  学员密码 BLOB,
+  每科学习时间 TEXT CHECK (length(每科学习时间) <= 50)
+);
+CREATE UNIQUE INDEX 学员姓名 ON xy (学员姓名);
+CREATE TABLE sysset (
+  value1 TEXT, value2 TEXT, value3 TEXT, value4 TEXT,
+  value5 TEXT CHECK (length(value5) <= 200),
+  value6 TEXT, value7 TEXT, value8 TEXT, value9 TEXT, value10 TEXT,
+  value11 TEXT, value12 TEXT, value13 TEXT, value14 TEXT, value15 TEXT,
+  value16 TEXT, value17 TEXT, value18 TEXT, value119 TEXT, value20 TEXT
+);
+CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB NOT NULL);
+)sql";
+
+// Stored order is rowid order; the row of the main URL is the seventh, or the
+// last one when the table is shorter.
+const char* const kMainUrlRow =
+    "SELECT rowid, value5 FROM sysset ORDER BY rowid "
+    "LIMIT 1 OFFSET (SELECT min(6, count(*) - 1) FROM sysset)";
+
+using Key = std::array<unsigned char, kKeyBytes>;
+
+struct KdfParams {
+    QByteArray salt;
+    qint64 opslimit = 0;
+    qint64 memlimit = 0;
+};
+
+KdfParams freshParams(LearnerStore::KdfStrength kdf)
+{
+    KdfParams p;
+    p.salt.resize(crypto_pwhash_SALTBYTES);
+    randombytes_buf(p.salt.data(), size_t(p.salt.size()));
+    const bool minimum = kdf == LearnerStore::KdfStrength::Minimum;
+    p.opslimit = qint64(minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE);
+    p.memlimit = qint64(minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    return p;
+}
+
+bool plausible(const KdfParams& p)
+{
+    return p.salt.size() == crypto_pwhash_SALTBYTES && p.opslimit >= qint64(crypto_pwhash_OPSLIMIT_MIN)
+           && p.opslimit <= 16 && p.memlimit >= qint64(crypto_pwhash_MEMLIMIT_MIN)
+           && p.memlimit <= (qint64(1) << 30);
+}
+
+bool deriveKey(const QString& password, const KdfParams& p, Key& key)
+{
+    QByteArray secret = password.toUtf8();
+    const int rc = crypto_pwhash(key.data(), key.size(), secret.constData(), size_t(secret.size()),
+                                 reinterpret_cast<const unsigned char*>(p.salt.constData()),
+                                 (unsigned long long)p.opslimit, size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13);
+    sodium_memzero(secret.data(), size_t(secret.size()));
+    return rc == 0;
+}
+
+// nonce || ciphertext, bound to `ad` so that a value cannot be moved to another row.
+QByteArray seal(const QByteArray& plain, const QByteArray& ad, const Key& key)
+{
+    QByteArray out(qsizetype(kNonceBytes + size_t(plain.size()) + kMacBytes), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(nonce, kNonceBytes);
+    unsigned long long len = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        nonce + kNonceBytes, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
+        size_t(plain.size()), reinterpret_cast<const unsigned char*>(ad.constData()), size_t(ad.size()),
+        nullptr, nonce, key.data());
+    return out;
+}
+
+bool unseal(const QByteArray& sealed, const QByteArray& ad, const Key& key, QByteArray& plain)
+{
+    if (size_t(sealed.size()) < kNonceBytes + kMacBytes)
+        return false;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
+    plain.resize(qsizetype(size_t(sealed.size()) - kNonceBytes - kMacBytes));
+    unsigned long long len = 0;
+    return crypto_aead_xchacha20poly1305_ietf_decrypt(
+               reinterpret_cast<unsigned char*>(plain.data()), &len, nullptr, nonce + kNonceBytes,
+               size_t(sealed.size()) - kNonceBytes, reinterpret_cast<const unsigned char*>(ad.constData()),
+               size_t(ad.size()), nonce, key.data())
+           == 0;
+}
+
+bool wholeNumber(const QString& text, int& value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]{1,10}$"));
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && digits.match(text).hasMatch();
+}
+
+QString describeOpenError(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB: return QStringLiteral("not an SQLite database");
+    case SQLITE_CORRUPT: return QStringLiteral("damaged");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("locked by another program");
+    default: return QString::fromUtf8(sqlite3_errstr(rc));
+    }
+}
+
+bool fatal(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_IOERR
+           || primary == SQLITE_CANTOPEN;
+}
+
+bool writeMeta(sqlite3* db, const char* key, const QVariant& value)
+{
+    SqlStatement st(db, "INSERT INTO meta (key, value) VALUES (?1, ?2)");
+    st.bindText(1, QString::fromLatin1(key));
+    if (value.typeId() == QMetaType::QByteArray)
+        st.bindBlob(2, value.toByteArray());
+    else
+        st.bindInt(2, value.toLongLong());
+    return st.step() == SQLITE_DONE;
+}
+
+bool buildSchema(sqlite3* db, const QString& password, const QString& mainUrl, LearnerStore::KdfStrength kdf)
+{
+    const KdfParams p = freshParams(kdf);
+    Key key;
+    if (!deriveKey(password, p, key))
+        return false;
+    const QByteArray check = seal(kCheckText, kCheckAd, key);
+    sodium_memzero(key.data(), key.size());
+
+    const QByteArray pragmas = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                                   .arg(kApplicationId).arg(kSchemaVersion).toUtf8();
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    for (int row = 0; row < 9; ++row)
+        if (sqlite3_exec(db, "INSERT INTO sysset DEFAULT VALUES", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    SqlStatement url(db, "UPDATE sysset SET value5 = ?1 WHERE rowid = 7");
+    url.bindText(1, mainUrl);
+    return url.step() == SQLITE_DONE && writeMeta(db, "salt", p.salt) && writeMeta(db, "opslimit", p.opslimit)
+           && writeMeta(db, "memlimit", p.memlimit) && writeMeta(db, "check", check)
+           && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool buildFile(const QString& temp, const QString& password, const QString& mainUrl,
+               LearnerStore::KdfStrength kdf, QString* error)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const bool built = rc == SQLITE_OK && buildSchema(db, password, mainUrl, kdf);
+    if (!built && error)
+        *error = QStringLiteral("无法建立学员数据库：%1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    rc = sqlite3_close(db);
+    return built && rc == SQLITE_OK;
+}
+
+} // namespace
+
+struct LearnerStore::Impl {
+    QString path;
+    QString password;
+    KdfStrength kdf;
+    sqlite3* db = nullptr;
+    Key key{};
+    QString lastError;
+
+    ~Impl() { close(); }
+
+    void close()
+    {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        sodium_memzero(key.data(), key.size());
+    }
+
+    bool refuse(const QString& why)
+    {
+        close();
+        lastError = why;
+        AppLog::instance().note(QStringLiteral("learner database %1 cannot be used: %2").arg(path, why));
+        return false;
+    }
+
+    StoreStatus failed(const char* what)
+    {
+        const int rc = sqlite3_extended_errcode(db);
+        lastError = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db)));
+        AppLog::instance().note(QStringLiteral("learner database %1: %2").arg(path, lastError));
+        if (fatal(rc))
+            close();
+        return StoreStatus::Failed;
+    }
+
+    bool ensureOpen();
+    bool checkIdentity();
+    bool checkKey();
+    bool begin() { return sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool commit() { return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
+    void rollback() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    StoreStatus writeRow(SqlStatement& st, const Learner& learner);
+    StoreStatus finishWrite(int rc, const char* what);
+};
+
+bool LearnerStore::Impl::ensureOpen()
+{
+    if (db)
+        return true;
+    if (!NewFile::exists(path))
+        return refuse(QStringLiteral("the file is missing"));
+    // Without SQLITE_OPEN_CREATE: opening must never bring a file into being.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        return refuse(QStringLiteral("cannot be opened: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return checkIdentity() && checkKey();
+}
+
+bool LearnerStore::Impl::checkIdentity()
+{
+    SqlStatement id(db, "PRAGMA application_id");
+    if (id.step() != SQLITE_ROW)
+        return refuse(describeOpenError(id.rc()));
+    if (id.columnInt(0) != kApplicationId)
+        return refuse(QStringLiteral("not a kovrel learner database (another program's SQLite file)"));
+    SqlStatement integrity(db, "PRAGMA quick_check(1)");
+    if (integrity.step() != SQLITE_ROW)
+        return refuse(describeOpenError(integrity.rc()));
+    if (integrity.columnText(0) != QLatin1String("ok"))
+        return refuse(QStringLiteral("damaged (%1)").arg(integrity.columnText(0)));
+    SqlStatement version(db, "PRAGMA user_version");
+    if (version.step() != SQLITE_ROW || version.columnInt(0) != kSchemaVersion)
+        return refuse(QStringLiteral("unknown schema version"));
+    return true;
+}
+
+bool LearnerStore::Impl::checkKey()
+{
+    KdfParams p;
+    QByteArray check;
+    SqlStatement meta(db, "SELECT key, value FROM meta");
+    while (meta.step() == SQLITE_ROW) {
+        const QString name = meta.columnText(0);
+        if (name == QLatin1String("salt"))
+            p.salt = meta.columnBlob(1);
+        else if (name == QLatin1String("opslimit"))
+            p.opslimit = meta.columnInt64(1);
+        else if (name == QLatin1String("memlimit"))
+            p.memlimit = meta.columnInt64(1);
+        else if (name == QLatin1String("check"))
+            check = meta.columnBlob(1);
+    }
+    if (meta.rc() != SQLITE_DONE)
+        return refuse(describeOpenError(meta.rc()));
+    if (!plausible(p) || check.isEmpty())
+        return refuse(QStringLiteral("damaged (key parameters unusable)"));
+    if (!deriveKey(password, p, key))
+        return refuse(QStringLiteral("the key cannot be derived (out of memory)"));
+    QByteArray plain;
+    if (!unseal(check, kCheckAd, key, plain) || plain != kCheckText)
+        return refuse(QStringLiteral("wrong database password (key check failed)"));
+    lastError.clear();
+    return true;
+}
+
+StoreStatus LearnerStore::Impl::writeRow(SqlStatement& st, const Learner& learner)
+{
+    if (learner.password.toUcs4().size() > kPasswordMaxChars) {
+        lastError = QStringLiteral("the password is longer than %1 characters").arg(kPasswordMaxChars);
+        AppLog::instance().note(QStringLiteral("learner database %1: %2").arg(path, lastError));
+        return StoreStatus::Failed;
+    }
+    QByteArray plain = learner.password.toUtf8();
+    st.bindText(1, learner.name);
+    st.bindText(2, learner.url);
+    st.bindText(3, learner.account);
+    st.bindBlob(4, seal(plain, learner.name.toUtf8(), key));
+    st.bindText(5, QString::number(learner.minutes));
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    return StoreStatus::Ok;
+}
+
+StoreStatus LearnerStore::Impl::finishWrite(int rc, const char* what)
+{
+    if (rc == SQLITE_CONSTRAINT_UNIQUE) {
+        rollback();
+        lastError = QStringLiteral("a learner with this name exists");
+        return StoreStatus::Duplicate;
+    }
+    if (rc != SQLITE_DONE) {
+        const StoreStatus status = failed(what);
+        if (db)
+            rollback();
+        return status;
+    }
+    if (!commit()) {
+        const StoreStatus status = failed("commit");
+        if (db)
+            rollback();
+        return status;
+    }
+    return StoreStatus::Ok;
+}
+
+LearnerStore::LearnerStore(QString path, QString password, KdfStrength kdf) : d(std::make_unique<Impl>())
+{
+    if (sodium_init() < 0)
+        AppLog::instance().note(QStringLiteral("libsodium cannot be initialised"));
+    d->path = std::move(path);
+    d->password = std::move(password);
+    d->kdf = kdf;
+}
+
+LearnerStore::~LearnerStore() = default;
+
+QString LearnerStore::lastError() const { return d->lastError; }
+
+bool LearnerStore::createIfMissing(const QString& path, const QString& password, const QString& mainUrl,
+                                   KdfStrength kdf, QString* error)
+{
+    if (sodium_init() < 0) {
+        if (error)
+            *error = QStringLiteral("libsodium cannot be initialised");
+        return false;
+    }
+    if (NewFile::exists(path))
+        return true;
+    const QString temp = NewFile::makeTemp(path, error);
+    if (temp.isEmpty())
+        return false;
+    if (!buildFile(temp, password, mainUrl, kdf, error)) {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        return false;
+    }
+    switch (NewFile::place(temp, path, error)) {
+    case NewFile::Placed::Created:
+        AppLog::instance().note(QStringLiteral("learner database %1 created").arg(path));
+        return true;
+    case NewFile::Placed::Existed:
+        return true;
+    case NewFile::Placed::Failed:
+        break;
+    }
+    return false;
+}
+
+StoreStatus LearnerStore::names(QStringList& out)
+{
+    // 编号 is the rowid, so stored order and the order of adding are one.
+    return namesInAddedOrder(out);
+}
+
+StoreStatus LearnerStore::namesInAddedOrder(QStringList& out)
+{
+    if (!d->ensureOpen())
+        return StoreStatus::Failed;
+    SqlStatement st(d->db, "SELECT 学员姓名 FROM xy ORDER BY 编号");
+    QStringList names;
+    while (st.step() == SQLITE_ROW)
+        names << st.columnText(0);
+    if (st.rc() != SQLITE_DONE)
+        return d->failed("reading the learner names");
+    out = names;
+    return StoreStatus::Ok;
+}
+
+StoreStatus LearnerStore::exists(const QString& name, bool& found)
+{
+    if (!d->ensureOpen())
+        return StoreStatus::Failed;
+    SqlStatement st(d->db, "SELECT 学员姓名 FROM xy WHERE 学员姓名 = ?1");
+    st.bindText(1, name);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return d->failed("looking up a learner");
+    found = rc == SQLITE_ROW;
+    return StoreStatus::Ok;
+}
+
+StoreStatus LearnerStore::find(const QString& name, Learner& out)
+{
+    if (!d->ensureOpen())
+        return StoreStatus::Failed;
+    SqlStatement st(d->db,
+                    "SELECT 编号, 学员姓名, 学习网址, 学员帐号, 学员密码, 每科学习时间 FROM xy "
+                    "WHERE 学员姓名 = ?1 ORDER BY 编号 LIMIT 1");
+    st.bindText(1, name);
+    const int rc = st.step();
+    if (rc == SQLITE_DONE)
+        return StoreStatus::NotFound;
+    if (rc != SQLITE_ROW)
+        return d->failed("reading a learner");
+    Learner row;
+    row.id = st.columnInt(0);
+    row.name = st.columnText(1);
+    row.url = st.columnText(2);
+    row.account = st.columnText(3);
+    QByteArray plain;
+    const QByteArray sealed = st.columnBlob(4);
+    if (!sealed.isEmpty() && !unseal(sealed, row.name.toUtf8(), d->key, plain)) {
+        d->lastError = QStringLiteral("the password of learner %1 cannot be decrypted").arg(row.name);
+        AppLog::instance().note(QStringLiteral("learner database %1: %2").arg(d->path, d->lastError));
+        return StoreStatus::Failed;
+    }
+    row.password = QString::fromUtf8(plain);
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    if (!wholeNumber(st.columnText(5), row.minutes)) {
+        d->lastError = QStringLiteral("每科学习时间 of learner %1 is not a whole number").arg(row.name);
+        AppLog::instance().note(QStringLiteral("learner database %1: %2").arg(d->path, d->lastError));
+        return StoreStatus::Failed;
+    }
+    out = row;
+    return StoreStatus::Ok;
+}
+
+StoreStatus LearnerStore::add(const Learner& learner)
+{
+    if (!d->ensureOpen())
+        return StoreStatus::Failed;
+    if (!d->begin())
+        return d->failed("starting to add a learner");
+    SqlStatement st(d->db,
+                    "INSERT INTO xy (学员姓名, 学习网址, 学员帐号, 学员密码, 每科学习时间) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (d->writeRow(st, learner) != StoreStatus::Ok) {
+        d->rollback();
+        return StoreStatus::Failed;
+    }
+    return d->finishWrite(st.step(), "adding a learner");
+}
+
+StoreStatus LearnerStore::update(const QString& currentName, const Learner& learner)
+{
+    if (!d->ensureOpen())
+        return StoreStatus::Failed;
+    if (!d->begin())
+        return d->failed("starting to change a learner");
+    SqlStatement row(d->db, "SELECT 编号 FROM xy WHERE 学员姓名 = ?1 ORDER BY 编号 LIMIT 1");
+    row.bindText(1, currentName);
+    const int found = row.step();
+    if (found != SQLITE_ROW) {
+        const StoreStatus status = found == SQLITE_DONE ? StoreStatus::NotFound : d->failed("finding a learner");
+        if (d->db)
+            d->rollback();
+        return status;
+    }
+    SqlStatement st(d->db,
+                    "UPDATE xy SET 学员姓名 = ?1, 学习网址 = ?2, 学员帐号 = ?3, 学员密码 = ?4, "
+                    "每科学习时间 = ?5 WHERE 编号 = ?6");
+    st.bindInt(6, row.columnInt64(0));
+    if (d->writeRow(st, learner) != StoreStatus::Ok) {
+        d->rollback();
+        return StoreStatus::Failed;
+    }
+    return d->finishWrite(st.step(), "changing a learner");
+}
+
+StoreStatus LearnerStore::remove(const QString& name)
+{
+    if (!d->ensureOpen())
+        return StoreStatus::Failed;
+    if (!d->begin())
+        return d->failed("starting to delete a learner");
+    SqlStatement st(d->db, "DELETE FROM xy WHERE 学员姓名 = ?1");
+    st.bindText(1, name);
+    const int rc = st.step();
+    const bool none = rc == SQLITE_DONE && sqlite3_changes(d->db) == 0;
+    const StoreStatus status = d->finishWrite(rc, "deleting a learner");
+    return status == StoreStatus::Ok && none ? StoreStatus::NotFound : status;
+}
+
+bool LearnerStore::readMainURL(QString& mainUrl)
+{
+    if (!d->ensureOpen())
+        return false;
+    SqlStatement st(d->db, kMainUrlRow);
+    if (st.step() != SQLITE_ROW) {
+        if (st.rc() == SQLITE_DONE)
+            d->lastError = QStringLiteral("the settings table sysset has no rows");
+        else
+            d->failed("reading the main URL");
+        return false;
+    }
+    mainUrl = st.columnText(1);
+    return true;
+}
+
+bool LearnerStore::saveMainURL(const QString& url)
+{
+    if (!d->ensureOpen())
+        return false;
+    if (!d->begin()) {
+        d->failed("starting to save the main URL");
+        return false;
+    }
+    SqlStatement row(d->db, kMainUrlRow);
+    const int found = row.step();
+    if (found != SQLITE_ROW) {
+        if (found == SQLITE_DONE)
+            d->lastError = QStringLiteral("the settings table sysset has no rows");
+        else
+            d->failed("finding the main URL");
+        if (d->db)
+            d->rollback();
+        return false;
+    }
+    SqlStatement st(d->db, "UPDATE sysset SET value5 = ?1 WHERE rowid = ?2");
+    st.bindText(1, url);
+    st.bindInt(2, row.columnInt64(0));
+    return d->finishWrite(st.step(), "saving the main URL") == StoreStatus::Ok;
+}
