@@ -8,6 +8,7 @@
 #include "browser/WebPage.h"
 
 #include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QWebEngineScript>
 
 #include <chrono>
@@ -31,6 +32,19 @@ int PageBridge::callTimeoutMs() const
 
 QCoro::Task<std::optional<QVariant>> PageBridge::run(int tab, QString script)
 {
+    PageScripts::Reply reply = co_await runOnce(tab, script);
+    // A document created before the agent could be installed (the first blank page).
+    if (reply.kind == PageScripts::Reply::Kind::NoAgent)
+        reply = co_await runOnce(tab, PageScripts::withAgent(script));
+    if (reply.kind == PageScripts::Reply::Kind::Error || reply.kind == PageScripts::Reply::Kind::NoAgent)
+        throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(reply.error).toStdString());
+    if (reply.kind == PageScripts::Reply::Kind::None)
+        co_return std::nullopt;
+    co_return reply.value;
+}
+
+QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script)
+{
     WebPage* page = m_tabs.page(tab);
     if (!page)
         throw PageError(QStringLiteral("tab %1 does not exist").arg(tab).toStdString());
@@ -40,8 +54,13 @@ QCoro::Task<std::optional<QVariant>> PageBridge::run(int tab, QString script)
                      [c = call.get()] { c->fail(QStringLiteral("the tab closed")); });
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, call.get(),
                      [c = call.get()] { c->fail(QStringLiteral("the page's renderer ended")); });
+    page->beginCall();
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                        [call](const QVariant& answer) { call->answer(answer); });
+                        [call, guard = QPointer<WebPage>(page)](const QVariant& answer) {
+                            if (guard)
+                                guard->endCall();
+                            call->answer(answer);
+                        });
     page = nullptr;
 
     const int timeoutMs = callTimeoutMs();
@@ -51,12 +70,7 @@ QCoro::Task<std::optional<QVariant>> PageBridge::run(int tab, QString script)
     if (call->failed())
         throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(call->failure()).toStdString());
 
-    const PageScripts::Reply reply = PageScripts::decode(call->value());
-    if (reply.kind == PageScripts::Reply::Kind::Error)
-        throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(reply.error).toStdString());
-    if (reply.kind == PageScripts::Reply::Kind::None)
-        co_return std::nullopt;
-    co_return reply.value;
+    co_return PageScripts::decode(call->value());
 }
 
 QCoro::Task<std::optional<QString>> PageBridge::runText(int tab, QString script)
