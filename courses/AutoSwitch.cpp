@@ -39,11 +39,17 @@ QCoro::Task<bool> AutoSwitch::Btn_cdfkClick()
     m_monitor.setRunning(false);
     m_cycle.switchOff();
     m_ctx.pub.studyMode = 1;
-    if (co_await mode1PageRefused() || co_await mode1NoCourse())
+    // GCC 12 cannot resume a co_await inside ||, && or ?: reliably: each stands alone.
+    const bool pageRefused = co_await mode1PageRefused();
+    if (pageRefused)
+        co_return false;
+    const bool noCourse = co_await mode1NoCourse();
+    if (noCourse)
         co_return false;
     m_shell.tabs().closexxClick();
     co_await m_dialogs.netSpeed.ask(m_answers);
-    if (!co_await mode1Open())
+    const bool opened = co_await mode1Open();
+    if (!opened)
         co_return false;
     m_shell.setStatus(QStringLiteral("系统已进入自动换课1学习所有“未完成课程”的模式。"));
     m_ctx.pub.studyMode = 1;
@@ -86,7 +92,9 @@ QCoro::Task<bool> AutoSwitch::mode1NoCourse()
     int rows = -1;
     try {
         const int table = co_await m_page.findCourseTable(0);
-        rows = table < 0 ? 0 : co_await m_shell.page().tableRowCount(0, table);
+        rows = 0;
+        if (table >= 0)
+            rows = co_await m_shell.page().tableRowCount(0, table);
         if (rows > 1) {
             const QString name = co_await m_page.cellText(0, table, 2, 0);
             m_shell.studyPanel().setCourseName(name);
@@ -130,10 +138,12 @@ QCoro::Task<bool> AutoSwitch::BitBtn2Click()
     m_shell.setButtonsEnabled(false);
     m_ctx.pub.studyMode = 2;
     co_await m_dialogs.specialClass.ask(m_answers);
-    if (!co_await m_reader.getallKC())
+    const bool listRead = co_await m_reader.getallKC();
+    if (!listRead)
         co_return co_await mode2Refused(QStringLiteral(
             "读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。"));
-    if (!co_await m_dialogs.courses.ask(m_answers))
+    const bool confirmed = co_await m_dialogs.courses.ask(m_answers);
+    if (!confirmed)
         co_return co_await mode2Cancelled();
     if (m_list.count() == 0)
         co_return co_await mode2Refused(QStringLiteral("没有课程可学习！"));

@@ -80,6 +80,7 @@ QCoro::Task<> CoursePage::requireLink(int tab, int number)
 
 QCoro::Task<> CoursePage::clickLink(int tab, int number)
 {
-    if (!co_await m_bridge.clickLink(tab, {}, number))
+    const bool clicked = co_await m_bridge.clickLink(tab, {}, number);
+    if (!clicked)
         throw PageError("tab " + std::to_string(tab) + " has no link " + std::to_string(number));
 }

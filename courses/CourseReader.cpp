@@ -27,8 +27,11 @@ CourseReader::CourseReader(AppContext& ctx, Shell& shell, CourseList& list)
 
 QCoro::Task<bool> CourseReader::getallKC()
 {
-    if (m_shell.tabs().count() < 2 && !co_await clickSpecialClass(10000))
-        co_return false;
+    if (m_shell.tabs().count() < 2) {
+        const bool onClassPage = co_await clickSpecialClass(10000);
+        if (!onClassPage)
+            co_return false;
+    }
     try {
         co_return co_await enterAndRead();
     } catch (...) {
@@ -40,7 +43,8 @@ QCoro::Task<bool> CourseReader::getallKC()
 QCoro::Task<bool> CourseReader::clickSpecialClass(int waitBase)
 {
     try {
-        if (!co_await m_page.pageContains(0, specialClassMarker()))
+        const bool leadsToClasses = co_await m_page.pageContains(0, specialClassMarker());
+        if (!leadsToClasses)
             co_return false;
         const int link = co_await m_page.specialClassLink(0, m_ctx.pub.specialClassIndex);
         if (link >= 0)
@@ -59,8 +63,12 @@ QCoro::Task<bool> CourseReader::enterAndRead()
 {
     if (m_shell.tabs().count() < 2)
         co_return false;
-    if (!co_await m_page.pageContains(1, specialClassMarker()) && !co_await clickSpecialClass(8000))
-        co_return false;
+    const bool classInTab1 = co_await m_page.pageContains(1, specialClassMarker());
+    if (!classInTab1) {
+        const bool onClassPage = co_await clickSpecialClass(8000);
+        if (!onClassPage)
+            co_return false;
+    }
     // Tab 0 takes over tab 1's page by its address (the page title would lead nowhere).
     const QString address = m_shell.tabs().url(1);
     if (m_shell.tabs().count() < 2 || address.isEmpty())
@@ -73,7 +81,8 @@ QCoro::Task<bool> CourseReader::enterAndRead()
     m_shell.tabs().setCurrentIndex(0);
     m_list.clearNamesAndLinks();
     co_await readCourseTable(true);
-    for (int number : co_await m_page.playLinks(0))
+    const QList<int> play = co_await m_page.playLinks(0);
+    for (int number : play)
         m_list.addLink(number);
     co_return true;
 }
@@ -81,7 +90,9 @@ QCoro::Task<bool> CourseReader::enterAndRead()
 QCoro::Task<> CourseReader::readCourseTable(bool names)
 {
     const int table = co_await m_page.findCourseTable(0);
-    const int rows = table < 0 ? 0 : co_await m_shell.page().tableRowCount(0, table);
+    int rows = 0;
+    if (table >= 0)
+        rows = co_await m_shell.page().tableRowCount(0, table);
     m_list.setGridRowCount(rows);
     // Row `rows` has no first cell by definition, so the reading stops before it.
     for (int r = 2; r < rows; ++r) {
@@ -101,7 +112,8 @@ QCoro::Task<> CourseReader::readCourseTable(bool names)
 QCoro::Task<bool> CourseReader::getallKC2()
 {
     try {
-        if (!co_await m_page.pageContains(0, specialClassMarker()))
+        const bool onClassPage = co_await m_page.pageContains(0, specialClassMarker());
+        if (!onClassPage)
             co_return false;
         co_await readCourseTable(false);
         co_return true;

@@ -48,7 +48,9 @@ void PlayerMonitor::onTimer()
 QCoro::Task<> PlayerMonitor::TSTimerTimer()
 {
     m_busy = true;
-    const bool shown = m_shell.tabs().count() >= 2 && co_await playerShown();
+    bool shown = false;
+    if (m_shell.tabs().count() >= 2)
+        shown = co_await playerShown();
     m_busy = false;
     StudyPanel& panel = m_shell.studyPanel();
     if (!shown) {

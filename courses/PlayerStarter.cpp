@@ -40,7 +40,10 @@ QCoro::Task<> PlayerStarter::pass(QString needle, bool inMarkup, int waitMs)
     try {
         const auto links = co_await m_shell.page().links(1, firstFrame());
         const int index = links ? firstMatch(*links, needle, inMarkup) : -1;
-        if (index < 0 || !co_await m_shell.page().clickLink(1, firstFrame(), index))
+        if (index < 0)
+            co_return;
+        const bool clicked = co_await m_shell.page().clickLink(1, firstFrame(), index);
+        if (!clicked)
             co_return;
     } catch (...) {
         Guard::logError(QString::fromUtf8("StartKC"), std::current_exception());

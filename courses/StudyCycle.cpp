@@ -110,7 +110,8 @@ QCoro::Task<bool> StudyCycle::stepA(int mode)
         status(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
         m_shell.tabs().reload(0);
         co_await m_ctx.clock.delay(60000);
-        if (!co_await m_login.CheckReLog())
+        const bool loggedOut = co_await m_login.CheckReLog();
+        if (!loggedOut)
             co_return true;
         status(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。"));
         co_await m_ctx.clock.delay(1000);
@@ -134,12 +135,14 @@ QCoro::Task<bool> StudyCycle::stepA(int mode)
 
 QCoro::Task<> StudyCycle::mode1Tick()
 {
-    if (!co_await stepA(1))
+    const bool goOn = co_await stepA(1);
+    if (!goOn)
         co_return;
     const int table = co_await m_page.findCourseTable(0);
     int rows = 0;
     try {
-        rows = table < 0 ? 0 : co_await m_shell.page().tableRowCount(0, table);
+        if (table >= 0)
+            rows = co_await m_shell.page().tableRowCount(0, table);
     } catch (...) {
         logError("FKTimerTimer: counting the course rows");
         failed(true);
@@ -157,7 +160,10 @@ QCoro::Task<> StudyCycle::mode1Tick()
     } catch (...) {
         logError("FKTimerTimer: reading the first course");
     }
-    if (tickEnds || !co_await mode1OpenFirst())
+    if (tickEnds)
+        co_return;
+    const bool opened = co_await mode1OpenFirst();
+    if (!opened)
         co_return;
     failed(false);
     status(QStringLiteral("自动换课成功。"));
@@ -246,7 +252,8 @@ QCoro::Task<> StudyCycle::lastKC()
 
 QCoro::Task<> StudyCycle::mode2Tick()
 {
-    if (!co_await stepA(2))
+    const bool goOn = co_await stepA(2);
+    if (!goOn)
         co_return;
     if (!co_await m_reader.getallKC2()) {
         status(QStringLiteral("学习专题班课程时读取课程列表失败。"));

@@ -19,8 +19,11 @@ CourseRig::CourseRig(QString portalHost, double timeScale) : clock(timeScale)
     options.autoMode = 1;   // dialogs take the scripted answers
     pub.dataDir = dir.path() + QLatin1Char('/');
     AppLog::instance().openFile(pub.dataDir);
-    store = std::make_unique<LearnerStore>(pub.dataDir + QStringLiteral("dbase.fgb"), settings.storePassword,
-                                           LearnerStore::KdfStrength::Minimum);
+    // The home page of the start-up load is the portal under test, as a new data folder would have it.
+    const QString storePath = pub.dataDir + QStringLiteral("dbase.fgb");
+    LearnerStore::createIfMissing(storePath, settings.storePassword, settings.portalIndexUrl(),
+                                  LearnerStore::KdfStrength::Minimum, nullptr);
+    store = std::make_unique<LearnerStore>(storePath, settings.storePassword, LearnerStore::KdfStrength::Minimum);
     ctx = std::make_unique<AppContext>(AppContext{settings, pub, clock, *store, options});
     window = std::make_unique<MainWindow>(*ctx);
     window->setMessageAnswerer([](const QString&) { return std::nullopt; });
@@ -83,6 +86,8 @@ QStringList CourseRig::logLines(const QString& prefix) const
         return lines;
     for (const QByteArray& raw : file.readAll().split('\n')) {
         // "HH:MM:SS.mmm text"
+        if (raw.isEmpty())
+            continue;
         const QString text = QString::fromUtf8(raw).mid(13);
         if (prefix.isEmpty() ? !text.startsWith(QLatin1String("message: ")) && !text.startsWith(QLatin1String("note: "))
                              : text.startsWith(prefix))

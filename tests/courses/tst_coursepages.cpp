@@ -2,10 +2,12 @@
 // auto-switch 1, on small fixture pages in the real embedded browser.
 #include "CourseRig.h"
 
+#include "app/Guard.h"
 #include "app/MainWindow.h"
 #include "app/StudyPanel.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
+#include "browser/WebPage.h"
 #include "courses/CourseAutomation.h"
 #include "courses/CoursePage.h"
 #include "courses/PlayerMonitor.h"
@@ -14,7 +16,9 @@
 #include "extras/GuiTestMain.h"
 
 #include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -24,6 +28,9 @@ class CoursePagesTest : public QObject {
 
     std::unique_ptr<FixtureServer> m_server;
     std::unique_ptr<CourseRig> m_rig;
+    std::optional<bool> m_started;
+
+    QCoro::Task<> startInto(int mode) { m_started = co_await m_rig->courses->start(mode); }
 
     QString page(const QString& name) const { return m_server->base() + QLatin1Char('/') + name; }
 
@@ -55,6 +62,7 @@ private slots:
     {
         m_server = std::make_unique<FixtureServer>(QStringLiteral(KOVREL_TEST_DATA "/courses"));
         m_rig = std::make_unique<CourseRig>(m_server->host(), 0.01);
+        m_started.reset();
         m_rig->courses->monitor().setRunning(false);
     }
 
@@ -143,9 +151,30 @@ private slots:
         QTest::newRow("markers but no course rows")
             << "no-rows.html" << QStringLiteral("学习进度") << QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。")
             << QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。");
-        QTest::newRow("links cannot be read")
-            << "links-broken.html" << QStringLiteral("35%") << QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。")
-            << QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。");
+    }
+
+    void autoSwitch1RefusedWhenThePageStopsAnswering()
+    {
+        QVERIFY(m_rig->open(page(QStringLiteral("one-course.html")), QStringLiteral("35%")));
+        m_rig->courses->setAnswers(DialogAnswers{});
+        Guard::detach(startInto(1), QStringLiteral("test start"));
+        auto* speed = m_rig->window->findChild<QDialog*>(QStringLiteral("Tfrm_TSForm"));
+        QTRY_VERIFY(speed && speed->isVisible());
+        QCOMPARE(m_rig->pub.curCourseName, QStringLiteral("课程一"));
+        // The course page hangs while the user reads the warning.
+        m_rig->window->tabs().page(0)->runJavaScript(
+            QStringLiteral("setTimeout(function () { var t = Date.now(); while (Date.now() - t < 12000) {} }, 0);"));
+        QTest::qWait(500);
+        QTest::mouseClick(speed->findChild<QPushButton*>(QStringLiteral("btn_OK")), Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_started.has_value(), 30000);
+        QVERIFY(!*m_started);
+        QCOMPARE(m_rig->messages().last(), QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。"));
+        QCOMPARE(m_rig->statuses().last(),
+                 QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
+        QCOMPARE(m_rig->pub.studyMode, 0);
+        QVERIFY(!m_rig->courses->cycle().isOn());
+        QVERIFY(m_rig->courses->monitor().isRunning());
     }
 
     void autoSwitch1Refusals()
