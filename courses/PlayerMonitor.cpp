@@ -30,6 +30,11 @@ PlayerMonitor::PlayerMonitor(AppContext& ctx, Shell& shell, QObject* parent)
     m_timer.start();
 }
 
+PlayerMonitor::~PlayerMonitor()
+{
+    *m_alive = false;
+}
+
 void PlayerMonitor::setRunning(bool on)
 {
     if (!on)
@@ -47,10 +52,13 @@ void PlayerMonitor::onTimer()
 
 QCoro::Task<> PlayerMonitor::TSTimerTimer()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     m_busy = true;
     bool shown = false;
     if (m_shell.tabs().count() >= 2)
         shown = co_await playerShown();
+    if (!*alive)
+        co_return;
     m_busy = false;
     StudyPanel& panel = m_shell.studyPanel();
     if (!shown) {

@@ -106,6 +106,7 @@ void StudyCycle::failed(bool red)
 QCoro::Task<bool> StudyCycle::stepA(int mode)
 {
     try {
+        const QString courseList = m_shell.tabs().url(0);
         m_shell.tabs().setCurrentIndex(0);
         status(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
         m_shell.tabs().reload(0);
@@ -122,6 +123,9 @@ QCoro::Task<bool> StudyCycle::stepA(int mode)
             m_shell.tabs().navigate(0, QUrl(m_ctx.settings.portalLoginUrl()));
             co_return false;
         }
+        // The login ends on the portal's home page; mode 1 reads its courses from the list it was on.
+        if (mode == 1 && !courseList.isEmpty() && m_shell.tabs().url(0) != courseList)
+            m_shell.tabs().navigate(0, QUrl(courseList));
         const int w = WaitTime(mode == 1 ? 10000 : 18000, 2000, m_ctx.pub.netSpeed);
         status(mode == 1 ? QStringLiteral("用户被退出，软件重新自动登陆成功，") + waitText(w) : waitText(w));
         co_await m_ctx.clock.delay(w);

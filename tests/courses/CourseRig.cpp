@@ -6,6 +6,8 @@
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
 #include "courses/CourseAutomation.h"
+#include "courses/PlayerMonitor.h"
+#include "courses/StudyCycle.h"
 #include "portal/LoginFlow.h"
 
 #include <QCoro/QCoroTask>
@@ -40,6 +42,11 @@ CourseRig::CourseRig(QString portalHost, double timeScale) : clock(timeScale)
 
 CourseRig::~CourseRig()
 {
+    // Ticks in flight finish before the objects they use go.
+    courses->cycle().switchOff();
+    courses->monitor().setRunning(false);
+    if (!QTest::qWaitFor([&] { return !courses->cycle().tickRunning() && !courses->monitor().checkRunning(); }, 60000))
+        qWarning("a study tick was still running at the end of the test");
     courses.reset();
     sweep.reset();
     loginFlow.reset();
