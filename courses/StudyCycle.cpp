@@ -105,8 +105,10 @@ void StudyCycle::failed(bool red)
 
 QCoro::Task<bool> StudyCycle::stepA(int mode)
 {
+    QString courseList;
+    bool reloginRan = false;
     try {
-        const QString courseList = m_shell.tabs().url(0);
+        courseList = m_shell.tabs().url(0);
         m_shell.tabs().setCurrentIndex(0);
         status(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
         m_shell.tabs().reload(0);
@@ -117,22 +119,38 @@ QCoro::Task<bool> StudyCycle::stepA(int mode)
         status(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。"));
         co_await m_ctx.clock.delay(1000);
         m_shell.tabs().closexxClick();
-        if (!co_await m_login.ReLogin()) {
+        reloginRan = true;
+        const bool loggedIn = co_await m_login.ReLogin();
+        if (!loggedIn) {
             failed(true);
             status(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
             m_shell.tabs().navigate(0, QUrl(m_ctx.settings.portalLoginUrl()));
             co_return false;
         }
-        // The login ends on the portal's home page; mode 1 reads its courses from the list it was on.
-        if (mode == 1 && !courseList.isEmpty() && m_shell.tabs().url(0) != courseList)
-            m_shell.tabs().navigate(0, QUrl(courseList));
+        reloginRan = false;
+        returnToCourseList(courseList);
         const int w = WaitTime(mode == 1 ? 10000 : 18000, 2000, m_ctx.pub.netSpeed);
         status(mode == 1 ? QStringLiteral("用户被退出，软件重新自动登陆成功，") + waitText(w) : waitText(w));
         co_await m_ctx.clock.delay(w);
     } catch (...) {
         logError("FKTimerTimer: reload and login check");
     }
+    // A re-login that broke off (mode 2: the class opened no tab) leaves tab 0 elsewhere.
+    if (reloginRan && returnToCourseList(courseList)) {
+        const int w = WaitTime(8000, 2000, m_ctx.pub.netSpeed);
+        status(waitText(w));
+        co_await m_ctx.clock.delay(w);
+    }
     co_return true;
+}
+
+bool StudyCycle::returnToCourseList(const QString& address)
+{
+    // The login ends on the portal's home page; the cycle reads its courses from the list it was on.
+    if (address.isEmpty() || m_shell.tabs().url(0) == address)
+        return false;
+    m_shell.tabs().navigate(0, QUrl(address));
+    return true;
 }
 
 // ---- auto-switch 1: the first row of the unfinished courses is the course to study

@@ -42,6 +42,7 @@ private:
     void onTimer();
     QCoro::Task<> runTick();
     QCoro::Task<bool> stepA(int mode);
+    bool returnToCourseList(const QString& address);
     QCoro::Task<> mode1Tick();
     QCoro::Task<bool> mode1Current(int table);
     QCoro::Task<> mode1Reopen();

@@ -17,6 +17,8 @@
 
 CourseRig::CourseRig(QString portalHost, double timeScale) : clock(timeScale)
 {
+    // For a failed run: its kovrel.log shows every status text in order.
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("KOVREL_KEEP_TEST_DATA"));
     settings.portalHost = portalHost;
     options.autoMode = 1;   // dialogs take the scripted answers
     pub.dataDir = dir.path() + QLatin1Char('/');

@@ -84,8 +84,7 @@ private slots:
                      .isEmpty(),
                  "set-up");
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), true));
-        // Special class 1 is the second "进入" link of the page.
-        QVERIFY(startOnClasses(run, 1, {}));
+        QVERIFY(startOnClasses(run, 2, {}));
         QCOMPARE(run.rig->pub.courseIndex, 0);
         QTRY_COMPARE(run.userCount("playClicks"), 1);
 
