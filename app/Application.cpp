@@ -8,8 +8,11 @@
 #include "app/MainWindow.h"
 #include "app/PubData.h"
 #include "app/Settings.h"
+#include "browser/DialogSweep.h"
+#include "browser/PageDump.h"
 #include "store/LearnerCli.h"
 #include "store/LearnerStore.h"
+#include "update/UpdateNotice.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,6 +25,12 @@ namespace {
 std::unique_ptr<MainWindow> createMainWindow(AppContext& ctx)
 {
     auto window = std::make_unique<MainWindow>(ctx);
+    new DialogSweep(window.get(), ctx.clock);
+    new PageDump(*window, window.get());
+    window->setStartupHook([w = window.get(), &ctx] {
+        Guard::detach(UpdateNotice(*w, ctx.settings.updateHost, ctx.settings.updatePath, ctx.pub.dataDir),
+                      QStringLiteral("UpdateNotice"));
+    });
     window->showMaximized();
     return window;
 }

@@ -2,10 +2,11 @@
 #include "browser/DialogSweep.h"
 #include "browser/PageDialog.h"
 #include "browser/PageDialogs.h"
+#include "browser/TabHost.h"
 
-#include "DialogTestPage.h"
-#include "FixtureServer.h"
-#include "GuiTestMain.h"
+#include "BrowserShell.h"
+#include "support/FixtureServer.h"
+#include "support/GuiTestMain.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -43,6 +44,24 @@ std::unique_ptr<PageDialog> pageDialog(QWidget* owner, const QStringList& direct
     return dialog;
 }
 
+// Sees every page dialog that is shown, however quickly the sweep answers it.
+class ShownDialogs : public QObject {
+public:
+    ShownDialogs() { qApp->installEventFilter(this); }
+    ~ShownDialogs() override { qApp->removeEventFilter(this); }
+    QStringList kinds;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<PageDialog*>(watched)) {
+            const bool leave = watched->findChild<QWidget*>(PageDialog::DirectUiClass) != nullptr;
+            kinds << (leave ? "leave" : "script");
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestDialogSweep : public QObject {
@@ -62,21 +81,23 @@ private:
     std::unique_ptr<DialogSweep> stoppedSweep();
 
     Clock m_clock{0.01};
-    std::unique_ptr<QMainWindow> m_main;
+    FixtureServer m_server{KOVREL_TEST_DATA "/extras"};
+    std::unique_ptr<BrowserShell> m_shell;
+    QMainWindow* m_main = nullptr;
 };
 
 void TestDialogSweep::initTestCase()
 {
-    m_main = std::make_unique<QMainWindow>();
-    m_main->resize(800, 600);
-    m_main->show();
+    QVERIFY(m_server.start());
+    m_shell = std::make_unique<BrowserShell>(m_clock);
+    m_main = &m_shell->root;
 }
 
-void TestDialogSweep::cleanupTestCase() { m_main.reset(); }
+void TestDialogSweep::cleanupTestCase() { m_shell.reset(); }
 
 std::unique_ptr<DialogSweep> TestDialogSweep::stoppedSweep()
 {
-    auto sweep = std::make_unique<DialogSweep>(m_main.get(), m_clock);
+    auto sweep = std::make_unique<DialogSweep>(m_main, m_clock);
     sweep->timer()->stop();
     return sweep;
 }
@@ -113,7 +134,7 @@ void TestDialogSweep::rules()
 
     auto sweep = stoppedSweep();
     PressLog log;
-    auto dialog = pageDialog(m_main.get(), direct, inner, log);
+    auto dialog = pageDialog(m_main, direct, inner, log);
     sweep->QDTimerTimer();
     QCOMPARE(log.pressed, pressed);
     QCOMPARE(dialog->isVisible(), pressed.isEmpty());
@@ -139,14 +160,14 @@ void TestDialogSweep::untouched()
     if (kind == "other" || kind == "none") {
         dialog = pageDialog(kind == "other" ? &other : nullptr, {"确定"}, {"离开此页(&L)"}, log);
     } else if (kind == "message") {
-        auto* box = new QMessageBox(QMessageBox::Information, "kovrel", "提示", QMessageBox::Ok, m_main.get());
+        auto* box = new QMessageBox(QMessageBox::Information, "kovrel", "提示", QMessageBox::Ok, m_main);
         box->setObjectName("kovrelMessage");
         box->button(QMessageBox::Ok)->setText("确定");
         log.watch(box->button(QMessageBox::Ok));
         dialog.reset(box);
         dialog->show();
     } else {
-        dialog = std::make_unique<QDialog>(m_main.get());
+        dialog = std::make_unique<QDialog>(m_main);
         auto* button = new QPushButton("确定", dialog.get());
         button->setObjectName("Button1");
         log.watch(button);
@@ -160,50 +181,41 @@ void TestDialogSweep::untouched()
 
 void TestDialogSweep::timerStartsWithWindow()
 {
-    DialogSweep sweep(m_main.get(), m_clock);
+    DialogSweep sweep(m_main, m_clock);
     QTimer* timer = m_main->findChild<QTimer*>("QDTimer");
     QCOMPARE(timer, sweep.timer());
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), m_clock.scaled(1500));
 
     PressLog log;
-    auto dialog = pageDialog(m_main.get(), {"确定"}, {}, log);
+    auto dialog = pageDialog(m_main, {"确定"}, {}, log);
     QTRY_COMPARE_WITH_TIMEOUT(log.pressed, QStringList{"确定"}, 30000);
     QVERIFY(timer->isActive());
 }
 
 void TestDialogSweep::scriptDialogsAnsweredInBrowser()
 {
-    FixtureServer server(KOVREL_TEST_DATA "/extras");
-    DialogSweep sweep(m_main.get(), m_clock);
-    auto* view = new QWebEngineView(m_main.get());
-    view->setPage(new DialogTestPage(m_main.get(), view));
-    m_main->setCentralWidget(view);
-    view->load(QUrl(server.base() + "/dialogs.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("done:true:abc"), 60000);
-    delete view;
+    DialogSweep sweep(m_main, m_clock);
+    ShownDialogs shown;
+    m_shell->tabs().navigate(0, m_server.url("dialogs.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->tabs().view(0)->title(), QString("done:true:abc"), 60000);
+    QCOMPARE(shown.kinds, QStringList({"script", "script", "script"}));
 }
 
 void TestDialogSweep::leavePageAnsweredInBrowser()
 {
-    FixtureServer server(KOVREL_TEST_DATA "/extras");
-    DialogSweep sweep(m_main.get(), m_clock);
-    auto* view = new QWebEngineView(m_main.get());
-    auto* page = new DialogTestPage(m_main.get(), view);
-    view->setPage(page);
-    m_main->setCentralWidget(view);
-    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
-    view->load(QUrl(server.base() + "/leave.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
+    DialogSweep sweep(m_main, m_clock);
+    QVERIFY(m_shell->load(m_server.url("leave.html").toString()));
 
-    // The engine asks before leaving only after a real user gesture.
+    // The engine asks before leaving only after a real user gesture on the page.
+    QWebEngineView* view = m_shell->tabs().view(0);
     QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() != nullptr, 30000);
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
     QTest::qWait(200);
-    view->load(QUrl(server.base() + "/gone.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("gone"), 60000);
-    QCOMPARE(page->leavePrompts, 1);
-    delete view;
+    ShownDialogs shown;
+    m_shell->tabs().navigate(0, m_server.url("gone.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->tabs().view(0)->title(), QString("gone"), 60000);
+    QCOMPARE(shown.kinds, QStringList{"leave"});
 }
 
 KOVREL_GUI_TEST_MAIN(TestDialogSweep)

@@ -4,8 +4,9 @@
 #include "update/UpdateCheck.h"
 #include "update/UpdateNotice.h"
 
-#include "FixtureServer.h"
-#include "GuiTestMain.h"
+#include "HttpStub.h"
+#include "support/AwaitTask.h"
+#include "support/GuiTestMain.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -17,6 +18,13 @@
 #include <stdexcept>
 
 namespace {
+
+// AwaitTask needs a value to hand back.
+QCoro::Task<bool> ended(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
 
 QByteArray encoded(const QString& text, const char* encoding)
 {
@@ -38,17 +46,17 @@ QString readAll(const QString& path)
 // The update server's answer for one row; the server thread reads it.
 struct Published {
     std::mutex lock;
-    FixtureServer::Reply reply;
+    HttpStub::Reply reply;
     std::string headers;
     std::atomic<int> requests = 0;
 
-    FixtureServer::Handler handler()
+    HttpStub::Handler handler()
     {
         return [this](const std::string& path, const std::string& headers) {
             std::lock_guard guard(lock);
             ++requests;
             this->headers = headers;
-            return path == "/update.html" ? reply : FixtureServer::Reply{404, "missing"};
+            return path == "/update.html" ? reply : HttpStub::Reply{404, "missing"};
         };
     }
     void set(int status, const QByteArray& body)
@@ -102,14 +110,14 @@ private:
     QTemporaryDir m_dir;
     QString dataDir() const { return m_dir.path() + '/'; }
     Published m_published;
-    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<HttpStub> m_server;
 };
 
 void TestUpdate::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     AppLog::instance().openFile(dataDir());
-    m_server = std::make_unique<FixtureServer>(m_published.handler());
+    m_server = std::make_unique<HttpStub>(m_published.handler());
 }
 
 void TestUpdate::parseDate_data()
@@ -171,7 +179,7 @@ void TestUpdate::check()
 
     m_published.set(status, body);
     const QString address = UpdateCheck::pageUrl(m_server->host(), "/update.html");
-    QCOMPARE(QCoro::waitFor(CheckForUpdate(address, dataDir())), newer);
+    QCOMPARE(AwaitTask::await(CheckForUpdate(address, dataDir())), newer);
     if (status == 200)
         QCOMPARE(QFile(dataDir() + "update.ini").size(), qint64(body.size()));
     if (!logged.isEmpty())
@@ -186,7 +194,7 @@ void TestUpdate::requestAndLocalCopy()
         stale.write(QByteArray(4096, 'x'));
     }
     m_published.set(200, iniUtf8("2016-7-19"));
-    QVERIFY(QCoro::waitFor(CheckForUpdate(m_server->base() + "/update.html", dataDir())));
+    QVERIFY(AwaitTask::await(CheckForUpdate(m_server->base() + "/update.html", dataDir())));
     QCOMPARE(readAll(dataDir() + "update.ini").toUtf8(), iniUtf8("2016-7-19"));
 
     std::lock_guard guard(m_published.lock);
@@ -212,7 +220,7 @@ void TestUpdate::notice()
     QFETCH(bool, told);
     m_published.set(200, iniUtf8(date));
     NoticeShell shell;
-    QCoro::waitFor(UpdateNotice(shell, m_server->host(), "/update.html", dataDir()));
+    AwaitTask::await(ended(UpdateNotice(shell, m_server->host(), "/update.html", dataDir())));
     const QStringList expected{QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host())};
     QCOMPARE(shell.messages, told ? expected : QStringList());
     QCOMPARE(shell.home.text(), told ? QString("有新软件") : QString("最新软件"));
@@ -222,7 +230,7 @@ void TestUpdate::emptyHostMakesNoRequest()
 {
     const int before = m_published.requests;
     NoticeShell shell;
-    QCoro::waitFor(UpdateNotice(shell, QString(), "/update.html", dataDir()));
+    AwaitTask::await(ended(UpdateNotice(shell, QString(), "/update.html", dataDir())));
     QCOMPARE(m_published.requests.load(), before);
     QVERIFY(shell.messages.isEmpty());
 }
