@@ -54,8 +54,8 @@ class TestDataFolder : public QObject {
     {
         auto p = std::make_unique<QProcess>();
         p->setProgram(QStringLiteral(KOVREL_BIN));
-        p->setArguments({QStringLiteral("--headless"), QStringLiteral("--data-dir"), dataDir,
-                         QStringLiteral("--config"), m_tmp->filePath(QStringLiteral("none.ini"))});
+        p->setArguments({ QStringLiteral("--headless"), QStringLiteral("--data-dir"), dataDir,
+            QStringLiteral("--config"), m_tmp->filePath(QStringLiteral("none.ini")) });
         p->start();
         return p;
     }
@@ -122,14 +122,16 @@ private slots:
         writeFile(DataFolder::helpPath(dataDir), "an older help page");
         const QByteArray store = bytesOf(DataFolder::storePath(dataDir));
 
-        QCOMPARE(DataFolder::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum), QStringList());
+        QCOMPARE(DataFolder::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum),
+            QStringList());
         QCOMPARE(bytesOf(DataFolder::storePath(dataDir)), store);
         QCOMPARE(bytesOf(DataFolder::helpPath(dataDir)), QByteArray("an older help page"));
 
         QFile::remove(DataFolder::storePath(dataDir));
         QCOMPARE(DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
-        QStringList names{QStringLiteral("<unread>")};
-        QCOMPARE(LearnerStore(DataFolder::storePath(dataDir), kPassword).namesInAddedOrder(names), StoreStatus::Ok);
+        QStringList names { QStringLiteral("<unread>") };
+        QCOMPARE(LearnerStore(DataFolder::storePath(dataDir), kPassword).namesInAddedOrder(names),
+            StoreStatus::Ok);
         QCOMPARE(names, QStringList());
     }
 
@@ -146,7 +148,7 @@ private slots:
         QVERIFY(!store.readMainURL(url));
         QVERIFY(url.isEmpty());
         QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{QStringLiteral("plain-file")});
+            QStringList { QStringLiteral("plain-file") });
     }
 
     void headlessStartStaysUp()
@@ -156,7 +158,7 @@ private slots:
         QVERIFY(p->waitForStarted(30000));
         QByteArray out;
         QTRY_VERIFY2_WITH_TIMEOUT((out += p->readAllStandardOutput()).contains("starting, data folder"),
-                                  out + p->readAllStandardError(), 60000);
+            out + p->readAllStandardError(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataDir + QStringLiteral("/dbase.fgb")), 60000);
         QVERIFY(QFile::exists(dataDir + QStringLiteral("/kovrel.log")));
         QTest::qWait(1000);
@@ -169,7 +171,8 @@ private slots:
         auto p = startHeadless(unwritableDataDir());
         QVERIFY(p->waitForStarted(30000));
         QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += p->readAllStandardOutput()).contains(QByteArray("message: ")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += p->readAllStandardOutput()).contains(QByteArray("message: ")), 60000);
         QTRY_VERIFY_WITH_TIMEOUT((out += p->readAllStandardOutput()).contains("教程.html"), 30000);
         QVERIFY(out.contains("dbase.fgb"));
         QTest::qWait(1000);

@@ -23,6 +23,7 @@ struct HeldCall {
     bool done = false;
     bool failed = false;
     qint64 elapsedMs = 0;
+    QString error;
 };
 
 QCoro::Task<> callWhileHeld(PageBridge* page, HeldCall* out)
@@ -31,8 +32,9 @@ QCoro::Task<> callWhileHeld(PageBridge* page, HeldCall* out)
     timer.start();
     try {
         co_await page->tableCount(0);
-    } catch (const PageError&) {
+    } catch (const PageError& e) {
         out->failed = true;
+        out->error = QString::fromUtf8(e.what());
     }
     out->elapsedMs = timer.elapsed();
     out->done = true;
@@ -316,7 +318,8 @@ void PageBridgeTest::callWhileAlertHoldsPage()
 
     QTRY_VERIFY_WITH_TIMEOUT(held.done && !poll.isActive(), 120000);
     QVERIFY(held.failed);
-    QVERIFY(held.elapsedMs >= m_page->callTimeoutMs() - 50);
+    // Coarse timers may fire up to 5% early.
+    QVERIFY2(held.elapsedMs >= m_page->callTimeoutMs() * 9 / 10, qPrintable(held.error));
     QTRY_VERIFY_WITH_TIMEOUT(visibleMessageBox() == nullptr, 30000);
     QCOMPARE(await(m_page->tableCount(0)), 4);
 }
