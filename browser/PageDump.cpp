@@ -19,8 +19,7 @@ namespace {
 constexpr int DeepestLevel = 3;
 
 // Any failure reading a frame becomes that frame's error block.
-template<typename T>
-T present(std::optional<T> value)
+template <typename T> T present(std::optional<T> value)
 {
     if (!value)
         throw PageError("the frame has no readable document");
@@ -36,10 +35,14 @@ void writeDump(const QString& fileName, const PageDumpLines& lines)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(lines.fileBytes()) < 0 || !file.commit())
-        AppLog::instance().note(QStringLiteral("page analysis not written to %1: %2").arg(fileName, file.errorString()));
+        AppLog::instance().note(
+            QStringLiteral("page analysis not written to %1: %2").arg(fileName, file.errorString()));
 }
 
-void noteNoDocument() { AppLog::instance().note(QStringLiteral("page analysis: the active tab shows no document")); }
+void noteNoDocument()
+{
+    AppLog::instance().note(QStringLiteral("page analysis: the active tab shows no document"));
+}
 
 void noteFrameError(const FramePath& path, const std::exception& e)
 {
@@ -68,13 +71,18 @@ QFileDialog* saveDialog(QWidget* owner, const QString& proposed)
 
 } // namespace
 
-PageDump::PageDump(Shell& shell, QObject* parent) : QObject(parent), m_shell(shell)
+PageDump::PageDump(Shell& shell, QObject* parent)
+    : QObject(parent)
+    , m_shell(shell)
 {
     if (auto* button = shell.window()->findChild<QAbstractButton*>(QStringLiteral("btn_wyfx")))
         connect(button, &QAbstractButton::clicked, this, &PageDump::btn_wyfxClick);
 }
 
-void PageDump::btn_wyfxClick() { Guard::detach(dumpActiveTab(), QStringLiteral("btn_wyfxClick")); }
+void PageDump::btn_wyfxClick()
+{
+    Guard::detach(dumpActiveTab(), QStringLiteral("btn_wyfxClick"));
+}
 
 QString PageDump::proposedFileName()
 {
@@ -148,7 +156,8 @@ QCoro::Task<QString> PageDump::chooseFileName()
     co_await qCoro(dialog.data(), &QFileDialog::finished);
     if (!dialog)
         co_return QString();
-    const QStringList chosen = dialog->result() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    const QStringList chosen
+        = dialog->result() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     dialog->deleteLater();
     co_return chosen.value(0);
 }

@@ -8,11 +8,20 @@ const QString Blank = QString(68, QLatin1Char(' '));
 const QString Stars = QString(68, QLatin1Char('*'));
 const QString Ones = QString(68, QLatin1Char('1'));
 
-QString hollow(QChar c) { return QString(16, c) + QString(35, QLatin1Char(' ')) + QString(17, c); }
+QString hollow(QChar c)
+{
+    return QString(16, c) + QString(35, QLatin1Char(' ')) + QString(17, c);
+}
 
-QString runOf(int count, char c) { return QString(count, QLatin1Char(c)); }
+QString runOf(int count, char c)
+{
+    return QString(count, QLatin1Char(c));
+}
 
-QString n(int value) { return QString::number(value); }
+QString n(int value)
+{
+    return QString::number(value);
+}
 
 } // namespace
 
@@ -22,13 +31,14 @@ QString PageDumpLines::textTitle(const QList<int>& path)
     case 0:
         return QStringLiteral("****************     网页整体 innerText            *****************");
     case 1:
-        return QStringLiteral("**************** 框架   ") + n(path[0]) + QStringLiteral(" innerTEXT  *****************");
+        return QStringLiteral("**************** 框架   ") + n(path[0])
+            + QStringLiteral(" innerTEXT  *****************");
     case 2:
         return QStringLiteral("** 框架   ") + n(path[0]) + QStringLiteral("中的第") + n(path[1])
-               + QStringLiteral("框架 innerTEXT  ******");
+            + QStringLiteral("框架 innerTEXT  ******");
     default:
         return QStringLiteral("** 框架   ") + n(path[0]) + QStringLiteral("中的第") + n(path[1])
-               + QStringLiteral("框架的第") + n(path[2]) + QStringLiteral("框架 innerTEXT  ******");
+            + QStringLiteral("框架的第") + n(path[2]) + QStringLiteral("框架 innerTEXT  ******");
     }
 }
 
@@ -38,13 +48,14 @@ QString PageDumpLines::sourceTitle(const QList<int>& path)
     case 0:
         return QStringLiteral("****************     网页整体 innerHtml            *****************");
     case 1:
-        return QStringLiteral("**************** 框架   ") + n(path[0]) + QStringLiteral(" innerHTML  *****************");
+        return QStringLiteral("**************** 框架   ") + n(path[0])
+            + QStringLiteral(" innerHTML  *****************");
     case 2:
         return QStringLiteral("** 框架   ") + n(path[0]) + QStringLiteral("中的第") + n(path[1])
-               + QStringLiteral("框架 innerHTML  ******");
+            + QStringLiteral("框架 innerHTML  ******");
     default:
         return QStringLiteral("** 框架   ") + n(path[0]) + QStringLiteral("中的第") + n(path[1])
-               + QStringLiteral("框架的第") + n(path[2]) + QStringLiteral("框架  innerHTML  ******");
+            + QStringLiteral("框架的第") + n(path[2]) + QStringLiteral("框架  innerHTML  ******");
     }
 }
 
@@ -54,11 +65,11 @@ QString PageDumpLines::countLine(const QList<int>& path, int count)
     case 0:
         return runOf(16, '?') + QStringLiteral("     网页框架数：") + n(count) + runOf(12, '?');
     case 1:
-        return runOf(16, '?') + QStringLiteral("网页框架：") + n(path[0]) + QStringLiteral("中的框架数：") + n(count)
-               + runOf(7, '?');
+        return runOf(16, '?') + QStringLiteral("网页框架：") + n(path[0]) + QStringLiteral("中的框架数：")
+            + n(count) + runOf(7, '?');
     default:
-        return runOf(16, '?') + QStringLiteral("网页框架：") + n(path[0]) + QStringLiteral("中的框架：") + n(path[1])
-               + QStringLiteral("中的框架数：") + n(count) + runOf(12, '?');
+        return runOf(16, '?') + QStringLiteral("网页框架：") + n(path[0]) + QStringLiteral("中的框架：")
+            + n(path[1]) + QStringLiteral("中的框架数：") + n(count) + runOf(12, '?');
     }
 }
 
@@ -67,20 +78,21 @@ QString PageDumpLines::errorLine(const QList<int>& path)
     switch (path.size()) {
     case 0:
     case 1:
-        return QStringLiteral("********   读取第") + n(path.value(0)) + QStringLiteral("个框架网页时出错！         *********");
+        return QStringLiteral("********   读取第") + n(path.value(0))
+            + QStringLiteral("个框架网页时出错！         *********");
     case 2:
         return QStringLiteral("**读取第") + n(path[0]) + QStringLiteral("个框架网页中的第") + n(path[1])
-               + QStringLiteral("框架时出错*******");
+            + QStringLiteral("框架时出错*******");
     default:
         return QStringLiteral("**读取第") + n(path[0]) + QStringLiteral("个框架网页中的第") + n(path[1])
-               + QStringLiteral("框架的第") + n(path[2]) + QStringLiteral("框架时出错*******");
+            + QStringLiteral("框架的第") + n(path[2]) + QStringLiteral("框架时出错*******");
     }
 }
 
 void PageDumpLines::addTitleBlock(const QString& line)
 {
-    m_entries << Blank << Blank << Stars << hollow(QLatin1Char('*')) << line << hollow(QLatin1Char('*')) << Stars
-              << Blank << Blank;
+    m_entries << Blank << Blank << Stars << hollow(QLatin1Char('*')) << line << hollow(QLatin1Char('*'))
+              << Stars << Blank << Blank;
 }
 
 void PageDumpLines::addErrorBlock(const QString& line)

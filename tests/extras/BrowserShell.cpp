@@ -7,7 +7,8 @@
 
 #include <stdexcept>
 
-BrowserShell::BrowserShell(const Clock& clock) : m_tabs(new TabHost(m_pub, &root))
+BrowserShell::BrowserShell(const Clock& clock)
+    : m_tabs(new TabHost(m_pub, &root))
 {
     root.setCentralWidget(m_tabs);
     root.resize(1000, 700);
@@ -17,11 +18,13 @@ BrowserShell::BrowserShell(const Clock& clock) : m_tabs(new TabHost(m_pub, &root
 
 BrowserShell::~BrowserShell() = default;
 
-StudyPanel& BrowserShell::studyPanel() { throw std::logic_error("no study panel here"); }
+StudyPanel& BrowserShell::studyPanel()
+{
+    throw std::logic_error("no study panel here");
+}
 
-QCoro::Task<QMessageBox::StandardButton> BrowserShell::message(QMessageBox::Icon, QString text,
-                                                               QMessageBox::StandardButtons,
-                                                               QMessageBox::StandardButton answer)
+QCoro::Task<QMessageBox::StandardButton> BrowserShell::message(
+    QMessageBox::Icon, QString text, QMessageBox::StandardButtons, QMessageBox::StandardButton answer)
 {
     messages << text;
     co_return answer;

@@ -20,16 +20,16 @@ public:
     QMainWindow root;
     QStringList messages;
 
-    void setStatus(const QString&) override {}
-    void setStatusFailed(bool) override {}
-    void setButtonsEnabled(bool) override {}
+    void setStatus(const QString&) override { }
+    void setStatusFailed(bool) override { }
+    void setButtonsEnabled(bool) override { }
     TabHost& tabs() override { return *m_tabs; }
     PageBridge& page() override { return *m_bridge; }
     StudyPanel& studyPanel() override;
-    void showCurrentUser(const QString&) override {}
+    void showCurrentUser(const QString&) override { }
     QWidget* window() override { return &root; }
-    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon, QString text, QMessageBox::StandardButtons,
-                                                     QMessageBox::StandardButton answer) override;
+    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon, QString text,
+        QMessageBox::StandardButtons, QMessageBox::StandardButton answer) override;
 
     // Loads `url` into tab 0 and waits for the load to finish.
     bool load(const QString& url);

@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-HttpStub::HttpStub(Handler handler) : m_server(std::make_unique<httplib::Server>())
+HttpStub::HttpStub(Handler handler)
+    : m_server(std::make_unique<httplib::Server>())
 {
     m_server->Get(".*", [handler](const httplib::Request& req, httplib::Response& res) {
         std::string headers;
@@ -28,6 +29,12 @@ HttpStub::~HttpStub()
         m_thread.join();
 }
 
-QString HttpStub::base() const { return QStringLiteral("http://") + host(); }
+QString HttpStub::base() const
+{
+    return QStringLiteral("http://") + host();
+}
 
-QString HttpStub::host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+QString HttpStub::host() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}

@@ -27,8 +27,8 @@ public:
     explicit HttpStub(Handler handler);
     ~HttpStub();
 
-    QString base() const;   // "http://127.0.0.1:PORT"
-    QString host() const;   // "127.0.0.1:PORT"
+    QString base() const; // "http://127.0.0.1:PORT"
+    QString host() const; // "127.0.0.1:PORT"
 
 private:
     std::unique_ptr<httplib::Server> m_server;

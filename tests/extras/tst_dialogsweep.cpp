@@ -1,12 +1,15 @@
 #include "app/Clock.h"
 #include "browser/DialogSweep.h"
+#include "browser/PageBridge.h"
 #include "browser/PageDialog.h"
 #include "browser/PageDialogs.h"
 #include "browser/TabHost.h"
 
 #include "BrowserShell.h"
+#include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
+#include "support/SimServer.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -24,13 +27,13 @@ struct PressLog {
     QStringList pressed;
     void watch(QAbstractButton* button)
     {
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [this, button] { pressed << button->text(); });
+        QObject::connect(
+            button, &QAbstractButton::clicked, button, [this, button] { pressed << button->text(); });
     }
 };
 
-std::unique_ptr<PageDialog> pageDialog(QWidget* owner, const QStringList& direct, const QStringList& inner,
-                                       PressLog& log)
+std::unique_ptr<PageDialog> pageDialog(
+    QWidget* owner, const QStringList& direct, const QStringList& inner, PressLog& log)
 {
     auto dialog = std::make_unique<PageDialog>(owner, QStringLiteral("页面消息"));
     for (const QString& text : direct)
@@ -76,12 +79,13 @@ private slots:
     void timerStartsWithWindow();
     void scriptDialogsAnsweredInBrowser();
     void leavePageAnsweredInBrowser();
+    void dialogsInTheMiddleOfALogin();
 
 private:
     std::unique_ptr<DialogSweep> stoppedSweep();
 
-    Clock m_clock{0.01};
-    FixtureServer m_server{KOVREL_TEST_DATA "/extras"};
+    Clock m_clock { 0.01 };
+    FixtureServer m_server { KOVREL_TEST_DATA "/extras" };
     std::unique_ptr<BrowserShell> m_shell;
     QMainWindow* m_main = nullptr;
 };
@@ -93,7 +97,10 @@ void TestDialogSweep::initTestCase()
     m_main = &m_shell->root;
 }
 
-void TestDialogSweep::cleanupTestCase() { m_shell.reset(); }
+void TestDialogSweep::cleanupTestCase()
+{
+    m_shell.reset();
+}
 
 std::unique_ptr<DialogSweep> TestDialogSweep::stoppedSweep()
 {
@@ -109,21 +116,21 @@ void TestDialogSweep::rules_data()
     QTest::addColumn<QStringList>("pressed");
 
     const QStringList none;
-    QTest::newRow("alert 确定") << QStringList{"确定"} << none << QStringList{"确定"};
+    QTest::newRow("alert 确定") << QStringList { "确定" } << none << QStringList { "确定" };
     QTest::newRow("确定 and 重试 both, 确定 first")
-        << QStringList{"重试(&R)", "确定"} << none << QStringList{"确定", "重试(&R)"};
-    QTest::newRow("OK in capitals") << QStringList{"OK", "Cancel"} << none << QStringList{"OK"};
-    QTest::newRow("是(&Y)") << QStringList{"是(&Y)", "否(&N)"} << none << QStringList{"是(&Y)"};
-    QTest::newRow("Ok(&y) any case") << QStringList{"Ok(&y)"} << none << QStringList{"Ok(&y)"};
-    QTest::newRow("only No and Cancel stays") << QStringList{"否(&N)", "取消"} << none << none;
-    QTest::newRow("whole text only") << QStringList{"确定吗", "ok?"} << none << none;
-    QTest::newRow("leave page") << none << QStringList{"离开此页(&L)", "留在此页(&S)"}
-                                << QStringList{"离开此页(&L)"};
+        << QStringList { "重试(&R)", "确定" } << none << QStringList { "确定", "重试(&R)" };
+    QTest::newRow("OK in capitals") << QStringList { "OK", "Cancel" } << none << QStringList { "OK" };
+    QTest::newRow("是(&Y)") << QStringList { "是(&Y)", "否(&N)" } << none << QStringList { "是(&Y)" };
+    QTest::newRow("Ok(&y) any case") << QStringList { "Ok(&y)" } << none << QStringList { "Ok(&y)" };
+    QTest::newRow("only No and Cancel stays") << QStringList { "否(&N)", "取消" } << none << none;
+    QTest::newRow("whole text only") << QStringList { "确定吗", "ok?" } << none << none;
+    QTest::newRow("leave page") << none << QStringList { "离开此页(&L)", "留在此页(&S)" }
+                                << QStringList { "离开此页(&L)" };
     QTest::newRow("leave page text contained")
-        << none << QStringList{"留在此页(&S)", "立即离开此页(&L)!"} << QStringList{"立即离开此页(&L)!"};
+        << none << QStringList { "留在此页(&S)", "立即离开此页(&L)!" } << QStringList { "立即离开此页(&L)!" };
     QTest::newRow("leave page without leave button stays")
-        << QStringList{"取消"} << QStringList{"留在此页(&S)"} << none;
-    QTest::newRow("确定 inside the container is not direct") << none << QStringList{"确定"} << none;
+        << QStringList { "取消" } << QStringList { "留在此页(&S)" } << none;
+    QTest::newRow("确定 inside the container is not direct") << none << QStringList { "确定" } << none;
 }
 
 void TestDialogSweep::rules()
@@ -158,7 +165,7 @@ void TestDialogSweep::untouched()
     PressLog log;
     std::unique_ptr<QDialog> dialog;
     if (kind == "other" || kind == "none") {
-        dialog = pageDialog(kind == "other" ? &other : nullptr, {"确定"}, {"离开此页(&L)"}, log);
+        dialog = pageDialog(kind == "other" ? &other : nullptr, { "确定" }, { "离开此页(&L)" }, log);
     } else if (kind == "message") {
         auto* box = new QMessageBox(QMessageBox::Information, "kovrel", "提示", QMessageBox::Ok, m_main);
         box->setObjectName("kovrelMessage");
@@ -188,8 +195,8 @@ void TestDialogSweep::timerStartsWithWindow()
     QCOMPARE(timer->interval(), m_clock.scaled(1500));
 
     PressLog log;
-    auto dialog = pageDialog(m_main, {"确定"}, {}, log);
-    QTRY_COMPARE_WITH_TIMEOUT(log.pressed, QStringList{"确定"}, 30000);
+    auto dialog = pageDialog(m_main, { "确定" }, {}, log);
+    QTRY_COMPARE_WITH_TIMEOUT(log.pressed, QStringList { "确定" }, 30000);
     QVERIFY(timer->isActive());
 }
 
@@ -199,7 +206,7 @@ void TestDialogSweep::scriptDialogsAnsweredInBrowser()
     ShownDialogs shown;
     m_shell->tabs().navigate(0, m_server.url("dialogs.html"));
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->tabs().view(0)->title(), QString("done:true:abc"), 60000);
-    QCOMPARE(shown.kinds, QStringList({"script", "script", "script"}));
+    QCOMPARE(shown.kinds, QStringList({ "script", "script", "script" }));
 }
 
 void TestDialogSweep::leavePageAnsweredInBrowser()
@@ -215,7 +222,32 @@ void TestDialogSweep::leavePageAnsweredInBrowser()
     ShownDialogs shown;
     m_shell->tabs().navigate(0, m_server.url("gone.html"));
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->tabs().view(0)->title(), QString("gone"), 60000);
-    QCOMPARE(shown.kinds, QStringList{"leave"});
+    QCOMPARE(shown.kinds, QStringList { "leave" });
+}
+
+void TestDialogSweep::dialogsInTheMiddleOfALogin()
+{
+    SimServer sim(R"({"users": [{"account": "zhang", "password": "secret", "displayName": "张三"}],
+                      "faults": {"dialogs": [
+                        {"path": "/portal/login.action", "kind": "alert", "text": "请先登录", "times": 1},
+                        {"path": "/portal/index.action", "kind": "confirm", "text": "继续吗？", "times": 1}]}})");
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    DialogSweep sweep(m_main, m_clock);
+    ShownDialogs shown;
+
+    // The login page holds its load until the sweep answers its alert; every
+    // page call below would time out on a page still held by a dialog.
+    QVERIFY(m_shell->load(sim.url("/portal/login.action")));
+    PageBridge& page = m_shell->page();
+    QVERIFY(AwaitTask::await(page.setInputValue(0, "loginName", "zhang")));
+    QVERIFY(AwaitTask::await(page.setInputValue(0, "pass", "secret")));
+    QVERIFY(AwaitTask::await(page.submitForm(0, "loginForm")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_shell->tabs().url(0).endsWith("/portal/index.action"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        AwaitTask::await(page.pageText(0)).value_or(QString()).contains("欢迎您:张三"), 60000);
+
+    QCOMPARE(sim.user("zhang").value("loginsOk").toInt(), 1);
+    QCOMPARE(shown.kinds, QStringList({ "script", "script" }));
 }
 
 KOVREL_GUI_TEST_MAIN(TestDialogSweep)

@@ -43,7 +43,7 @@ private slots:
 private:
     std::optional<PageDumpLines> dumpOf(const QString& page);
 
-    Clock m_clock{0.01};
+    Clock m_clock { 0.01 };
     QTemporaryDir m_dir;
     std::unique_ptr<FixtureServer> m_server;
     std::unique_ptr<BrowserShell> m_shell;
@@ -74,11 +74,11 @@ std::optional<PageDumpLines> TestPageDump::dumpOf(const QString& page)
 void TestPageDump::lineBlocks()
 {
     PageDumpLines lines;
-    lines.addErrorBlock(PageDumpLines::errorLine({12}));
-    lines.addCountBlock(PageDumpLines::countLine({1, 0}, 10));
+    lines.addErrorBlock(PageDumpLines::errorLine({ 12 }));
+    lines.addCountBlock(PageDumpLines::countLine({ 1, 0 }, 10));
     const QStringList& e = lines.entries();
     QCOMPARE(e.size(), 14);
-    for (const QString& fixed : {e[0], e[2], e[9], e[10]})
+    for (const QString& fixed : { e[0], e[2], e[9], e[10] })
         QCOMPARE(fixed.size(), 68);
     QCOMPARE(e[4], QString("********   读取第12个框架网页时出错！         *********"));
     QCOMPARE(e[11], QString("????????????????网页框架：1中的框架：0中的框架数：10????????????"));
@@ -133,19 +133,19 @@ void TestPageDump::framesThreeDeep()
     QVERIFY(lines);
     const QStringList& e = lines->entries();
     QVERIFY(e.contains(PageDumpLines::countLine({}, 2)));
-    QVERIFY(e.contains(PageDumpLines::countLine({0}, 1)));
-    QVERIFY(e.contains(PageDumpLines::countLine({0, 0}, 1)));
-    QVERIFY(e.contains(PageDumpLines::countLine({1}, 0)));
-    const int third = e.indexOf(PageDumpLines::textTitle({0, 0, 0}));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 0 }, 1)));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 0, 0 }, 1)));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 1 }, 0)));
+    const int third = e.indexOf(PageDumpLines::textTitle({ 0, 0, 0 }));
     QVERIFY(third > 0);
     QVERIFY(e.at(third + 5).contains("第三层"));
-    QVERIFY(e.contains(PageDumpLines::sourceTitle({0, 0, 0})));
+    QVERIFY(e.contains(PageDumpLines::sourceTitle({ 0, 0, 0 })));
     // The fourth level is neither counted nor visited.
     QVERIFY(e.filter("第四层").isEmpty());
     QVERIFY(e.filter("框架的第0框架的第").isEmpty());
     QVERIFY(e.filter("出错").isEmpty());
     // The leaf frame's count block with 0 ends the dump.
-    QCOMPARE(e.at(e.size() - 3), PageDumpLines::countLine({1}, 0));
+    QCOMPARE(e.at(e.size() - 3), PageDumpLines::countLine({ 1 }, 0));
     QCOMPARE(e.size() - 1, e.lastIndexOf(QString(68, '1')));
 }
 
@@ -154,13 +154,13 @@ void TestPageDump::objectBeforeFirstFrame()
     const auto lines = dumpOf("object.html");
     QVERIFY(lines);
     const QStringList& e = lines->entries();
-    const int error = e.indexOf(PageDumpLines::errorLine({0}));
+    const int error = e.indexOf(PageDumpLines::errorLine({ 0 }));
     QVERIFY(error > 0);
-    QVERIFY(!e.contains(PageDumpLines::textTitle({0})));
-    const int next = e.indexOf(PageDumpLines::textTitle({1}));
+    QVERIFY(!e.contains(PageDumpLines::textTitle({ 0 })));
+    const int next = e.indexOf(PageDumpLines::textTitle({ 1 }));
     QVERIFY(next > error);
     QVERIFY(e.at(next + 5).contains("叶子"));
-    QVERIFY(e.contains(PageDumpLines::countLine({1}, 0)));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 1 }, 0)));
 }
 
 KOVREL_GUI_TEST_MAIN(TestPageDump)

@@ -56,35 +56,39 @@ struct Published {
             std::lock_guard guard(lock);
             ++requests;
             this->headers = headers;
-            return path == "/update.html" ? reply : HttpStub::Reply{404, "missing"};
+            return path == "/update.html" ? reply : HttpStub::Reply { 404, "missing" };
         };
     }
     void set(int status, const QByteArray& body)
     {
         std::lock_guard guard(lock);
-        reply = {status, body.toStdString(), "text/plain"};
+        reply = { status, body.toStdString(), "text/plain" };
     }
 };
 
 // Only what the update notice touches of the main window.
 class NoticeShell : public Shell {
 public:
-    NoticeShell() : home(QStringLiteral("最新软件"), &root) { home.setObjectName(QStringLiteral("Btn_myhome")); }
+    NoticeShell()
+        : home(QStringLiteral("最新软件"), &root)
+    {
+        home.setObjectName(QStringLiteral("Btn_myhome"));
+    }
 
     QWidget root;
     QPushButton home;
     QStringList messages;
 
-    void setStatus(const QString&) override {}
-    void setStatusFailed(bool) override {}
-    void setButtonsEnabled(bool) override {}
+    void setStatus(const QString&) override { }
+    void setStatusFailed(bool) override { }
+    void setButtonsEnabled(bool) override { }
     TabHost& tabs() override { throw std::logic_error("no tabs"); }
     PageBridge& page() override { throw std::logic_error("no page"); }
     StudyPanel& studyPanel() override { throw std::logic_error("no panel"); }
-    void showCurrentUser(const QString&) override {}
+    void showCurrentUser(const QString&) override { }
     QWidget* window() override { return &root; }
-    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon, QString text, QMessageBox::StandardButtons,
-                                                     QMessageBox::StandardButton answer) override
+    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon, QString text,
+        QMessageBox::StandardButtons, QMessageBox::StandardButton answer) override
     {
         messages << text;
         co_return answer;
@@ -159,13 +163,16 @@ void TestUpdate::check_data()
     QTest::newRow("error status") << 500 << iniUtf8("2017-1-1") << false << "";
     QTest::newRow("missing section") << 200 << QByteArray("<html><body>维护中</body></html>") << false << "";
     QTest::newRow("key in another section")
-        << 200 << QStringLiteral("[other.exe]\n更新日期=2017-1-1\n[kovrel.exe]\nx=1\n").toUtf8() << false << "";
+        << 200 << QStringLiteral("[other.exe]\n更新日期=2017-1-1\n[kovrel.exe]\nx=1\n").toUtf8() << false
+        << "";
     QTest::newRow("GB18030 file")
-        << 200 << encoded(QStringLiteral("; 更新说明\r\n[kovrel.exe]\r\n版本=二〇一六\r\n更新日期=2016-9-1\r\n"), "GB18030")
+        << 200
+        << encoded(QStringLiteral("; 更新说明\r\n[kovrel.exe]\r\n版本=二〇一六\r\n更新日期=2016-9-1\r\n"),
+               "GB18030")
         << true << "";
     QTest::newRow("UTF-16 file") << 200
                                  << QByteArray("\xFF\xFE")
-                                        + encoded(QStringLiteral("[kovrel.exe]\r\n更新日期=2016-7-20\r\n"), "UTF-16LE")
+            + encoded(QStringLiteral("[kovrel.exe]\r\n更新日期=2016-7-20\r\n"), "UTF-16LE")
                                  << true << "";
     QTest::newRow("a date that is not a date") << 200 << iniUtf8("2016-13-45") << false << "2016-13-45";
 }
@@ -200,9 +207,10 @@ void TestUpdate::requestAndLocalCopy()
     std::lock_guard guard(m_published.lock);
     const QString headers = QString::fromStdString(m_published.headers);
     for (const char* line :
-         {"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*",
-          "Accept-Language: zh-cn", "Content-Type: application/x-www-form-urlencoded",
-          "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)"})
+        { "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*",
+            "Accept-Language: zh-cn", "Content-Type: application/x-www-form-urlencoded",
+            "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR "
+            "1.1.4322)" })
         QVERIFY2(headers.contains(QString::fromLatin1(line) + '\n'), line);
 }
 
@@ -221,7 +229,9 @@ void TestUpdate::notice()
     m_published.set(200, iniUtf8(date));
     NoticeShell shell;
     AwaitTask::await(ended(UpdateNotice(shell, m_server->host(), "/update.html", dataDir())));
-    const QStringList expected{QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host())};
+    const QStringList expected {
+        QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host())
+    };
     QCOMPARE(shell.messages, told ? expected : QStringList());
     QCOMPARE(shell.home.text(), told ? QString("有新软件") : QString("最新软件"));
 }
