@@ -5,9 +5,14 @@
 #include "app/Clock.h"
 #include "app/MainWindow.h"
 #include "app/PubData.h"
+#include "app/ScriptRunner.h"
 #include "app/Settings.h"
+#include "portal/LoginFlow.h"
+#include "portal/LoginPanel.h"
+#include "store/LearnerDialog.h"
 #include "store/LearnerStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -36,6 +41,15 @@ int Application::run(const CommandLine& cl)
     LearnerStore store(pub.dataDir + QStringLiteral("dbase.fgb"), settings.storePassword);
     AppContext ctx{settings, pub, clock, store, cl};
     MainWindow window(ctx);
+    LoginFlow login(ctx, window);
+    window.setCurrentUserHook([&login] { login.refreshCurrentUser(); });
+    auto* loginPanel = new LoginPanel(ctx, window, login, &window);
+    auto* learnerDialog = new LearnerDialog(store, settings, window, &window);
+    if (auto* button = window.findChild<QAbstractButton*>(QStringLiteral("Btn_xygn")))
+        QObject::connect(button, &QAbstractButton::clicked, learnerDialog, &LearnerDialog::openDialog);
+    ScriptRunner script(ctx, window, *loginPanel);
+
     window.showMaximized();
+    script.start();
     return QApplication::exec();
 }
