@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <stdexcept>
@@ -62,6 +63,8 @@ public:
     // The first element whose id or name equals `name` (document.all semantics).
     // Writes an input's value; false when missing or not an input field.
     QCoro::Task<bool> setInputValue(int tab, QString name, QString value);
+    // Reads a field's value; nullopt when missing or the element has no value.
+    QCoro::Task<std::optional<QString>> inputValue(int tab, QString name);
     // Calls submit() on the form; false when missing or not a form.
     QCoro::Task<bool> submitForm(int tab, QString name);
     // Calls click(); false when missing.
@@ -70,7 +73,16 @@ public:
     // Time-out of one call, real milliseconds (already scaled).
     int callTimeoutMs() const;
 
+    // Runs one snippet of PageScripts in the tab's page: its value, nullopt for
+    // "none"; PageError for a missing tab, a time-out, a dead renderer or a
+    // document call that threw. For callers that need a snippet of their own
+    // (the benchmark, page analysis), the envelope rules of PageScripts apply.
+    QCoro::Task<std::optional<QVariant>> run(int tab, QString script);
+
 private:
+    QCoro::Task<std::optional<QString>> runText(int tab, QString script);
+    QCoro::Task<bool> runFlag(int tab, QString script);
+
     TabHost& m_tabs;
     const Clock& m_clock;
 };

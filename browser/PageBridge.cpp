@@ -1,0 +1,169 @@
+#include "browser/PageBridge.h"
+
+#include "app/Clock.h"
+#include "browser/PageScripts.h"
+#include "browser/PendingCall.h"
+#include "browser/TabHost.h"
+#include "browser/TextHelpers.h"
+#include "browser/WebPage.h"
+
+#include <QCoro/QCoroSignal>
+#include <QWebEngineScript>
+
+#include <chrono>
+
+namespace {
+
+// Several dialog sweeps (1500 ms each) long, so that a call outlasts a page
+// dialog that the sweep answers; the floor keeps tiny time scales from failing
+// calls that a slow, busy machine answers late.
+constexpr int kCallTimeoutNominalMs = 8000;
+constexpr int kCallTimeoutFloorMs = 4000;
+
+} // namespace
+
+PageBridge::PageBridge(TabHost& tabs, const Clock& clock) : m_tabs(tabs), m_clock(clock) {}
+
+int PageBridge::callTimeoutMs() const
+{
+    return std::max(kCallTimeoutFloorMs, m_clock.scaled(kCallTimeoutNominalMs));
+}
+
+QCoro::Task<std::optional<QVariant>> PageBridge::run(int tab, QString script)
+{
+    WebPage* page = m_tabs.page(tab);
+    if (!page)
+        throw PageError(QStringLiteral("tab %1 does not exist").arg(tab).toStdString());
+
+    auto call = PendingCall::create();
+    QObject::connect(page, &QObject::destroyed, call.get(),
+                     [c = call.get()] { c->fail(QStringLiteral("the tab closed")); });
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, call.get(),
+                     [c = call.get()] { c->fail(QStringLiteral("the page's renderer ended")); });
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                        [call](const QVariant& answer) { call->answer(answer); });
+    page = nullptr;
+
+    const int timeoutMs = callTimeoutMs();
+    const auto finished = co_await qCoro(call.get(), &PendingCall::finished, std::chrono::milliseconds(timeoutMs));
+    if (!finished)
+        throw PageError(QStringLiteral("tab %1 gave no answer within %2 ms").arg(tab).arg(timeoutMs).toStdString());
+    if (call->failed())
+        throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(call->failure()).toStdString());
+
+    const PageScripts::Reply reply = PageScripts::decode(call->value());
+    if (reply.kind == PageScripts::Reply::Kind::Error)
+        throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(reply.error).toStdString());
+    if (reply.kind == PageScripts::Reply::Kind::None)
+        co_return std::nullopt;
+    co_return reply.value;
+}
+
+QCoro::Task<std::optional<QString>> PageBridge::runText(int tab, QString script)
+{
+    const std::optional<QVariant> value = co_await run(tab, std::move(script));
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toString();
+}
+
+QCoro::Task<bool> PageBridge::runFlag(int tab, QString script)
+{
+    const std::optional<QVariant> value = co_await run(tab, std::move(script));
+    co_return value && value->toBool();
+}
+
+QCoro::Task<std::optional<QString>> PageBridge::tableCellText(int tab, int table, int row, int column)
+{
+    const std::optional<QString> text = co_await runText(tab, PageScripts::tableCellText(table, row, column));
+    if (!text)
+        co_return std::nullopt;
+    co_return trimControl(*text);
+}
+
+QCoro::Task<int> PageBridge::tableRowCount(int tab, int table)
+{
+    const std::optional<QVariant> value = co_await run(tab, PageScripts::tableRowCount(table));
+    co_return value ? value->toInt() : 0;
+}
+
+QCoro::Task<int> PageBridge::tableCount(int tab)
+{
+    const std::optional<QVariant> value = co_await run(tab, PageScripts::tableCount());
+    co_return value ? value->toInt() : 0;
+}
+
+QCoro::Task<std::optional<QString>> PageBridge::pageText(int tab, FramePath frame)
+{
+    co_return co_await runText(tab, PageScripts::pageText(frame));
+}
+
+QCoro::Task<std::optional<QString>> PageBridge::bodyHtml(int tab, FramePath frame)
+{
+    co_return co_await runText(tab, PageScripts::bodyHtml(frame));
+}
+
+QCoro::Task<std::optional<QString>> PageBridge::pageSource(int tab, FramePath frame)
+{
+    co_return co_await runText(tab, PageScripts::pageSource(frame));
+}
+
+QCoro::Task<std::optional<QString>> PageBridge::title(int tab, FramePath frame)
+{
+    co_return co_await runText(tab, PageScripts::title(frame));
+}
+
+QCoro::Task<bool> PageBridge::hasFrame(int tab, FramePath frame)
+{
+    try {
+        co_return co_await runFlag(tab, PageScripts::hasFrame(frame));
+    } catch (const PageError&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<int>> PageBridge::embeddedCount(int tab, FramePath frame)
+{
+    const std::optional<QVariant> value = co_await run(tab, PageScripts::embeddedCount(frame));
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toInt();
+}
+
+QCoro::Task<std::optional<QList<PageLink>>> PageBridge::links(int tab, FramePath frame)
+{
+    const std::optional<QVariant> value = co_await run(tab, PageScripts::links(frame));
+    if (!value)
+        co_return std::nullopt;
+    QList<PageLink> result;
+    for (const QVariant& item : value->toList()) {
+        const QVariantMap link = item.toMap();
+        result.append({link.value(QStringLiteral("text")).toString(), link.value(QStringLiteral("html")).toString()});
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> PageBridge::clickLink(int tab, FramePath frame, int index)
+{
+    co_return co_await runFlag(tab, PageScripts::clickLink(frame, index));
+}
+
+QCoro::Task<bool> PageBridge::setInputValue(int tab, QString name, QString value)
+{
+    co_return co_await runFlag(tab, PageScripts::setInputValue(name, value));
+}
+
+QCoro::Task<std::optional<QString>> PageBridge::inputValue(int tab, QString name)
+{
+    co_return co_await runText(tab, PageScripts::inputValue(name));
+}
+
+QCoro::Task<bool> PageBridge::submitForm(int tab, QString name)
+{
+    co_return co_await runFlag(tab, PageScripts::submitForm(name));
+}
+
+QCoro::Task<bool> PageBridge::clickElement(int tab, QString name)
+{
+    co_return co_await runFlag(tab, PageScripts::clickElement(name));
+}

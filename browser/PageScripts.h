@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Every JavaScript snippet the program runs in a page: the one place that
+// knows the page model. Each snippet resolves its document (the tab's own or
+// a frame by a path of indexes) anew, takes its values only as JSON literals,
+// and answers with an envelope that decode() turns into a plain value.
+namespace PageScripts {
+
+struct Reply {
+    enum class Kind { Value, None, Error };
+    Kind kind = Kind::None;
+    QVariant value;
+    QString error;
+};
+
+// Kind::Error also for an answer that is no envelope (the page gave none).
+Reply decode(const QVariant& answer);
+
+QString tableCellText(int table, int row, int column);
+QString tableRowCount(int table);
+QString tableCount();
+
+QString pageText(const QList<int>& frame);
+QString bodyHtml(const QList<int>& frame);
+QString pageSource(const QList<int>& frame);
+QString title(const QList<int>& frame);
+QString hasFrame(const QList<int>& frame);
+QString embeddedCount(const QList<int>& frame);
+
+QString links(const QList<int>& frame);
+QString clickLink(const QList<int>& frame, int index);
+
+QString setInputValue(const QString& name, const QString& value);
+QString inputValue(const QString& name);
+QString submitForm(const QString& name);
+QString clickElement(const QString& name);
+
+} // namespace PageScripts

@@ -1,0 +1,61 @@
+#include "store/LearnerChecks.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace LearnerChecks {
+
+Learner trimmedDraft(const QString& name, const QString& url, const QString& account, const QString& password,
+                     const QString& minutes)
+{
+    Learner l;
+    l.name = name.trimmed();
+    l.url = url.trimmed();
+    l.account = account.trimmed();
+    l.password = password.trimmed();
+    l.minutes = clampMinutes(minutes);
+    return l;
+}
+
+std::optional<LearnerField> firstMissing(const Learner& learner)
+{
+    if (learner.name.trimmed().isEmpty())
+        return LearnerField::Name;
+    if (learner.url.trimmed().isEmpty())
+        return LearnerField::Url;
+    if (learner.account.trimmed().isEmpty())
+        return LearnerField::Account;
+    return std::nullopt;
+}
+
+std::optional<LearnerField> firstTooLong(const Learner& learner)
+{
+    // Column sizes count characters, not UTF-16 units.
+    const auto longer = [](const QString& text, int max) { return text.toUcs4().size() > max; };
+    if (longer(learner.name, 50))
+        return LearnerField::Name;
+    if (longer(learner.url, 254))
+        return LearnerField::Url;
+    if (longer(learner.account, 50))
+        return LearnerField::Account;
+    if (longer(learner.password, 50))
+        return LearnerField::Password;
+    return std::nullopt;
+}
+
+int clampMinutes(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return kMinMinutes;
+    bool ok = false;
+    const qlonglong value = t.toLongLong(&ok);
+    // Digits too many for any integer are still a whole number: the nearer limit by sign.
+    if (!ok)
+        return t.startsWith(QLatin1Char('-')) ? kMinMinutes : kMaxMinutes;
+    return int(std::clamp<qlonglong>(value, kMinMinutes, kMaxMinutes));
+}
+
+} // namespace LearnerChecks

@@ -1,0 +1,624 @@
+#include "app/AppContext.h"
+#include "app/AppLog.h"
+#include "app/Clock.h"
+#include "app/CommandLine.h"
+#include "app/Guard.h"
+#include "app/MainWindow.h"
+#include "app/PubData.h"
+#include "app/Settings.h"
+#include "app/StudyPanel.h"
+#include "browser/TabHost.h"
+#include "store/LearnerStore.h"
+#include "window/LoopbackServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEngineView>
+
+#include <memory>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int loadTimeoutMs = 30000;
+
+// Everything one main window needs, built fresh for each test.
+struct Harness {
+    explicit Harness(const QString& mainUrl, bool answerMessages = true)
+    {
+        QVERIFY(dir.isValid());
+        pub.dataDir = dir.path() + QLatin1Char('/');
+        const QString dbPath = pub.dataDir + QStringLiteral("dbase.fgb");
+        QString error;
+        QVERIFY2(LearnerStore::createIfMissing(dbPath, password, mainUrl, LearnerStore::KdfStrength::Minimum,
+                                               &error),
+                 qPrintable(error));
+        store = std::make_unique<LearnerStore>(dbPath, password, LearnerStore::KdfStrength::Minimum);
+        ctx = std::make_unique<AppContext>(AppContext{settings, pub, clock, *store, options});
+        window = std::make_unique<MainWindow>(*ctx);
+        if (answerMessages)
+            window->setMessageAnswerer([this](const QString& text) {
+                messages << text;
+                return std::optional<QMessageBox::StandardButton>();
+            });
+    }
+
+    template<typename T>
+    T* find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+
+    // The start-up load has sent tab 0 home and that page has finished loading.
+    bool showAndLoadHome(const QString& homeUrl)
+    {
+        bool loaded = false;
+        TabHost* tabs = &window->tabs();
+        const QMetaObject::Connection watch
+            = QObject::connect(tabs, &TabHost::loadFinished, tabs, [&loaded, tabs, homeUrl](int index, bool) {
+                  loaded = loaded || (index == 0 && tabs->url(0) == homeUrl);
+              });
+        if (!window->isVisible())
+            window->show();
+        const bool ok = QTest::qWaitFor([&loaded] { return loaded; }, loadTimeoutMs);
+        QObject::disconnect(watch);
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    const QString password = QStringLiteral("window-test");
+    Settings settings;
+    PubData pub;
+    Clock clock{0.01};
+    CommandLine options;
+    std::unique_ptr<LearnerStore> store;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<MainWindow> window;
+    QStringList messages;
+};
+
+QList<QWidget*> rowControls(const Harness& h)
+{
+    QList<QWidget*> controls;
+    for (const char* row : {"pnl4", "Pnl5"})
+        controls += h.find<QWidget>(QLatin1String(row))->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return controls;
+}
+
+// Records what the desktop would have been asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void chrome();
+    void studyPanelReduceRestore();
+    void studyPanelDrag_data();
+    void studyPanelDrag();
+    void buttonsDisabledOnlyInRows();
+    void blankAddress_data();
+    void blankAddress();
+    void goAndSetHome_data();
+    void goAndSetHome();
+    void analysisChord_data();
+    void analysisChord();
+    void startupAddress_data();
+    void startupAddress();
+    void statusColour_data();
+    void statusColour();
+    void currentUserAsText_data();
+    void currentUserAsText();
+    void currentUserHook_data();
+    void currentUserHook();
+    void guardKeepsErrorsOffScreen();
+    void trayRestore_data();
+    void trayRestore();
+    void messageBox();
+    void helpAndMakerPage_data();
+    void helpAndMakerPage();
+    void renderToPng();
+};
+
+void TestMainWindow::chrome()
+{
+    Harness h(QStringLiteral("about:blank"));
+    QCOMPARE(h.window->objectName(), QStringLiteral("Tfrm_main"));
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Veltrano挂机助手Z2016-02 (kovrel)"));
+    QCOMPARE(h.window->font().pixelSize(), 14);
+
+    const QList<QPair<QString, QString>> captions = {
+        {"Btn_ref", "转到"},        {"Btn_sethome", "设为软件主页"}, {"btn_min", "最小化到托盘"},
+        {"Btn_xygn", "学员管理"},   {"Btn_onelog", "一键登陆"},      {"Btn_cdfk", "自动换课1"},
+        {"BitBtn2", "自动换课2"},   {"Btn_useSM", "如何使用"},       {"Btn_myhome", "最新软件"},
+        {"btn_wyfx", "分析网页"},
+    };
+    for (const auto& [name, caption] : captions) {
+        auto* button = h.find<QPushButton>(name);
+        QVERIFY2(button, qPrintable(name));
+        QCOMPARE(button->text(), caption);
+    }
+    QVERIFY(h.find<QPushButton>("btn_wyfx")->isHidden());
+    QCOMPARE(h.find<QWidget>("pnl4")->height(), 31);
+    QCOMPARE(h.find<QWidget>("Pnl5")->height(), 33);
+    QCOMPARE(h.find<QStatusBar>("StatusBar1")->height(), 27);
+    QCOMPARE(h.find<QLabel>("StatusBar1_panel0")->text(), QStringLiteral("提示："));
+    QVERIFY(h.find<TabHost>("pgc1"));
+    QVERIFY(h.find<QLineEdit>("lbledit_url"));
+    QCOMPARE(h.find<QWidget>("lbl_username")->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+void TestMainWindow::studyPanelReduceRestore()
+{
+    Harness h(QStringLiteral("about:blank"));
+    StudyPanel& panel = h.window->studyPanel();
+    QVERIFY(panel.isHidden());
+    QCOMPARE(panel.geometry(), QRect(2, 97, 402, 150));
+    QCOMPARE(panel.palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0));
+    QCOMPARE(panel.findChild<QLabel*>("pnl_ts_stuMode")->text(),
+             QStringLiteral("单课程学习模式 [注意：此模式下不会自动换课]"));
+    QCOMPARE(panel.findChild<QLabel*>("pnl_ts_stutime")->text(), QStringLiteral("未知"));
+    QCOMPARE(panel.findChild<QLabel*>("pnl_ts_thistime")->text(), QStringLiteral("0"));
+    QCOMPARE(panel.courseName(), QString());
+
+    auto* button = panel.findChild<QToolButton*>("Pnl_ts_btn");
+    QVERIFY(button->geometry().bottom() < 40);
+    QCOMPARE(button->text(), QStringLiteral("_"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->text(), QStringLiteral("口"));
+    QCOMPARE(button->toolTip(), QStringLiteral("提示框最大化"));
+    QCOMPARE(panel.geometry(), QRect(2, 97, 402, 40));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->text(), QStringLiteral("_"));
+    QCOMPARE(button->toolTip(), QStringLiteral("提示框最小化"));
+    QCOMPARE(panel.geometry(), QRect(2, 97, 402, 150));
+}
+
+void TestMainWindow::studyPanelDrag_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("left button on the panel") << Qt::LeftButton << QString();
+    QTest::newRow("right button on the panel") << Qt::RightButton << QString();
+    QTest::newRow("middle button on the panel") << Qt::MiddleButton << QString();
+    QTest::newRow("right button on a value label") << Qt::RightButton << QStringLiteral("pnl_ts_thistime");
+}
+
+void TestMainWindow::studyPanelDrag()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, target);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    StudyPanel& panel = h.window->studyPanel();
+    panel.show();
+    QWidget* grabbed = target.isEmpty() ? &panel : panel.findChild<QWidget*>(target);
+    const QPoint start = panel.pos();
+
+    QTest::mousePress(grabbed, button, {}, QPoint(10, 5));
+    QTest::mouseMove(grabbed, QPoint(40, 30));
+    QCOMPARE(panel.pos(), start + QPoint(30, 25));
+    // The pointer has not moved since: the grab point is still under it.
+    QTest::mouseMove(grabbed, QPoint(10, 5));
+    QCOMPARE(panel.pos(), start + QPoint(30, 25));
+    QTest::mouseRelease(grabbed, button, {}, QPoint(10, 5));
+    QCOMPARE(panel.size(), QSize(402, 150));
+}
+
+void TestMainWindow::buttonsDisabledOnlyInRows()
+{
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    h.window->studyPanel().show();
+    const QList<QWidget*> controls = rowControls(h);
+    QVERIFY(controls.size() >= 14);
+
+    h.window->setButtonsEnabled(false);
+    for (QWidget* control : controls)
+        QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+    QVERIFY(h.find<QWidget>("pgc1")->isEnabled());
+    QVERIFY(h.window->tabs().view(0)->isEnabled());
+    QVERIFY(h.find<QWidget>("Pnl_ts_btn")->isEnabled());
+    QVERIFY(h.find<QStatusBar>("StatusBar1")->isEnabled());
+    for (const char* item : {"N1", "N5"})
+        QVERIFY(h.find<QAction>(QLatin1String(item))->isEnabled());
+    QVERIFY(h.find<QMenu>("PopupMenu1")->isEnabled());
+
+    h.window->setButtonsEnabled(true);
+    for (QWidget* control : controls)
+        QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+}
+
+void TestMainWindow::blankAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("blanks, Enter") << QStringLiteral("   ") << QString();
+    QTest::newRow("blanks and a tab, 转到") << QStringLiteral(" \t ") << QStringLiteral("Btn_ref");
+    QTest::newRow("empty, 设为软件主页") << QString() << QStringLiteral("Btn_sethome");
+}
+
+void TestMainWindow::blankAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trigger);
+    LoopbackServer server;
+    const QString home = server.url(QStringLiteral("/home.html"));
+    Harness h(home);
+    QVERIFY(h.showAndLoadHome(home));
+    QSignalSpy loads(&h.window->tabs(), &TabHost::loadFinished);
+
+    auto* edit = h.find<QLineEdit>("lbledit_url");
+    edit->setText(text);
+    if (trigger.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Return);
+    else
+        QTest::mouseClick(h.find<QPushButton>(trigger), Qt::LeftButton);
+
+    QTRY_COMPARE(h.messages, QStringList{QStringLiteral("请输入网址！")});
+    QTest::qWait(300);
+    QCOMPARE(loads.count(), 0);
+    QCOMPARE(h.window->tabs().url(0), home);
+    QString stored;
+    QVERIFY(h.store->readMainURL(stored));
+    QCOMPARE(stored, home);
+}
+
+void TestMainWindow::goAndSetHome_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("savesHome");
+    QTest::newRow("Enter") << QString() << false;
+    QTest::newRow("转到") << QStringLiteral("Btn_ref") << false;
+    QTest::newRow("设为软件主页") << QStringLiteral("Btn_sethome") << true;
+}
+
+void TestMainWindow::goAndSetHome()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, savesHome);
+    LoopbackServer server;
+    const QString home = server.url(QStringLiteral("/home.html"));
+    const QString next = server.url(QStringLiteral("/next.html"));
+    Harness h(home);
+    QVERIFY(h.showAndLoadHome(home));
+
+    auto* edit = h.find<QLineEdit>("lbledit_url");
+    edit->setText(QStringLiteral("  ") + next + QStringLiteral(" \t"));
+    if (trigger.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Return);
+    else
+        QTest::mouseClick(h.find<QPushButton>(trigger), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->tabs().url(0), next, loadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), next, loadTimeoutMs);
+    QVERIFY(h.messages.isEmpty());
+    QString stored;
+    QVERIFY(h.store->readMainURL(stored));
+    QCOMPARE(stored, savesHome ? next : home);
+}
+
+void TestMainWindow::analysisChord_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("toggles");
+    QTest::newRow("Ctrl+Alt+F") << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << true;
+    QTest::newRow("Ctrl+Alt+Shift+F")
+        << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+F") << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+F") << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+}
+
+void TestMainWindow::analysisChord()
+{
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, toggles);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    auto* edit = h.find<QLineEdit>("lbledit_url");
+    auto* analysis = h.find<QPushButton>("btn_wyfx");
+
+    QTest::keyClick(edit, Qt::Key_F, modifiers);
+    QCOMPARE(analysis->isVisible(), toggles);
+    QTest::keyClick(edit, Qt::Key_F, modifiers);
+    QVERIFY(!analysis->isVisible());
+    QVERIFY(edit->text().isEmpty());
+}
+
+void TestMainWindow::startupAddress_data()
+{
+    QTest::addColumn<QString>("secondHome");
+    QTest::addColumn<bool>("navigates");
+    QTest::newRow("same address") << QStringLiteral("/page.html") << false;
+    QTest::newRow("letter case differs") << QStringLiteral("/PAGE.html") << true;
+}
+
+// At the first show tab 0 goes home; a second start-up load against the same
+// home page leaves it alone, one whose address differs only in case reloads.
+void TestMainWindow::startupAddress()
+{
+    QFETCH(QString, secondHome);
+    QFETCH(bool, navigates);
+    LoopbackServer server;
+    const QString home = server.url(QStringLiteral("/page.html"));
+    Harness h(home);
+    int updateChecks = 0;
+    h.window->setStartupHook([&updateChecks] { ++updateChecks; });
+    QVERIFY(h.showAndLoadHome(home));
+    QCOMPARE(h.pub.mainUrl, home);
+    QCOMPARE(h.find<QLineEdit>("lbledit_url")->text(), home);
+    QCOMPARE(updateChecks, 1);
+    QCOMPARE(server.hits(QStringLiteral("/page.html")), 1);
+
+    const QString second = server.url(secondHome);
+    QVERIFY(h.store->saveMainURL(second));
+    QSignalSpy loads(&h.window->tabs(), &TabHost::loadFinished);
+    h.window->softShowMD();
+    QCOMPARE(updateChecks, 2);
+    QCOMPARE(h.pub.mainUrl, second);
+    if (navigates) {
+        QTRY_COMPARE_WITH_TIMEOUT(h.window->tabs().url(0), second, loadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server.hits(secondHome), 1, loadTimeoutMs);
+    } else {
+        QTest::qWait(1000);
+        QCOMPARE(loads.count(), 0);
+        QCOMPARE(server.hits(QStringLiteral("/page.html")), 1);
+    }
+}
+
+void TestMainWindow::statusColour_data()
+{
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("failure") << true;
+    QTest::newRow("normal progress") << false;
+}
+
+void TestMainWindow::statusColour()
+{
+    QFETCH(bool, failed);
+    Harness h(QStringLiteral("about:blank"));
+    auto* bar = h.find<QStatusBar>("StatusBar1");
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    QCOMPARE(bar->palette().color(QPalette::Window), face);
+
+    h.window->setStatusFailed(!failed);
+    h.window->setStatusFailed(failed);
+    h.window->setStatus(QStringLiteral("第一条"));
+    h.window->setStatus(QStringLiteral("一键登陆失败！"));
+    QCOMPARE(h.find<QLabel>("StatusBar1_panel1")->text(), QStringLiteral("一键登陆失败！"));
+    QCOMPARE(bar->palette().color(QPalette::Window), failed ? QColor(Qt::red) : face);
+    QCOMPARE(h.find<QLabel>("StatusBar1_panel0")->text(), QStringLiteral("提示："));
+}
+
+void TestMainWindow::currentUserAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << QStringLiteral("张三");
+    QTest::newRow("markup in the name") << QStringLiteral("<b>李四</b><img src=x>");
+}
+
+void TestMainWindow::currentUserAsText()
+{
+    QFETCH(QString, name);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->showCurrentUser(name);
+    auto* label = h.find<QLabel>("lbl_username");
+    QCOMPARE(label->text(), name);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+
+    const QString tip = h.find<QSystemTrayIcon>("MyTrayIcon")->toolTip();
+    const QString hint = QStringLiteral("当前登陆学员：") + name;
+    if (Qt::mightBeRichText(hint))
+        QVERIFY2(tip.contains(name.toHtmlEscaped()), qPrintable(tip));
+    else
+        QCOMPARE(tip, hint);
+}
+
+void TestMainWindow::currentUserHook_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("当前学员：") << QStringLiteral("lbl_curuser");
+    QTest::newRow("lbl_username") << QStringLiteral("lbl_username");
+}
+
+void TestMainWindow::currentUserHook()
+{
+    QFETCH(QString, label);
+    Harness h(QStringLiteral("about:blank"));
+    int calls = 0;
+    h.window->setCurrentUserHook([&calls] { ++calls; });
+    h.window->show();
+    QTest::qWait(300);   // the start-up load may call the hook too
+
+    const int before = calls;
+    QTest::mouseClick(h.find<QLabel>(label), Qt::LeftButton);
+    QCOMPARE(calls, before + 1);
+    QTest::mouseClick(h.find<QLabel>(label), Qt::RightButton);
+    QCOMPARE(calls, before + 1);
+}
+
+// A hook that throws after a failed page and a timer tick that throws: neither
+// shows anything, both are logged, and the next load and tick still run.
+void TestMainWindow::guardKeepsErrorsOffScreen()
+{
+    LoopbackServer server;
+    const QString home = server.url(QStringLiteral("/home.html"));
+    Harness h(home, false);
+    AppLog::instance().openFile(h.pub.dataDir);
+    int hookCalls = 0;
+    h.window->setCurrentUserHook([&hookCalls] {
+        ++hookCalls;
+        throw std::runtime_error("no user on this page");
+    });
+    QVERIFY(h.showAndLoadHome(home));
+
+    const int afterHome = hookCalls;
+    h.window->tabs().navigate(0, QUrl(QStringLiteral("http://127.0.0.1:1/refused")));
+    QTRY_VERIFY_WITH_TIMEOUT(hookCalls > afterHome, loadTimeoutMs);
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] {
+        Guard::run(QStringLiteral("TSTimerTimer"), [&ticks] {
+            ++ticks;
+            throw std::runtime_error("tick failed");
+        });
+    });
+    timer.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 10000);
+    QVERIFY(timer.isActive());
+
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<QMessageBox*>(top) || !top->isVisible(), "an error reached the screen");
+    QVERIFY(!h.window->findChild<QMessageBox*>());
+
+    QFile log(h.pub.dataDir + QStringLiteral("kovrel.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY(text.contains(QStringLiteral("error in getcurruser: no user on this page")));
+    QVERIFY(text.contains(QStringLiteral("error in TSTimerTimer: tick failed")));
+}
+
+void TestMainWindow::trayRestore_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("left click on the icon") << false;
+    QTest::newRow("打开主窗口") << true;
+}
+
+void TestMainWindow::trayRestore()
+{
+    QFETCH(bool, fromMenu);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    auto* tray = h.find<QSystemTrayIcon>("MyTrayIcon");
+    QVERIFY(!tray->isVisible());
+
+    QTest::mouseClick(h.find<QPushButton>("btn_min"), Qt::LeftButton);
+    QVERIFY(tray->isVisible());
+    QVERIFY(!h.window->isVisible());
+
+    emit tray->activated(QSystemTrayIcon::Context);
+    QVERIFY(!h.window->isVisible());
+    if (fromMenu)
+        h.find<QAction>("N1")->trigger();
+    else
+        emit tray->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(h.window->isVisible());
+    QVERIFY(!tray->isVisible());
+}
+
+// The program's own box is shown without blocking, carries the name the
+// page-dialog sweep skips, and gives back the button the user pressed.
+void TestMainWindow::messageBox()
+{
+    Harness h(QStringLiteral("about:blank"), false);
+    h.window->show();
+    QCoro::Task<QMessageBox::StandardButton> answer = h.window->message(
+        QMessageBox::Question, QStringLiteral("<b>继续？</b>"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) && box->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("<b>继续？</b>"));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(answer), QMessageBox::Yes);
+
+    h.options.headless = true;
+    QCoro::Task<QMessageBox::StandardButton> headless = h.window->message(
+        QMessageBox::Question, QStringLiteral("无人值守"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QCOMPARE(QCoro::waitFor(headless), QMessageBox::No);
+    QTRY_VERIFY(!h.window->findChild<QMessageBox*>());
+}
+
+void TestMainWindow::helpAndMakerPage_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("makerPage");
+    QTest::addColumn<QString>("expected");   // "help" stands for the help file of the data folder
+    QTest::newRow("如何使用") << QStringLiteral("Btn_useSM") << QString() << QStringLiteral("help");
+    QTest::newRow("最新软件 with a page") << QStringLiteral("Btn_myhome")
+                                          << QStringLiteral("http://127.0.0.1:9/maker.html")
+                                          << QStringLiteral("http://127.0.0.1:9/maker.html");
+    QTest::newRow("最新软件 without a page") << QStringLiteral("Btn_myhome") << QString() << QString();
+}
+
+void TestMainWindow::helpAndMakerPage()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, makerPage);
+    QFETCH(QString, expected);
+    Harness h(QStringLiteral("about:blank"));
+    h.settings.makerPage = makerPage;
+    h.window->show();
+    UrlRecorder recorder;
+    for (const char* scheme : {"file", "http"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+
+    QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton);
+    for (const char* scheme : {"file", "http"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+
+    QList<QUrl> wanted;
+    if (expected == QLatin1String("help"))
+        wanted << QUrl::fromLocalFile(h.pub.dataDir + QStringLiteral("教程.html"));
+    else if (!expected.isEmpty())
+        wanted << QUrl(expected);
+    QCOMPARE(recorder.opened, wanted);
+}
+
+void TestMainWindow::renderToPng()
+{
+    LoopbackServer server;
+    const QString home = server.url(QStringLiteral("/home.html"));
+    Harness h(home);
+    h.window->resize(1280, 800);
+    h.window->show();
+    QVERIFY(h.showAndLoadHome(home));
+    h.window->showCurrentUser(QStringLiteral("张三"));
+    h.window->setStatus(QStringLiteral("软件等待网页显示，软件暂停10000毫秒！"));
+    h.window->studyPanel().setCourseName(QStringLiteral("示例课程"));
+    h.window->studyPanel().show();
+    QTest::qWait(500);
+
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/mainwindow.png");
+    QVERIFY(h.window->grab().save(path));
+    QVERIFY(QFileInfo(path).size() > 0);
+    qInfo("main window picture: %s", qPrintable(path));
+}
+
+int main(int argc, char* argv[])
+{
+    // Chromium cannot be sandboxed as root, and both must be settled before Qt starts.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
