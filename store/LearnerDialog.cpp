@@ -42,6 +42,14 @@ QString renameRefused(const QString& name)
            + QStringLiteral(" 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。");
 }
 
+QString tooLongMessage(int field)
+{
+    static const QStringList labels{QStringLiteral("学员姓名"), QStringLiteral("登陆网址"), QStringLiteral("登陆帐号"),
+                                    QStringLiteral("登陆密码")};
+    static const int limits[] = {50, 254, 50, 50};
+    return labels.at(field) + QStringLiteral("太长了，最多%1个字符！").arg(limits[field]);
+}
+
 QLabel* note(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
@@ -249,22 +257,24 @@ QCoro::Task<> LearnerDialog::info(QString text)
 Learner LearnerDialog::readFields(QLineEdit* name, QLineEdit* url, QLineEdit* account, QLineEdit* password,
                                   MinutesBox* minutes) const
 {
-    Learner learner;
-    learner.name = LearnerChecks::trim(name->text());
-    learner.url = LearnerChecks::trim(url->text());
-    learner.account = LearnerChecks::trim(account->text());
-    learner.password = LearnerChecks::trim(password->text());
-    learner.minutes = minutes->minutes();
-    return learner;
+    return LearnerChecks::trimmedDraft(name->text(), url->text(), account->text(), password->text(),
+                                       minutes->cleanText());
 }
 
 QCoro::Task<bool> LearnerDialog::refuseMissing(Learner learner, QStringList messages, QList<QWidget*> fields)
 {
-    const int missing = int(LearnerChecks::firstMissing(learner));
-    if (missing < 0)
-        co_return false;
-    co_await error(messages.at(missing), fields.at(missing));
-    co_return true;
+    if (const auto missing = LearnerChecks::firstMissing(learner)) {
+        const int index = int(*missing);
+        co_await error(messages.at(index), fields.at(index));
+        co_return true;
+    }
+    // The columns hold only so much; a longer entry is refused before the write.
+    if (const auto tooLong = LearnerChecks::firstTooLong(learner)) {
+        const int index = int(*tooLong);
+        co_await error(tooLongMessage(index), fields.at(index));
+        co_return true;
+    }
+    co_return false;
 }
 
 QCoro::Task<> LearnerDialog::FormShow()
@@ -297,7 +307,7 @@ QCoro::Task<> LearnerDialog::xzClick()
 {
     const Learner learner = readFields(m_xzName, m_xzUrl, m_xzUser, m_xzPass, m_xzTime);
     m_xzTime->setValue(learner.minutes);
-    const QList<QWidget*> fields{m_xzName, m_xzUrl, m_xzUser};
+    const QList<QWidget*> fields{m_xzName, m_xzUrl, m_xzUser, m_xzPass};
     if (co_await refuseMissing(learner, kAddMissing, fields))
         co_return;
     bool found = false;
@@ -343,14 +353,14 @@ QCoro::Task<> LearnerDialog::xg_ccxySelect()
 
 QCoro::Task<> LearnerDialog::xgClick()
 {
-    const QString chosen = LearnerChecks::trim(m_xgList->currentText());
+    const QString chosen = m_xgList->currentText().trimmed();
     if (chosen.isEmpty()) {
         co_await error(kChooseLearner, m_xgList);
         co_return;
     }
     const Learner learner = readFields(m_xgName, m_xgUrl, m_xgUser, m_xgPass, m_xgTime);
     m_xgTime->setValue(learner.minutes);
-    const QList<QWidget*> fields{m_xgName, m_xgUrl, m_xgUser};
+    const QList<QWidget*> fields{m_xgName, m_xgUrl, m_xgUser, m_xgPass};
     if (co_await refuseMissing(learner, kModifyMissing, fields))
         co_return;
     const StoreStatus status = m_store.update(chosen, learner);

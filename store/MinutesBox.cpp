@@ -12,11 +12,12 @@ MinutesBox::MinutesBox(QWidget* parent) : QSpinBox(parent)
 
 int MinutesBox::minutes() const { return LearnerChecks::clampMinutes(cleanText()); }
 
-QValidator::State MinutesBox::validate(QString& input, int& pos) const
+QValidator::State MinutesBox::validate(QString& input, int&) const
 {
     // Out-of-range numbers and stray text are let through and fixed on leaving.
-    const QValidator::State state = QSpinBox::validate(input, pos);
-    return state == QValidator::Acceptable ? state : QValidator::Intermediate;
+    bool ok = false;
+    const int value = input.trimmed().toInt(&ok);
+    return ok && value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void MinutesBox::fixup(QString& input) const { input = QString::number(LearnerChecks::clampMinutes(input)); }
