@@ -8,6 +8,7 @@
 #include "browser/WebPage.h"
 
 #include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QWebEngineScript>
 
 #include <chrono>
@@ -40,8 +41,13 @@ QCoro::Task<std::optional<QVariant>> PageBridge::run(int tab, QString script)
                      [c = call.get()] { c->fail(QStringLiteral("the tab closed")); });
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, call.get(),
                      [c = call.get()] { c->fail(QStringLiteral("the page's renderer ended")); });
+    page->beginCall();
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                        [call](const QVariant& answer) { call->answer(answer); });
+                        [call, guard = QPointer<WebPage>(page)](const QVariant& answer) {
+                            if (guard)
+                                guard->endCall();
+                            call->answer(answer);
+                        });
     page = nullptr;
 
     const int timeoutMs = callTimeoutMs();

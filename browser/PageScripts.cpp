@@ -42,7 +42,8 @@ const char* const kPostlude = R"JS(
   } catch (e) {
     return { e: String(e && e.message ? e.message : e) };
   }
-})()JS";
+}
+)JS";
 
 // JSON is valid JavaScript; the two line separators are escaped for older engines.
 QString literal(const QJsonValue& value)
@@ -60,7 +61,7 @@ QString script(const char* body, const QList<int>& frame = {}, const QJsonObject
     QJsonArray path;
     for (int index : frame)
         path.append(index);
-    return QLatin1String(kPrelude) + QLatin1String(body) + QLatin1String(kPostlude) + QLatin1Char('(')
+    return QLatin1String(kPrelude) + QLatin1String(body) + QLatin1String(kPostlude) + QLatin1String(")(")
            + literal(path) + QLatin1String(", ") + literal(args) + QLatin1String(");");
 }
 

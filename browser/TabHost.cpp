@@ -7,12 +7,15 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
 constexpr int kTabWidth = 240;
-}
+// Longest wait for the answers of a replaced tab before it goes anyway.
+constexpr int kRetireLimitMs = 30000;
+} // namespace
 
 TabHost::TabHost(PubData& pub, QWidget* parent)
     : QTabWidget(parent), m_pub(pub), m_profile(QWebEngineProfile::defaultProfile()),
@@ -129,14 +132,26 @@ QWebEngineView* TabHost::addTab(const QUrl& url)
 
 void TabHost::removeSecondTab()
 {
-    QWidget* second = widget(1);
+    QWebEngineView* second = view(1);
     if (!second)
         return;
     removeTab(1);
-    // Deferred: the closing page may be the one whose callback got us here.
-    second->deleteLater();
+    retire(second);
     m_closexx->hide();
     emit secondTabChanged(false);
+}
+
+void TabHost::retire(QWebEngineView* v)
+{
+    // Deferred in any case: the closing page may be the one whose callback got us here.
+    auto* p = qobject_cast<WebPage*>(v->page());
+    if (!p || p->pendingCalls() == 0) {
+        v->deleteLater();
+        return;
+    }
+    v->hide();
+    connect(p, &WebPage::callsSettled, v, &QObject::deleteLater);
+    QTimer::singleShot(kRetireLimitMs, v, &QObject::deleteLater);
 }
 
 void TabHost::onLoadFinished(QWebEngineView* v, bool ok)

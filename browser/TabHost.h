@@ -51,6 +51,7 @@ protected:
 private:
     QWebEngineView* addTab(const QUrl& url);
     void removeSecondTab();
+    void retire(QWebEngineView* view);
     void onLoadFinished(QWebEngineView* view, bool ok);
     void onTitleChanged(QWebEngineView* view, const QString& title);
     void onUrlChanged(QWebEngineView* view);

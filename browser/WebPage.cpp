@@ -31,8 +31,17 @@ QString WebPage::leavePageText()
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
+void WebPage::endCall()
+{
+    if (m_pendingCalls > 0 && --m_pendingCalls == 0)
+        emit callsSettled();
+}
+
 QWebEnginePage* WebPage::createWindow(WebWindowType)
 {
+    // A page already taken out of the tabs (waiting for its last answers) opens nothing.
+    if (m_tabs.indexOfPage(this) < 0)
+        return nullptr;
     return m_tabs.openSecondTab();
 }
 

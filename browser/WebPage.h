@@ -16,6 +16,15 @@ public:
     // The engine's own leave-page text, as javaScriptConfirm receives it.
     static QString leavePageText();
 
+    // Page calls whose answer has not come yet: a tab replaced in the middle
+    // of one (a click that opens the next window) is destroyed only after it.
+    void beginCall() { ++m_pendingCalls; }
+    void endCall();
+    int pendingCalls() const { return m_pendingCalls; }
+
+signals:
+    void callsSettled();
+
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -34,4 +43,5 @@ private:
     // crash-reload loop: reloads stop after a few crashes in a short time.
     QElapsedTimer m_crashWindow;
     int m_crashesInWindow = 0;
+    int m_pendingCalls = 0;
 };

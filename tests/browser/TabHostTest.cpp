@@ -1,0 +1,346 @@
+#include "app/AppLog.h"
+#include "app/Clock.h"
+#include "app/PubData.h"
+#include "browser/PageBridge.h"
+#include "browser/TabHost.h"
+#include "browser/TextHelpers.h"
+#include "browser/WebPage.h"
+#include "support/AwaitTask.h"
+#include "support/FixtureServer.h"
+#include "support/GuiTestMain.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <memory>
+
+class TabHostTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsWithOneTab();
+    void captions_data();
+    void captions();
+    void newWindow_data();
+    void newWindow();
+    void doubleClick_data();
+    void doubleClick();
+    void closing_data();
+    void closing();
+    void activeTabLoadSetsPageLoaded();
+    void windowClose_data();
+    void windowClose();
+    void rendererCrashReloads();
+
+private:
+    void load(int tab, const QString& path);
+    void openSecondTab();
+    QString log() const;
+
+    QTemporaryDir m_logDir;
+    FixtureServer m_server{QStringLiteral(KOVREL_TEST_DATA "/browser")};
+    Clock m_clock{0.01};
+    PubData m_pub;
+    std::unique_ptr<TabHost> m_tabs;
+    std::unique_ptr<PageBridge> m_page;
+};
+
+void TabHostTest::initTestCase()
+{
+    QVERIFY(m_logDir.isValid());
+    AppLog::instance().openFile(m_logDir.path());
+    QVERIFY(m_server.start());
+}
+
+void TabHostTest::init()
+{
+    m_pub = PubData();
+    m_tabs = std::make_unique<TabHost>(m_pub);
+    m_tabs->resize(1000, 600);
+    m_tabs->show();
+    m_page = std::make_unique<PageBridge>(*m_tabs, m_clock);
+}
+
+void TabHostTest::cleanup()
+{
+    m_page.reset();
+    m_tabs.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TabHostTest::load(int tab, const QString& path)
+{
+    QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
+    m_tabs->navigate(tab, m_server.url(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toInt() == tab, 30000);
+}
+
+void TabHostTest::openSecondTab()
+{
+    load(0, QStringLiteral("newwindow.html"));
+    QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
+    QVERIFY(AwaitTask::await(m_page->clickElement(0, QStringLiteral("blank"))));
+    QTRY_VERIFY_WITH_TIMEOUT(m_tabs->count() == 2 && !finished.isEmpty() && finished.last().at(0).toInt() == 1,
+                             30000);
+    QVERIFY(m_tabs->url(1).endsWith(QLatin1String("/target.html")));
+}
+
+QString TabHostTest::log() const
+{
+    QFile file(m_logDir.filePath(QStringLiteral("kovrel.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TabHostTest::startsWithOneTab()
+{
+    QCOMPARE(m_tabs->objectName(), QStringLiteral("pgc1"));
+    QCOMPARE(m_tabs->count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tabs->url(0), QStringLiteral("about:blank"), 30000);
+    auto* closexx = m_tabs->findChild<QPushButton*>(QStringLiteral("closexx"));
+    QVERIFY(closexx);
+    QVERIFY(!closexx->isVisible());
+    QCOMPARE(closexx->text(), QStringLiteral("X"));
+    QCOMPARE(closexx->toolTip(), QStringLiteral("关闭第二页面"));
+    QCOMPARE(closexx->size(), QSize(19, 18));
+    QVERIFY(m_tabs->view(1) == nullptr);
+    QVERIFY(m_tabs->page(1) == nullptr);
+    QCOMPARE(m_tabs->url(1), QString());
+}
+
+void TabHostTest::captions_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("15 characters") << "abcdefghijklmno" << "abcdefghijklmno";
+    QTest::newRow("16 characters") << "abcdefghijklmnop" << "abcdefghijklmnop...";
+    QTest::newRow("20 characters") << "abcdefghijklmnopqrst" << "abcdefghijklmnop...";
+}
+
+void TabHostTest::captions()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    m_tabs->view(0)->setHtml(QStringLiteral("<title>%1</title>body").arg(title));
+    QTRY_COMPARE_WITH_TIMEOUT(m_tabs->tabText(0), caption, 30000);
+    QVERIFY(m_tabs->tabBar()->tabRect(0).width() >= 240);
+}
+
+void TabHostTest::newWindow_data()
+{
+    QTest::addColumn<bool>("secondTabBefore");
+    QTest::addColumn<int>("fromTab");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("expectedPage");
+    QTest::newRow("link target, no tab 1") << false << 0 << "blank" << "/target.html";
+    QTest::newRow("window.open, no tab 1") << false << 0 << "open" << "/target2.html";
+    QTest::newRow("link target, tab 1 present") << true << 0 << "blank" << "/target.html";
+    QTest::newRow("window.open, tab 1 present") << true << 0 << "open" << "/target2.html";
+    QTest::newRow("from tab 1 itself") << true << 1 << "blank" << "/target2.html";
+}
+
+void TabHostTest::newWindow()
+{
+    QFETCH(bool, secondTabBefore);
+    QFETCH(int, fromTab);
+    QFETCH(QString, element);
+    QFETCH(QString, expectedPage);
+
+    if (secondTabBefore)
+        openSecondTab();
+    else
+        load(0, QStringLiteral("newwindow.html"));
+    if (QTest::currentTestFailed())
+        return;
+    m_tabs->setCurrentIndex(fromTab);
+    QPointer<QWebEngineView> oldSecond = m_tabs->view(1);
+    QSignalSpy reset(m_tabs.get(), &TabHost::statusResetRequested);
+    QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
+
+    QVERIFY(AwaitTask::await(m_page->clickElement(fromTab, element)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_tabs->count() == 2 && m_tabs->view(1) != oldSecond.data()
+                                 && m_tabs->url(1).endsWith(expectedPage),
+                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(oldSecond.isNull(), 30000);
+    QCOMPARE(m_tabs->count(), 2);
+    QCOMPARE(m_tabs->currentIndex(), 1);
+    QVERIFY(m_tabs->findChild<QPushButton*>(QStringLiteral("closexx"))->isVisible());
+    QCOMPARE(m_tabs->page(1)->profile(), m_tabs->page(0)->profile());
+    // Replacing tab 1 goes through pgc1Close, which resets the status bar.
+    QCOMPARE(reset.count(), secondTabBefore ? 1 : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toInt() == 1, 30000);
+    QVERIFY(m_pub.pageLoaded);
+}
+
+void TabHostTest::doubleClick_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("left on tab 1") << "tab 1" << Qt::LeftButton << true;
+    QTest::newRow("left on tab 0") << "tab 0" << Qt::LeftButton << false;
+    QTest::newRow("left beside the tabs") << "beside" << Qt::LeftButton << false;
+    QTest::newRow("right on tab 1") << "tab 1" << Qt::RightButton << false;
+}
+
+void TabHostTest::doubleClick()
+{
+    QFETCH(QString, where);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, closes);
+
+    openSecondTab();
+    if (QTest::currentTestFailed())
+        return;
+    QTabBar* bar = m_tabs->tabBar();
+    const QPoint point = where == QLatin1String("tab 0") ? bar->tabRect(0).center()
+                         : where == QLatin1String("tab 1")
+                             ? bar->tabRect(1).center()
+                             : QPoint(bar->tabRect(1).right() + 40, bar->tabRect(1).center().y());
+    QSignalSpy reset(m_tabs.get(), &TabHost::statusResetRequested);
+    QTest::mouseDClick(bar, button, Qt::NoModifier, point);
+
+    QCOMPARE(m_tabs->count(), closes ? 1 : 2);
+    QCOMPARE(m_tabs->findChild<QPushButton*>(QStringLiteral("closexx"))->isVisible(), !closes);
+    if (closes)
+        QCOMPARE(m_tabs->currentIndex(), 0);
+    QCOMPARE(reset.count(), 0);
+}
+
+void TabHostTest::closing_data()
+{
+    QTest::addColumn<bool>("secondTab");
+    QTest::addColumn<int>("active");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("tabsAfter");
+    QTest::addColumn<bool>("statusReset");
+    QTest::newRow("closexxClick, one tab") << false << 0 << "closexxClick" << 1 << false;
+    QTest::newRow("closexxClick, tab 1 active") << true << 1 << "closexxClick" << 1 << false;
+    QTest::newRow("closexxClick, tab 0 active") << true << 0 << "closexxClick" << 1 << false;
+    QTest::newRow("closexx button") << true << 1 << "button" << 1 << false;
+    QTest::newRow("pgc1Close, tab 1 active") << true << 1 << "pgc1Close" << 1 << true;
+    QTest::newRow("pgc1Close, tab 0 active") << true << 0 << "pgc1Close" << 2 << false;
+    QTest::newRow("pgc1Close, one tab") << false << 0 << "pgc1Close" << 1 << false;
+}
+
+void TabHostTest::closing()
+{
+    QFETCH(bool, secondTab);
+    QFETCH(int, active);
+    QFETCH(QString, action);
+    QFETCH(int, tabsAfter);
+    QFETCH(bool, statusReset);
+
+    if (secondTab)
+        openSecondTab();
+    else
+        load(0, QStringLiteral("target.html"));
+    if (QTest::currentTestFailed())
+        return;
+    m_tabs->setCurrentIndex(active);
+    QSignalSpy reset(m_tabs.get(), &TabHost::statusResetRequested);
+    QSignalSpy address(m_tabs.get(), &TabHost::activeUrlChanged);
+    QSignalSpy second(m_tabs.get(), &TabHost::secondTabChanged);
+    auto* closexx = m_tabs->findChild<QPushButton*>(QStringLiteral("closexx"));
+
+    if (action == QLatin1String("closexxClick"))
+        m_tabs->closexxClick();
+    else if (action == QLatin1String("pgc1Close"))
+        m_tabs->pgc1Close();
+    else
+        QTest::mouseClick(closexx, Qt::LeftButton);
+
+    QCOMPARE(m_tabs->count(), tabsAfter);
+    QCOMPARE(closexx->isVisible(), tabsAfter == 2);
+    QCOMPARE(reset.count(), statusReset ? 1 : 0);
+    QCOMPARE(second.count(), secondTab && tabsAfter == 1 ? 1 : 0);
+    if (secondTab) {
+        QVERIFY(!address.isEmpty());
+        QCOMPARE(address.last().at(0).toString(), m_tabs->url(m_tabs->currentIndex()));
+    }
+    if (tabsAfter == 1)
+        QCOMPARE(m_tabs->currentIndex(), 0);
+}
+
+void TabHostTest::activeTabLoadSetsPageLoaded()
+{
+    QVERIFY(!m_pub.pageLoaded);
+    load(0, QStringLiteral("target.html"));
+    QVERIFY(m_pub.pageLoaded);
+
+    // A finished load anywhere refreshes the active tab, as the user sees it.
+    openSecondTab();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_tabs->currentIndex(), 1);
+    m_pub.pageLoaded = false;
+    m_tabs->setTabText(1, QStringLiteral("stale"));
+    QSignalSpy address(m_tabs.get(), &TabHost::activeUrlChanged);
+    load(0, QStringLiteral("frame1.html"));
+    QVERIFY(m_pub.pageLoaded);
+    QCOMPARE(m_tabs->tabText(1), dealTitle(QStringLiteral("target one")));
+    QVERIFY(!address.isEmpty());
+    QVERIFY(address.last().at(0).toString().endsWith(QLatin1String("/target.html")));
+}
+
+void TabHostTest::windowClose_data()
+{
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("tabsAfter");
+    QTest::newRow("tab 1 active: ignored") << 1 << 2;
+    QTest::newRow("tab 1 behind tab 0: closes") << 0 << 1;
+}
+
+void TabHostTest::windowClose()
+{
+    QFETCH(int, active);
+    QFETCH(int, tabsAfter);
+
+    openSecondTab();
+    if (QTest::currentTestFailed())
+        return;
+    m_tabs->setCurrentIndex(active);
+    QPointer<QWebEngineView> second = m_tabs->view(1);
+    const qsizetype notesBefore = log().count(QStringLiteral("asked to close its window"));
+
+    QSignalSpy closeRequested(m_tabs->page(1), &QWebEnginePage::windowCloseRequested);
+    QVERIFY(AwaitTask::await(m_page->clickElement(1, QStringLiteral("close"))));
+    QTRY_COMPARE_WITH_TIMEOUT(closeRequested.count(), 1, 30000);
+
+    QCOMPARE(m_tabs->count(), tabsAfter);
+    if (tabsAfter == 2) {
+        QCOMPARE(m_tabs->view(1), second.data());
+        QVERIFY(log().count(QStringLiteral("asked to close its window")) > notesBefore);
+        const auto text = AwaitTask::await(m_page->pageText(1));
+        QVERIFY(text && text->contains(QLatin1String("target one")));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 30000);
+    }
+}
+
+void TabHostTest::rendererCrashReloads()
+{
+    load(0, QStringLiteral("target.html"));
+    const qint64 pid = m_tabs->page(0)->renderProcessPid();
+    QVERIFY(pid > 0);
+    QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
+
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains(QLatin1String("tab 0: renderer process ended")), 30000);
+    QVERIFY(log().contains(QLatin1String("KilledTerminationStatus")));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(1).toBool(), 30000);
+    const auto text = AwaitTask::await(m_page->pageText(0));
+    QVERIFY(text && text->contains(QLatin1String("target one")));
+    QCOMPARE(m_tabs->count(), 1);
+}
+
+KOVREL_GUI_TEST_MAIN(TabHostTest)
+#include "TabHostTest.moc"
