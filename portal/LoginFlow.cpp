@@ -26,6 +26,7 @@ const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正
 const QString kRetrying = QStringLiteral("第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。");
 const QString kStillShownText = QStringLiteral(
     "自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员信息不对或软件识别出的验证码不对， 错误代号：1-7");
+const QString kNoPrefix;
 const QString kClassReentry = QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，");
 
 QString noFieldsMessage(const QString& learnerName, const QString& portalName)
@@ -79,8 +80,10 @@ QCoro::Task<bool> LoginFlow::OneKeyLog(QString username)
         m_shell.setStatus(kDbFailed);
         co_return false;
     }
-    const int code = co_await loginSequence(username, loginAddress(learner.url), learner.account.trimmed(),
-                                            learner.password.trimmed());
+    const QString address = loginAddress(learner.url);
+    const QString account = learner.account.trimmed();
+    const QString password = learner.password.trimmed();
+    const int code = co_await loginSequence(username, address, account, password);
     if (code != kDone)
         co_return false;
     m_ctx.pub.curLearner = username;
@@ -99,9 +102,12 @@ QCoro::Task<int> LoginFlow::loginSequence(QString learnerName, QString address, 
     m_shell.setStatus(kRetrying);
     co_await m_ctx.clock.delay(1000);
     m_ctx.pub.pageLoaded = true;
-    m_shell.tabs().reload(0);
-    co_await announcedWait(QString(), 8000);
-    co_return co_await D_oneKegLog(learnerName, account, password, portalName());
+    // A reload would send the refused form, password and all, once more; the
+    // address is loaded afresh instead.
+    m_shell.tabs().navigate(0, QUrl(m_shell.tabs().url(0)));
+    co_await announcedWait(kNoPrefix, 8000);
+    const int second = co_await D_oneKegLog(learnerName, account, password, portalName());
+    co_return second;
 }
 
 QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
@@ -233,12 +239,14 @@ QCoro::Task<bool> LoginFlow::ReLogin()
         m_shell.setStatus(kDbFailed);
         co_return false;
     }
-    const int code = co_await loginSequence(name, loginAddress(learner.url), learner.account.trimmed(),
-                                            learner.password.trimmed());
+    const QString address = loginAddress(learner.url);
+    const QString account = learner.account.trimmed();
+    const QString password = learner.password.trimmed();
+    const int code = co_await loginSequence(name, address, account, password);
     if (code == kPageFailed)
         co_return false;
     const bool result = code == kDone;
-    co_await announcedWait(QString(), 4000);
+    co_await announcedWait(kNoPrefix, 4000);
     if (m_ctx.pub.studyMode != 2)
         co_return result;
 
@@ -263,8 +271,10 @@ QCoro::Task<> LoginFlow::reenterSpecialClass()
         const int wanted = m_ctx.pub.specialClassIndex + 2;
         int count = 0;
         for (int i = 0; links && i < links->size(); ++i) {
-            if (links->at(i).text == QLatin1String("进入") && ++count == wanted) {
-                co_await m_shell.page().clickLink(0, {}, i);
+            if (links->at(i).text == QStringLiteral("进入") && ++count == wanted) {
+                const bool clicked = co_await m_shell.page().clickLink(0, {}, i);
+                AppLog::instance().note(QStringLiteral("re-login: link %1 (enter link %2) %3")
+                                            .arg(i).arg(count).arg(clicked ? "clicked" : "gone"));
                 break;
             }
         }
@@ -280,7 +290,7 @@ QCoro::Task<> LoginFlow::takeSecondTabIntoFirst()
         throw std::runtime_error("re-login: the special class opened no second tab");
     // The second tab's address, not its title: tab 0 is to show the same page.
     m_shell.tabs().navigate(0, QUrl(m_shell.tabs().url(1)));
-    co_await announcedWait(QString(), 4000);
+    co_await announcedWait(kNoPrefix, 4000);
     m_shell.tabs().closexxClick();
 }
 

@@ -179,5 +179,6 @@ QCoro::Task<bool> LoginPanel::loginByName(QString name)
         co_return false;
     }
     m_users->setCurrentIndex(index);
-    co_return co_await btn_logClick();
+    const bool ok = co_await btn_logClick();
+    co_return ok;
 }

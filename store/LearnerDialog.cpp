@@ -271,7 +271,8 @@ QCoro::Task<bool> LearnerDialog::refuseMissing(Learner learner, QStringList mess
     // The columns hold only so much; a longer entry is refused before the write.
     if (const auto tooLong = LearnerChecks::firstTooLong(learner)) {
         const int index = int(*tooLong);
-        co_await error(tooLongMessage(index), fields.at(index));
+        const QString text = tooLongMessage(index);
+        co_await error(text, fields.at(index));
         co_return true;
     }
     co_return false;
@@ -370,7 +371,8 @@ QCoro::Task<> LearnerDialog::xgClick()
         co_return;
     }
     if (status != StoreStatus::Ok) {
-        co_await error(renameRefused(learner.name), m_xgName);
+        const QString text = renameRefused(learner.name);
+        co_await error(text, m_xgName);
         co_return;
     }
     co_await info(QStringLiteral("修改学员成功!"));
@@ -384,15 +386,16 @@ QCoro::Task<> LearnerDialog::sc_delClick()
         co_return;
     }
     const QString name = m_scList->currentText();
-    const auto answer = co_await m_shell.message(QMessageBox::Warning,
-                                                 QStringLiteral("确实要删除此学员 [") + name + QStringLiteral("] 吗？"),
-                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QString question = QStringLiteral("确实要删除此学员 [") + name + QStringLiteral("] 吗？");
+    const auto answer =
+        co_await m_shell.message(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         co_return;
     if (m_store.remove(name) == StoreStatus::Failed) {
         co_await error(kDbError);
         co_return;
     }
-    co_await info(QStringLiteral("用户:") + name + QStringLiteral("已成功删除!"));
+    const QString done = QStringLiteral("用户:") + name + QStringLiteral("已成功删除!");
+    co_await info(done);
     co_await FormShow();
 }
