@@ -4,15 +4,19 @@
 #include "app/AppLog.h"
 #include "app/Clock.h"
 #include "app/DataFolder.h"
+#include "app/Guard.h"
 #include "app/MainWindow.h"
 #include "app/PubData.h"
 #include "app/ScriptRunner.h"
 #include "app/Settings.h"
+#include "browser/DialogSweep.h"
+#include "browser/PageDump.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
 #include "store/LearnerCli.h"
 #include "store/LearnerDialog.h"
 #include "store/LearnerStore.h"
+#include "update/UpdateNotice.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,30 +26,24 @@
 
 namespace {
 
-QString caption(const Settings& settings)
-{
-    return QStringLiteral("Veltrano挂机助手Z2016-02 (") + settings.captionSuffix + QLatin1Char(')');
-}
-
 // The one place that decides which main window the run gets.
 std::unique_ptr<MainWindow> createMainWindow(AppContext& ctx)
 {
     auto window = std::make_unique<MainWindow>(ctx);
-    window->setWindowTitle(caption(ctx.settings));
+    new DialogSweep(window.get(), ctx.clock);
+    new PageDump(*window, window.get());
+    window->setStartupHook([w = window.get(), &ctx] {
+        Guard::detach(UpdateNotice(*w, ctx.settings.updateHost, ctx.settings.updatePath, ctx.pub.dataDir),
+                      QStringLiteral("UpdateNotice"));
+    });
+    window->showMaximized();
     return window;
 }
 
 // A failed write is told and start-up goes on; the boxes are not waited for.
-void reportStartupFailures(const QStringList& failures, QWidget* window, bool headless)
+QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
 {
-    for (const QString& text : failures) {
-        AppLog::instance().message(text);
-        if (headless)
-            continue;
-        auto* box = new QMessageBox(QMessageBox::Critical, window->windowTitle(), text, QMessageBox::Ok, window);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }
+    co_await window->message(QMessageBox::Critical, text);
 }
 
 } // namespace
@@ -77,9 +75,11 @@ int Application::run(const CommandLine& cl)
     if (auto* button = window->findChild<QAbstractButton*>(QStringLiteral("Btn_xygn")))
         QObject::connect(button, &QAbstractButton::clicked, learnerDialog, &LearnerDialog::openDialog);
     ScriptRunner script(ctx, *window, *loginPanel);
-
-    window->showMaximized();
-    reportStartupFailures(failures, window.get(), cl.headless);
     script.start();
-    return QApplication::exec();
+    for (const QString& text : failures)
+        Guard::detach(tellStartupFailure(window.get(), text), QStringLiteral("start-up"));
+    const int exitCode = QApplication::exec();
+    // The login ends before the window that calls it on every page load.
+    window->setCurrentUserHook({});
+    return exitCode;
 }

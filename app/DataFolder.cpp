@@ -30,9 +30,10 @@ QString writeHelpPage(const QString& target)
 
 QString DataFolder::path(const QString& option)
 {
-    const QString dir = option.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                               + QStringLiteral("/pelmar/kovrel_201501")
-                                         : option;
+    const QString dir = option.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/pelmar/kovrel_201501")
+        : option;
     return QDir::cleanPath(QDir(dir).absolutePath()) + QLatin1Char('/');
 }
 
@@ -46,12 +47,18 @@ void DataFolder::create(const QString& dataDir)
     }
 }
 
-QString DataFolder::storePath(const QString& dataDir) { return dataDir + QStringLiteral("dbase.fgb"); }
+QString DataFolder::storePath(const QString& dataDir)
+{
+    return dataDir + QStringLiteral("dbase.fgb");
+}
 
-QString DataFolder::helpPath(const QString& dataDir) { return dataDir + QStringLiteral("教程.html"); }
+QString DataFolder::helpPath(const QString& dataDir)
+{
+    return dataDir + QStringLiteral("教程.html");
+}
 
 QStringList DataFolder::prepare(const QString& dataDir, const QString& storePassword, const QString& mainUrl,
-                                LearnerStore::KdfStrength kdf)
+    LearnerStore::KdfStrength kdf)
 {
     create(dataDir);
     QStringList failures;

@@ -12,8 +12,8 @@ public:
     // absolute and with a trailing '/'.
     static QString path(const QString& option);
 
-    static QString storePath(const QString& dataDir);   // dataDir + "dbase.fgb"
-    static QString helpPath(const QString& dataDir);    // dataDir + "教程.html"
+    static QString storePath(const QString& dataDir); // dataDir + "dbase.fgb"
+    static QString helpPath(const QString& dataDir); // dataDir + "教程.html"
 
     // Creates the missing folders of dataDir (0700). Failures are not reported
     // here: they show up as the failed file writes.
@@ -23,5 +23,5 @@ public:
     // missing; an existing file is never touched. Returns the message of each
     // failed write: start-up goes on after a failure.
     static QStringList prepare(const QString& dataDir, const QString& storePassword, const QString& mainUrl,
-                               LearnerStore::KdfStrength kdf = LearnerStore::KdfStrength::Interactive);
+        LearnerStore::KdfStrength kdf = LearnerStore::KdfStrength::Interactive);
 };

@@ -17,6 +17,7 @@
 #include "store/LearnerStore.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QPointer>
@@ -115,17 +116,20 @@ void MainWindow::connectRows()
     connect(m_toolbar, &ToolbarRow::makerPageRequested, this,
             guarded("Btn_myhomeClick", [this] { openMakerPage(); }));
     connect(m_tray, &TrayIcon::restoreRequested, this, guarded("N1Click", [this] { restoreFromTray(); }));
-    connect(m_tray, &TrayIcon::exitRequested, this, guarded("N5Click", [this] { close(); }));
+    connect(m_tray, &TrayIcon::exitRequested, this, guarded("N5Click", [this] { exitProgram(); }));
 }
 
 void MainWindow::connectTabs()
 {
-    connect(m_tabs, &TabHost::loadFinished, this, [this](int, bool) {
-        Guard::run(QStringLiteral("webDocumentComplete"), [this] { syncAddressBar(); });
-        runCurrentUserHook(QStringLiteral("getcurruser"));
+    connect(m_tabs, &TabHost::loadFinished, this,
+            [this](int, bool) { runCurrentUserHook(QStringLiteral("getcurruser")); });
+    connect(m_tabs, &TabHost::activeUrlChanged, this, [this](const QString& url) {
+        Guard::run(QStringLiteral("pgc1Change"), [this, url] { m_address->setText(url); });
     });
-    connect(m_tabs, &QTabWidget::currentChanged, this, guarded("pgc1Change", [this] { syncAddressBar(); }));
-    connect(m_tabs, &TabHost::secondTabChanged, this, guarded("closexx", [this] { syncAddressBar(); }));
+    connect(m_tabs, &TabHost::statusResetRequested, this, guarded("pgc1Close", [this] {
+        m_status->setFailed(false);
+        m_status->setText(QString());
+    }));
 }
 
 void MainWindow::setStatus(const QString& text)
@@ -187,13 +191,15 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    Guard::detach(formShow(), QStringLiteral("FormShow"));
+    Guard::detach(formShow(this), QStringLiteral("FormShow"));
 }
 
-QCoro::Task<> MainWindow::formShow()
+// The window may be gone when the wait ends: it is asked for again afterwards.
+QCoro::Task<> MainWindow::formShow(QPointer<MainWindow> window)
 {
-    co_await m_ctx.clock.delay(200);
-    softShowMD();
+    co_await window->m_ctx.clock.delay(200);
+    if (window)
+        window->softShowMD();
 }
 
 void MainWindow::softShowMD()
@@ -225,13 +231,6 @@ QCoro::Task<> MainWindow::goToAddress(bool setHome)
     m_tabs->navigate(m_tabs->currentIndex(), QUrl::fromUserInput(url));
 }
 
-void MainWindow::syncAddressBar()
-{
-    const int active = m_tabs->currentIndex();
-    if (active >= 0)
-        m_address->setText(m_tabs->url(active));
-}
-
 void MainWindow::runCurrentUserHook(const QString& context)
 {
     Guard::run(context, [this] {
@@ -254,6 +253,14 @@ void MainWindow::restoreFromTray()
     raise();
     activateWindow();
     m_tray->hide();
+}
+
+void MainWindow::exitProgram()
+{
+    m_tray->hide();
+    close();
+    // A window already hidden in the tray would not count as the last one closing.
+    QCoreApplication::quit();
 }
 
 void MainWindow::openHelp()

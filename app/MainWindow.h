@@ -4,6 +4,7 @@
 #include "app/Shell.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -54,12 +55,12 @@ private:
     void buildRows(QWidget* central);
     void connectRows();
     void connectTabs();
-    QCoro::Task<> formShow();
+    static QCoro::Task<> formShow(QPointer<MainWindow> window);
     QCoro::Task<> goToAddress(bool setHome);
-    void syncAddressBar();
     void runCurrentUserHook(const QString& context);
     void minimiseToTray();
     void restoreFromTray();
+    void exitProgram();
     void openHelp();
     void openMakerPage();
 

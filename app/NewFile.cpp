@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,9 +44,9 @@ bool exists(const QString& path)
 QString makeTemp(const QString& target, QString* error)
 {
     const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                           + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(pattern.data());   // mode 0600
+    QByteArray pattern = QFile::encodeName(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(pattern.data()); // mode 0600
     if (fd < 0) {
         if (error)
             *error = failure(target, errno);
@@ -58,8 +59,14 @@ QString makeTemp(const QString& target, QString* error)
 Placed place(const QString& temp, const QString& target, QString* error)
 {
     const QByteArray from = QFile::encodeName(temp);
-    const int rc = ::link(from.constData(), QFile::encodeName(target).constData());
-    const int err = errno;
+    const QByteArray to = QFile::encodeName(target);
+    int rc = ::link(from.constData(), to.constData());
+    int err = errno;
+    // Some file systems have no hard links; a no-replace rename does the same there.
+    if (rc != 0 && (err == EPERM || err == EOPNOTSUPP)) {
+        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        err = errno;
+    }
     ::unlink(from.constData());
     if (rc == 0)
         return Placed::Created;

@@ -32,6 +32,19 @@ int PageBridge::callTimeoutMs() const
 
 QCoro::Task<std::optional<QVariant>> PageBridge::run(int tab, QString script)
 {
+    PageScripts::Reply reply = co_await runOnce(tab, script);
+    // A document created before the agent could be installed (the first blank page).
+    if (reply.kind == PageScripts::Reply::Kind::NoAgent)
+        reply = co_await runOnce(tab, PageScripts::withAgent(script));
+    if (reply.kind == PageScripts::Reply::Kind::Error || reply.kind == PageScripts::Reply::Kind::NoAgent)
+        throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(reply.error).toStdString());
+    if (reply.kind == PageScripts::Reply::Kind::None)
+        co_return std::nullopt;
+    co_return reply.value;
+}
+
+QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script)
+{
     WebPage* page = m_tabs.page(tab);
     if (!page)
         throw PageError(QStringLiteral("tab %1 does not exist").arg(tab).toStdString());
@@ -57,12 +70,7 @@ QCoro::Task<std::optional<QVariant>> PageBridge::run(int tab, QString script)
     if (call->failed())
         throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(call->failure()).toStdString());
 
-    const PageScripts::Reply reply = PageScripts::decode(call->value());
-    if (reply.kind == PageScripts::Reply::Kind::Error)
-        throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(reply.error).toStdString());
-    if (reply.kind == PageScripts::Reply::Kind::None)
-        co_return std::nullopt;
-    co_return reply.value;
+    co_return PageScripts::decode(call->value());
 }
 
 QCoro::Task<std::optional<QString>> PageBridge::runText(int tab, QString script)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/PageScripts.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -76,10 +78,12 @@ public:
     // Runs one snippet of PageScripts in the tab's page: its value, nullopt for
     // "none"; PageError for a missing tab, a time-out, a dead renderer or a
     // document call that threw. For callers that need a snippet of their own
-    // (the benchmark, page analysis), the envelope rules of PageScripts apply.
+    // (the benchmark, page analysis), the envelope rules of PageScripts apply:
+    // the script answers { v: value }, { n: 1 } for none or { e: message }.
     QCoro::Task<std::optional<QVariant>> run(int tab, QString script);
 
 private:
+    QCoro::Task<PageScripts::Reply> runOnce(int tab, QString script);
     QCoro::Task<std::optional<QString>> runText(int tab, QString script);
     QCoro::Task<bool> runFlag(int tab, QString script);
 

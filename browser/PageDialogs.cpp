@@ -1,36 +1,67 @@
 #include "browser/PageDialogs.h"
 
-#include <QInputDialog>
-#include <QMessageBox>
+#include "browser/PageDialog.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+// The owner may close while the nested loop runs (the program ends), taking
+// its child dialog with it: the result is then "refused".
+int runDialog(const QPointer<PageDialog>& dialog)
+{
+    const int result = dialog->exec();
+    return dialog ? result : QDialog::Rejected;
+}
+
+} // namespace
 
 namespace PageDialogs {
 
 void alert(QWidget* owner, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("来自网页的消息"), text, QMessageBox::Ok, owner);
-    box.exec();
+    QPointer<PageDialog> dialog = new PageDialog(owner, text);
+    dialog->addButton(QStringLiteral("确定"), QDialog::Accepted)->setDefault(true);
+    runDialog(dialog);
+    delete dialog;
 }
 
 bool confirm(QWidget* owner, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("来自网页的消息"), text,
-                    QMessageBox::Ok | QMessageBox::Cancel, owner);
-    return box.exec() == QMessageBox::Ok;
+    QPointer<PageDialog> dialog = new PageDialog(owner, text);
+    dialog->addButton(QStringLiteral("确定"), QDialog::Accepted)->setDefault(true);
+    dialog->addButton(QStringLiteral("取消"), QDialog::Rejected);
+    const bool accepted = runDialog(dialog) == QDialog::Accepted;
+    delete dialog;
+    return accepted;
 }
 
 bool prompt(QWidget* owner, const QString& text, const QString& defaultValue, QString* result)
 {
-    bool ok = false;
-    const QString value = QInputDialog::getText(owner, QStringLiteral("来自网页的消息"), text,
-                                                QLineEdit::Normal, defaultValue, &ok);
-    if (ok && result)
-        *result = value;
-    return ok;
+    QPointer<PageDialog> dialog = new PageDialog(owner, text);
+    QLineEdit* edit = dialog->addLineEdit(defaultValue);
+    dialog->addButton(QStringLiteral("确定"), QDialog::Accepted)->setDefault(true);
+    dialog->addButton(QStringLiteral("取消"), QDialog::Rejected);
+    const bool accepted = runDialog(dialog) == QDialog::Accepted;
+    if (accepted && result)
+        *result = edit->text();
+    delete dialog;
+    return accepted;
 }
 
 bool leavePage(QWidget* owner)
 {
-    return confirm(owner, QStringLiteral("是否要离开此页？"));
+    QPointer<PageDialog> dialog
+        = new PageDialog(owner, QStringLiteral("是否要离开此页？\n你所做的更改可能不会保存。"));
+    dialog->setWindowTitle(QStringLiteral("离开此页"));
+    dialog->addDirectUi();
+    dialog->addButton(QStringLiteral("离开此页(&L)"), QDialog::Accepted);
+    dialog->addButton(QStringLiteral("留在此页(&S)"), QDialog::Rejected)->setDefault(true);
+    const bool leave = runDialog(dialog) == QDialog::Accepted;
+    delete dialog;
+    return leave;
 }
 
 } // namespace PageDialogs

@@ -6,11 +6,13 @@
 
 namespace {
 
-// `doc` is the document the frame path leads to, or null; `byName` is the
-// first element in document order whose id or name attribute equals the name.
-// Frames count over every embedded object, but only frame and iframe lead on.
-const char* const kPrelude = R"JS(
-(function (path, args) {
+// The page agent: installed in the application world of every document, so
+// that a call is one short line. `docAt` is the document a frame path leads
+// to, or null: frames count over every embedded object, but only frame and
+// iframe lead on. `byName` is the first element in document order whose id or
+// name attribute equals the name.
+const char* const kAgent = R"JS(
+var __kovrel = (function () {
   'use strict';
   function docAt(path) {
     var d = document;
@@ -31,18 +33,78 @@ const char* const kPrelude = R"JS(
       if (all[i].id === name || all[i].getAttribute('name') === name) return all[i];
     return null;
   }
-  try {
-    var doc = docAt(path);
-    var r = (function () {
-)JS";
-
-const char* const kPostlude = R"JS(
-    })();
-    return (r === null || r === undefined) ? { n: 1 } : { v: r };
-  } catch (e) {
-    return { e: String(e && e.message ? e.message : e) };
-  }
-}
+  function tagIs(e, tag) { return !!e && String(e.tagName).toUpperCase() === tag; }
+  function table(doc, i) { return doc ? doc.getElementsByTagName('table')[i] : undefined; }
+  var ops = {
+    tableCellText: function (doc, a) {
+      var t = table(doc, a.t), r = t && t.rows[a.r], c = r && r.cells[a.c];
+      return c ? c.innerText : null;
+    },
+    tableRowCount: function (doc, a) {
+      var t = table(doc, a.t);
+      if (!t) return 0;
+      var n = 0;
+      while (n < t.rows.length && t.rows[n].cells.length > 0) ++n;
+      return n;
+    },
+    tableCount: function (doc) { return doc ? doc.getElementsByTagName('table').length : 0; },
+    pageText: function (doc) { return doc && doc.body ? doc.body.innerText : null; },
+    bodyHtml: function (doc) { return doc && doc.body ? doc.body.innerHTML : null; },
+    pageSource: function (doc) {
+      return doc && doc.documentElement ? doc.documentElement.innerHTML : null;
+    },
+    title: function (doc) { return doc ? doc.title : null; },
+    hasFrame: function (doc) { return !!doc; },
+    embeddedCount: function (doc) {
+      return doc ? doc.querySelectorAll('frame, iframe, object, embed').length : null;
+    },
+    links: function (doc) {
+      if (!doc) return null;
+      return Array.prototype.map.call(doc.links, function (l) {
+        return { text: l.innerText, html: l.innerHTML };
+      });
+    },
+    clickLink: function (doc, a) {
+      var l = doc && doc.links[a.i];
+      if (!l) return false;
+      l.click();
+      return true;
+    },
+    setInputValue: function (doc, a) {
+      var e = byName(doc, a.name);
+      if (!tagIs(e, 'INPUT') && !tagIs(e, 'TEXTAREA')) return false;
+      e.value = a.value;
+      return true;
+    },
+    inputValue: function (doc, a) {
+      var e = byName(doc, a.name);
+      return e && ('value' in e) ? String(e.value) : null;
+    },
+    submitForm: function (doc, a) {
+      var e = byName(doc, a.name);
+      if (!tagIs(e, 'FORM')) return false;
+      // Through the prototype: a field named "submit" hides the form's own method.
+      HTMLFormElement.prototype.submit.call(e);
+      return true;
+    },
+    clickElement: function (doc, a) {
+      var e = byName(doc, a.name);
+      if (!e || typeof e.click !== 'function') return false;
+      e.click();
+      return true;
+    }
+  };
+  return {
+    run: function (name, path, args) {
+      try {
+        var r = ops[name](docAt(path), args);
+        return (r === null || r === undefined) ? { n: 1 } : { v: r };
+      } catch (e) {
+        return { e: String(e && e.message ? e.message : e) };
+      }
+    }
+  };
+})();
 )JS";
 
 // JSON is valid JavaScript; the two line separators are escaped for older engines.
@@ -56,18 +118,28 @@ QString literal(const QJsonValue& value)
     return text;
 }
 
-QString script(const char* body, const QList<int>& frame = {}, const QJsonObject& args = {})
+QString call(const char* op, const QList<int>& frame = {}, const QJsonObject& args = {})
 {
     QJsonArray path;
     for (int index : frame)
         path.append(index);
-    return QLatin1String(kPrelude) + QLatin1String(body) + QLatin1String(kPostlude) + QLatin1String(")(")
-           + literal(path) + QLatin1String(", ") + literal(args) + QLatin1String(");");
+    return QStringLiteral("(typeof __kovrel === 'object' ? __kovrel.run(%1, %2, %3) : { missing: 1 })")
+        .arg(literal(QLatin1String(op)), literal(path), literal(args));
 }
 
 } // namespace
 
 namespace PageScripts {
+
+QString agentSource()
+{
+    return QLatin1String(kAgent);
+}
+
+QString withAgent(const QString& callScript)
+{
+    return agentSource() + QLatin1Char('\n') + callScript;
+}
 
 Reply decode(const QVariant& answer)
 {
@@ -78,6 +150,8 @@ Reply decode(const QVariant& answer)
         reply.value = envelope.value(QStringLiteral("v"));
     } else if (envelope.contains(QStringLiteral("n"))) {
         reply.kind = Reply::Kind::None;
+    } else if (envelope.contains(QStringLiteral("missing"))) {
+        reply.kind = Reply::Kind::NoAgent;
     } else {
         reply.kind = Reply::Kind::Error;
         reply.error = envelope.contains(QStringLiteral("e")) ? envelope.value(QStringLiteral("e")).toString()
@@ -88,119 +162,27 @@ Reply decode(const QVariant& answer)
 
 QString tableCellText(int table, int row, int column)
 {
-    return script(R"JS(
-      var t = doc && doc.getElementsByTagName('table')[args.t];
-      var r = t && t.rows[args.r];
-      var c = r && r.cells[args.c];
-      return c ? c.innerText : null;
-)JS", {}, {{"t", table}, {"r", row}, {"c", column}});
+    return call("tableCellText", {}, {{"t", table}, {"r", row}, {"c", column}});
 }
 
-QString tableRowCount(int table)
-{
-    return script(R"JS(
-      var t = doc && doc.getElementsByTagName('table')[args.t];
-      if (!t) return 0;
-      var n = 0;
-      while (n < t.rows.length && t.rows[n].cells.length > 0) ++n;
-      return n;
-)JS", {}, {{"t", table}});
-}
-
-QString tableCount()
-{
-    return script("return doc ? doc.getElementsByTagName('table').length : 0;");
-}
-
-QString pageText(const QList<int>& frame)
-{
-    return script("return doc && doc.body ? doc.body.innerText : null;", frame);
-}
-
-QString bodyHtml(const QList<int>& frame)
-{
-    return script("return doc && doc.body ? doc.body.innerHTML : null;", frame);
-}
-
-QString pageSource(const QList<int>& frame)
-{
-    return script("return doc && doc.documentElement ? doc.documentElement.innerHTML : null;", frame);
-}
-
-QString title(const QList<int>& frame)
-{
-    return script("return doc ? doc.title : null;", frame);
-}
-
-QString hasFrame(const QList<int>& frame)
-{
-    return script("return !!doc;", frame);
-}
-
-QString embeddedCount(const QList<int>& frame)
-{
-    return script("return doc ? doc.querySelectorAll('frame, iframe, object, embed').length : null;", frame);
-}
-
-QString links(const QList<int>& frame)
-{
-    return script(R"JS(
-      if (!doc) return null;
-      return Array.prototype.map.call(doc.links, function (l) {
-        return { text: l.innerText, html: l.innerHTML };
-      });
-)JS", frame);
-}
-
-QString clickLink(const QList<int>& frame, int index)
-{
-    return script(R"JS(
-      var l = doc && doc.links[args.i];
-      if (!l) return false;
-      l.click();
-      return true;
-)JS", frame, {{"i", index}});
-}
+QString tableRowCount(int table) { return call("tableRowCount", {}, {{"t", table}}); }
+QString tableCount() { return call("tableCount"); }
+QString pageText(const QList<int>& frame) { return call("pageText", frame); }
+QString bodyHtml(const QList<int>& frame) { return call("bodyHtml", frame); }
+QString pageSource(const QList<int>& frame) { return call("pageSource", frame); }
+QString title(const QList<int>& frame) { return call("title", frame); }
+QString hasFrame(const QList<int>& frame) { return call("hasFrame", frame); }
+QString embeddedCount(const QList<int>& frame) { return call("embeddedCount", frame); }
+QString links(const QList<int>& frame) { return call("links", frame); }
+QString clickLink(const QList<int>& frame, int index) { return call("clickLink", frame, {{"i", index}}); }
 
 QString setInputValue(const QString& name, const QString& value)
 {
-    return script(R"JS(
-      var e = byName(doc, args.name);
-      if (!e) return false;
-      var tag = String(e.tagName).toUpperCase();
-      if (tag !== 'INPUT' && tag !== 'TEXTAREA') return false;
-      e.value = args.value;
-      return true;
-)JS", {}, {{"name", name}, {"value", value}});
+    return call("setInputValue", {}, {{"name", name}, {"value", value}});
 }
 
-QString inputValue(const QString& name)
-{
-    return script(R"JS(
-      var e = byName(doc, args.name);
-      return e && ('value' in e) ? String(e.value) : null;
-)JS", {}, {{"name", name}});
-}
-
-QString submitForm(const QString& name)
-{
-    // Through the prototype: a field named "submit" hides the form's own method.
-    return script(R"JS(
-      var e = byName(doc, args.name);
-      if (!e || String(e.tagName).toUpperCase() !== 'FORM') return false;
-      HTMLFormElement.prototype.submit.call(e);
-      return true;
-)JS", {}, {{"name", name}});
-}
-
-QString clickElement(const QString& name)
-{
-    return script(R"JS(
-      var e = byName(doc, args.name);
-      if (!e || typeof e.click !== 'function') return false;
-      e.click();
-      return true;
-)JS", {}, {{"name", name}});
-}
+QString inputValue(const QString& name) { return call("inputValue", {}, {{"name", name}}); }
+QString submitForm(const QString& name) { return call("submitForm", {}, {{"name", name}}); }
+QString clickElement(const QString& name) { return call("clickElement", {}, {{"name", name}}); }
 
 } // namespace PageScripts

@@ -5,20 +5,28 @@
 #include <QVariant>
 
 // Every JavaScript snippet the program runs in a page: the one place that
-// knows the page model. Each snippet resolves its document (the tab's own or
-// a frame by a path of indexes) anew, takes its values only as JSON literals,
+// knows the page model. A page agent, installed in the application world of
+// each document, holds the operations; a call is one line naming the
+// operation, with the frame path and the values as JSON literals. Each call
+// resolves its document (the tab's own or a frame by a path of indexes) anew
 // and answers with an envelope that decode() turns into a plain value.
 namespace PageScripts {
 
 struct Reply {
-    enum class Kind { Value, None, Error };
+    enum class Kind { Value, None, Error, NoAgent };
     Kind kind = Kind::None;
     QVariant value;
     QString error;
 };
 
-// Kind::Error also for an answer that is no envelope (the page gave none).
+// Kind::Error also for an answer that is no envelope (the page gave none);
+// Kind::NoAgent when the document has no agent yet: send withAgent(call).
 Reply decode(const QVariant& answer);
+
+// The agent, for the page's document-creation scripts.
+QString agentSource();
+// A call that installs the agent first.
+QString withAgent(const QString& callScript);
 
 QString tableCellText(int table, int row, int column);
 QString tableRowCount(int table);

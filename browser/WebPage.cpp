@@ -2,11 +2,14 @@
 
 #include "app/AppLog.h"
 #include "browser/PageDialogs.h"
+#include "browser/PageScripts.h"
 #include "browser/TabHost.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QTimer>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -21,6 +24,7 @@ WebPage::WebPage(QWebEngineProfile* profile, TabHost& tabs, QObject* parent)
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     // The portal opens its players with window.open and with scripted clicks.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    installAgent();
     connect(this, &QWebEnginePage::windowCloseRequested, this, &WebPage::onWindowCloseRequested);
     connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::onRenderProcessTerminated);
 }
@@ -29,6 +33,18 @@ QString WebPage::leavePageText()
 {
     return QCoreApplication::translate(
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+void WebPage::installAgent()
+{
+    QWebEngineScript agent;
+    agent.setName(QStringLiteral("kovrel-agent"));
+    agent.setSourceCode(PageScripts::agentSource());
+    agent.setWorldId(QWebEngineScript::ApplicationWorld);
+    agent.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    // Frames are reached from the main document's agent.
+    agent.setRunsOnSubFrames(false);
+    scripts().insert(agent);
 }
 
 void WebPage::endCall()

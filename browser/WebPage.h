@@ -33,6 +33,7 @@ protected:
                           QString* result) override;
 
 private:
+    void installAgent();
     void onWindowCloseRequested();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
     QWidget* dialogOwner() const;

@@ -7,7 +7,7 @@
 namespace LearnerChecks {
 
 Learner trimmedDraft(const QString& name, const QString& url, const QString& account, const QString& password,
-                     const QString& minutes)
+    const QString& minutes)
 {
     Learner l;
     l.name = name.trimmed();

@@ -16,7 +16,7 @@ constexpr int kDefaultMinutes = 600;
 // Name, address, account and password trimmed of surrounding blanks; the
 // minutes clamped as clampMinutes does.
 Learner trimmedDraft(const QString& name, const QString& url, const QString& account, const QString& password,
-                     const QString& minutes);
+    const QString& minutes);
 
 // The first required field left empty, in the order name, address, account
 // (the password may be empty).

@@ -17,8 +17,8 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME";
+const char* const kUsage
+    = "usage: kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME";
 
 QTextStream& errStream()
 {
@@ -41,10 +41,14 @@ int refuse(const QString& why)
 QString fieldText(LearnerChecks::LearnerField field)
 {
     switch (field) {
-    case LearnerChecks::LearnerField::Name: return QStringLiteral("the learner name (NAME)");
-    case LearnerChecks::LearnerField::Url: return QStringLiteral("the login page address (--url)");
-    case LearnerChecks::LearnerField::Account: return QStringLiteral("the account (--account)");
-    case LearnerChecks::LearnerField::Password: return QStringLiteral("the password (standard input)");
+    case LearnerChecks::LearnerField::Name:
+        return QStringLiteral("the learner name (NAME)");
+    case LearnerChecks::LearnerField::Url:
+        return QStringLiteral("the login page address (--url)");
+    case LearnerChecks::LearnerField::Account:
+        return QStringLiteral("the account (--account)");
+    case LearnerChecks::LearnerField::Password:
+        return QStringLiteral("the password (standard input)");
     }
     return {};
 }
@@ -52,7 +56,7 @@ QString fieldText(LearnerChecks::LearnerField field)
 // One line; on a terminal with the echo off so that the password is not shown.
 QString readPassword(const QString& name)
 {
-    termios saved{};
+    termios saved {};
     const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (terminal) {
         errStream() << "password of " << name << ": " << Qt::flush;
@@ -80,7 +84,8 @@ LearnerStore openStore(const QString& dataDir, const Settings& settings)
 {
     DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
-    for (const QString& failure : DataFolder::prepare(dataDir, settings.storePassword, settings.portalIndexUrl()))
+    for (const QString& failure :
+        DataFolder::prepare(dataDir, settings.storePassword, settings.portalIndexUrl()))
         errStream() << "kovrel: " << failure << Qt::endl;
     return LearnerStore(DataFolder::storePath(dataDir), settings.storePassword);
 }
@@ -98,10 +103,10 @@ int list(LearnerStore& store)
 
 int add(const CommandLine& cl, const QString& dataDir, const Settings& settings)
 {
-    const QString minutes = cl.learnerMinutes.isNull() ? QString::number(LearnerChecks::kDefaultMinutes)
-                                                       : cl.learnerMinutes;
-    Learner draft = LearnerChecks::trimmedDraft(cl.learners.value(1), cl.learnerUrl, cl.learnerAccount, QString(),
-                                                minutes);
+    const QString minutes
+        = cl.learnerMinutes.isNull() ? QString::number(LearnerChecks::kDefaultMinutes) : cl.learnerMinutes;
+    Learner draft = LearnerChecks::trimmedDraft(
+        cl.learners.value(1), cl.learnerUrl, cl.learnerAccount, QString(), minutes);
     if (const auto missing = LearnerChecks::firstMissing(draft))
         return refuse(QStringLiteral("learners add: %1 is empty").arg(fieldText(*missing)));
     draft.password = readPassword(draft.name).trimmed();
@@ -140,7 +145,7 @@ namespace LearnerCli {
 
 int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
 {
-    AppLog::instance().setEchoToStdout(false);   // stdout carries the command's own output
+    AppLog::instance().setEchoToStdout(false); // stdout carries the command's own output
     const QString verb = cl.learners.value(0);
     const qsizetype words = cl.learners.size();
     if (verb == QLatin1String("list") && words == 1) {
@@ -158,8 +163,7 @@ int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
     }
     if (verb.isEmpty())
         return refuse(QStringLiteral("learners: say list, add or remove\n%1").arg(QLatin1String(kUsage)));
-    if (verb == QLatin1String("list") || verb == QLatin1String("add")
-        || verb == QLatin1String("remove"))
+    if (verb == QLatin1String("list") || verb == QLatin1String("add") || verb == QLatin1String("remove"))
         return refuse(QStringLiteral("learners %1: wrong number of words (quote a name that has blanks)\n%2")
                           .arg(verb, QLatin1String(kUsage)));
     return refuse(QStringLiteral("learners: unknown command %1\n%2").arg(verb, QLatin1String(kUsage)));

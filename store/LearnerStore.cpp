@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kApplicationId = 0x4B4F5652;   // "KOVR"
+constexpr int kApplicationId = 0x4B4F5652; // "KOVR"
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kPasswordMaxChars = 50;
@@ -47,9 +47,8 @@ CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB NOT NULL);
 
 // Stored order is rowid order; the row of the main URL is the seventh, or the
 // last one when the table is shorter.
-const char* const kMainUrlRow =
-    "SELECT rowid, value5 FROM sysset ORDER BY rowid "
-    "LIMIT 1 OFFSET (SELECT min(6, count(*) - 1) FROM sysset)";
+const char* const kMainUrlRow = "SELECT rowid, value5 FROM sysset ORDER BY rowid "
+                                "LIMIT 1 OFFSET (SELECT min(6, count(*) - 1) FROM sysset)";
 
 using Key = std::array<unsigned char, kKeyBytes>;
 
@@ -73,16 +72,16 @@ KdfParams freshParams(LearnerStore::KdfStrength kdf)
 bool plausible(const KdfParams& p)
 {
     return p.salt.size() == crypto_pwhash_SALTBYTES && p.opslimit >= qint64(crypto_pwhash_OPSLIMIT_MIN)
-           && p.opslimit <= 16 && p.memlimit >= qint64(crypto_pwhash_MEMLIMIT_MIN)
-           && p.memlimit <= (qint64(1) << 30);
+        && p.opslimit <= 16 && p.memlimit >= qint64(crypto_pwhash_MEMLIMIT_MIN)
+        && p.memlimit <= (qint64(1) << 30);
 }
 
 bool deriveKey(const QString& password, const KdfParams& p, Key& key)
 {
     QByteArray secret = password.toUtf8();
     const int rc = crypto_pwhash(key.data(), key.size(), secret.constData(), size_t(secret.size()),
-                                 reinterpret_cast<const unsigned char*>(p.salt.constData()),
-                                 (unsigned long long)p.opslimit, size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13);
+        reinterpret_cast<const unsigned char*>(p.salt.constData()), (unsigned long long)p.opslimit,
+        size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13);
     sodium_memzero(secret.data(), size_t(secret.size()));
     return rc == 0;
 }
@@ -94,10 +93,10 @@ QByteArray seal(const QByteArray& plain, const QByteArray& ad, const Key& key)
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, kNonceBytes);
     unsigned long long len = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        nonce + kNonceBytes, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
-        size_t(plain.size()), reinterpret_cast<const unsigned char*>(ad.constData()), size_t(ad.size()),
-        nullptr, nonce, key.data());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, &len,
+        reinterpret_cast<const unsigned char*>(plain.constData()), size_t(plain.size()),
+        reinterpret_cast<const unsigned char*>(ad.constData()), size_t(ad.size()), nullptr, nonce,
+        key.data());
     return out;
 }
 
@@ -108,11 +107,10 @@ bool unseal(const QByteArray& sealed, const QByteArray& ad, const Key& key, QByt
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
     plain.resize(qsizetype(size_t(sealed.size()) - kNonceBytes - kMacBytes));
     unsigned long long len = 0;
-    return crypto_aead_xchacha20poly1305_ietf_decrypt(
-               reinterpret_cast<unsigned char*>(plain.data()), &len, nullptr, nonce + kNonceBytes,
-               size_t(sealed.size()) - kNonceBytes, reinterpret_cast<const unsigned char*>(ad.constData()),
-               size_t(ad.size()), nonce, key.data())
-           == 0;
+    return crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &len,
+               nullptr, nonce + kNonceBytes, size_t(sealed.size()) - kNonceBytes,
+               reinterpret_cast<const unsigned char*>(ad.constData()), size_t(ad.size()), nonce, key.data())
+        == 0;
 }
 
 bool wholeNumber(const QString& text, int& value)
@@ -126,11 +124,15 @@ bool wholeNumber(const QString& text, int& value)
 QString describeOpenError(int rc)
 {
     switch (rc & 0xff) {
-    case SQLITE_NOTADB: return QStringLiteral("not an SQLite database");
-    case SQLITE_CORRUPT: return QStringLiteral("damaged");
+    case SQLITE_NOTADB:
+        return QStringLiteral("not an SQLite database");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("damaged");
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("locked by another program");
-    default: return QString::fromUtf8(sqlite3_errstr(rc));
+    case SQLITE_LOCKED:
+        return QStringLiteral("locked by another program");
+    default:
+        return QString::fromUtf8(sqlite3_errstr(rc));
     }
 }
 
@@ -138,7 +140,7 @@ bool fatal(int rc)
 {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_IOERR
-           || primary == SQLITE_CANTOPEN;
+        || primary == SQLITE_CANTOPEN;
 }
 
 bool writeMeta(sqlite3* db, const char* key, const QVariant& value)
@@ -162,7 +164,9 @@ bool buildSchema(sqlite3* db, const QString& password, const QString& mainUrl, L
     sodium_memzero(key.data(), key.size());
 
     const QByteArray pragmas = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
-                                   .arg(kApplicationId).arg(kSchemaVersion).toUtf8();
+                                   .arg(kApplicationId)
+                                   .arg(kSchemaVersion)
+                                   .toUtf8();
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -173,12 +177,12 @@ bool buildSchema(sqlite3* db, const QString& password, const QString& mainUrl, L
     SqlStatement url(db, "UPDATE sysset SET value5 = ?1 WHERE rowid = 7");
     url.bindText(1, mainUrl);
     return url.step() == SQLITE_DONE && writeMeta(db, "salt", p.salt) && writeMeta(db, "opslimit", p.opslimit)
-           && writeMeta(db, "memlimit", p.memlimit) && writeMeta(db, "check", check)
-           && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        && writeMeta(db, "memlimit", p.memlimit) && writeMeta(db, "check", check)
+        && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool buildFile(const QString& temp, const QString& password, const QString& mainUrl,
-               LearnerStore::KdfStrength kdf, QString* error)
+    LearnerStore::KdfStrength kdf, QString* error)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -196,7 +200,7 @@ struct LearnerStore::Impl {
     QString password;
     KdfStrength kdf;
     sqlite3* db = nullptr;
-    Key key{};
+    Key key {};
     QString lastError;
 
     ~Impl() { close(); }
@@ -232,7 +236,14 @@ struct LearnerStore::Impl {
     bool begin() { return sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
     bool commit() { return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
     void rollback() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    StoreStatus readRow(const SqlStatement& st, Learner& row);
     StoreStatus writeRow(SqlStatement& st, const Learner& learner);
+    StoreStatus rowFailed(const QString& why)
+    {
+        lastError = why;
+        AppLog::instance().note(QStringLiteral("learner database %1: %2").arg(path, why));
+        return StoreStatus::Failed;
+    }
     StoreStatus finishWrite(int rc, const char* what);
 };
 
@@ -298,13 +309,27 @@ bool LearnerStore::Impl::checkKey()
     return true;
 }
 
+StoreStatus LearnerStore::Impl::readRow(const SqlStatement& st, Learner& row)
+{
+    row.id = st.columnInt(0);
+    row.name = st.columnText(1);
+    row.url = st.columnText(2);
+    row.account = st.columnText(3);
+    QByteArray plain;
+    const QByteArray sealed = st.columnBlob(4);
+    if (!sealed.isEmpty() && !unseal(sealed, row.name.toUtf8(), key, plain))
+        return rowFailed(QStringLiteral("the password of learner %1 cannot be decrypted").arg(row.name));
+    row.password = QString::fromUtf8(plain);
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    if (!wholeNumber(st.columnText(5), row.minutes))
+        return rowFailed(QStringLiteral("每科学习时间 of learner %1 is not a whole number").arg(row.name));
+    return StoreStatus::Ok;
+}
+
 StoreStatus LearnerStore::Impl::writeRow(SqlStatement& st, const Learner& learner)
 {
-    if (learner.password.toUcs4().size() > kPasswordMaxChars) {
-        lastError = QStringLiteral("the password is longer than %1 characters").arg(kPasswordMaxChars);
-        AppLog::instance().note(QStringLiteral("learner database %1: %2").arg(path, lastError));
-        return StoreStatus::Failed;
-    }
+    if (learner.password.toUcs4().size() > kPasswordMaxChars)
+        return rowFailed(QStringLiteral("the password is longer than %1 characters").arg(kPasswordMaxChars));
     QByteArray plain = learner.password.toUtf8();
     st.bindText(1, learner.name);
     st.bindText(2, learner.url);
@@ -337,7 +362,8 @@ StoreStatus LearnerStore::Impl::finishWrite(int rc, const char* what)
     return StoreStatus::Ok;
 }
 
-LearnerStore::LearnerStore(QString path, QString password, KdfStrength kdf) : d(std::make_unique<Impl>())
+LearnerStore::LearnerStore(QString path, QString password, KdfStrength kdf)
+    : d(std::make_unique<Impl>())
 {
     if (sodium_init() < 0)
         AppLog::instance().note(QStringLiteral("libsodium cannot be initialised"));
@@ -348,10 +374,13 @@ LearnerStore::LearnerStore(QString path, QString password, KdfStrength kdf) : d(
 
 LearnerStore::~LearnerStore() = default;
 
-QString LearnerStore::lastError() const { return d->lastError; }
+QString LearnerStore::lastError() const
+{
+    return d->lastError;
+}
 
-bool LearnerStore::createIfMissing(const QString& path, const QString& password, const QString& mainUrl,
-                                   KdfStrength kdf, QString* error)
+bool LearnerStore::createIfMissing(
+    const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf, QString* error)
 {
     if (sodium_init() < 0) {
         if (error)
@@ -418,8 +447,8 @@ StoreStatus LearnerStore::find(const QString& name, Learner& out)
     if (!d->ensureOpen())
         return StoreStatus::Failed;
     SqlStatement st(d->db,
-                    "SELECT 编号, 学员姓名, 学习网址, 学员帐号, 学员密码, 每科学习时间 FROM xy "
-                    "WHERE 学员姓名 = ?1 ORDER BY 编号 LIMIT 1");
+        "SELECT 编号, 学员姓名, 学习网址, 学员帐号, 学员密码, 每科学习时间 FROM xy "
+        "WHERE 学员姓名 = ?1 ORDER BY 编号 LIMIT 1");
     st.bindText(1, name);
     const int rc = st.step();
     if (rc == SQLITE_DONE)
@@ -427,26 +456,10 @@ StoreStatus LearnerStore::find(const QString& name, Learner& out)
     if (rc != SQLITE_ROW)
         return d->failed("reading a learner");
     Learner row;
-    row.id = st.columnInt(0);
-    row.name = st.columnText(1);
-    row.url = st.columnText(2);
-    row.account = st.columnText(3);
-    QByteArray plain;
-    const QByteArray sealed = st.columnBlob(4);
-    if (!sealed.isEmpty() && !unseal(sealed, row.name.toUtf8(), d->key, plain)) {
-        d->lastError = QStringLiteral("the password of learner %1 cannot be decrypted").arg(row.name);
-        AppLog::instance().note(QStringLiteral("learner database %1: %2").arg(d->path, d->lastError));
-        return StoreStatus::Failed;
-    }
-    row.password = QString::fromUtf8(plain);
-    sodium_memzero(plain.data(), size_t(plain.size()));
-    if (!wholeNumber(st.columnText(5), row.minutes)) {
-        d->lastError = QStringLiteral("每科学习时间 of learner %1 is not a whole number").arg(row.name);
-        AppLog::instance().note(QStringLiteral("learner database %1: %2").arg(d->path, d->lastError));
-        return StoreStatus::Failed;
-    }
-    out = row;
-    return StoreStatus::Ok;
+    const StoreStatus status = d->readRow(st, row);
+    if (status == StoreStatus::Ok)
+        out = row;
+    return status;
 }
 
 StoreStatus LearnerStore::add(const Learner& learner)
@@ -456,8 +469,8 @@ StoreStatus LearnerStore::add(const Learner& learner)
     if (!d->begin())
         return d->failed("starting to add a learner");
     SqlStatement st(d->db,
-                    "INSERT INTO xy (学员姓名, 学习网址, 学员帐号, 学员密码, 每科学习时间) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5)");
+        "INSERT INTO xy (学员姓名, 学习网址, 学员帐号, 学员密码, 每科学习时间) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)");
     if (d->writeRow(st, learner) != StoreStatus::Ok) {
         d->rollback();
         return StoreStatus::Failed;
@@ -475,14 +488,15 @@ StoreStatus LearnerStore::update(const QString& currentName, const Learner& lear
     row.bindText(1, currentName);
     const int found = row.step();
     if (found != SQLITE_ROW) {
-        const StoreStatus status = found == SQLITE_DONE ? StoreStatus::NotFound : d->failed("finding a learner");
+        const StoreStatus status
+            = found == SQLITE_DONE ? StoreStatus::NotFound : d->failed("finding a learner");
         if (d->db)
             d->rollback();
         return status;
     }
     SqlStatement st(d->db,
-                    "UPDATE xy SET 学员姓名 = ?1, 学习网址 = ?2, 学员帐号 = ?3, 学员密码 = ?4, "
-                    "每科学习时间 = ?5 WHERE 编号 = ?6");
+        "UPDATE xy SET 学员姓名 = ?1, 学习网址 = ?2, 学员帐号 = ?3, 学员密码 = ?4, "
+        "每科学习时间 = ?5 WHERE 编号 = ?6");
     st.bindInt(6, row.columnInt64(0));
     if (d->writeRow(st, learner) != StoreStatus::Ok) {
         d->rollback();

@@ -7,7 +7,10 @@ SqlStatement::SqlStatement(sqlite3* db, const char* sql)
 {
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(m_stmt); }
+SqlStatement::~SqlStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
 
 void SqlStatement::bindText(int index, const QString& value)
 {
@@ -20,7 +23,10 @@ void SqlStatement::bindBlob(int index, const QByteArray& value)
     sqlite3_bind_blob(m_stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
 }
 
-void SqlStatement::bindInt(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+void SqlStatement::bindInt(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
 
 int SqlStatement::step()
 {
@@ -43,6 +49,12 @@ QByteArray SqlStatement::columnBlob(int column) const
     return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
 }
 
-int SqlStatement::columnInt(int column) const { return sqlite3_column_int(m_stmt, column); }
+int SqlStatement::columnInt(int column) const
+{
+    return sqlite3_column_int(m_stmt, column);
+}
 
-qint64 SqlStatement::columnInt64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+qint64 SqlStatement::columnInt64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}

@@ -19,7 +19,7 @@ public:
     void bindBlob(int index, const QByteArray& value);
     void bindInt(int index, qint64 value);
 
-    int step();                 // SQLITE_ROW, SQLITE_DONE or an error code
+    int step(); // SQLITE_ROW, SQLITE_DONE or an error code
     int rc() const { return m_rc; }
 
     QString columnText(int column) const;

@@ -11,9 +11,9 @@ class TestLearnerChecks : public QObject {
 private slots:
     void draftIsTrimmed()
     {
-        const Learner l = LearnerChecks::trimmedDraft(QStringLiteral("  张三 \t"), QStringLiteral(" http://a/ "),
-                                                      QStringLiteral("\u3000acc "), QStringLiteral(" p w "),
-                                                      QStringLiteral(" 20000 "));
+        const Learner l
+            = LearnerChecks::trimmedDraft(QStringLiteral("  张三 \t"), QStringLiteral(" http://a/ "),
+                QStringLiteral("\u3000acc "), QStringLiteral(" p w "), QStringLiteral(" 20000 "));
         QCOMPARE(l.name, QStringLiteral("张三"));
         QCOMPARE(l.url, QStringLiteral("http://a/"));
         QCOMPARE(l.account, QStringLiteral("acc"));
@@ -31,12 +31,14 @@ private slots:
         const QString x = QStringLiteral("x");
         QTest::newRow("all filled") << x << x << x << x << std::optional<LearnerField>();
         QTest::newRow("empty password is fine") << x << x << x << QString() << std::optional<LearnerField>();
-        QTest::newRow("blank name") << QStringLiteral("   ") << x << x << x << std::optional(LearnerField::Name);
-        QTest::newRow("name before url") << QString() << QString() << QString() << x
-                                         << std::optional(LearnerField::Name);
-        QTest::newRow("url before account") << x << QStringLiteral(" ") << QString() << x
-                                            << std::optional(LearnerField::Url);
-        QTest::newRow("account") << x << x << QStringLiteral("\t") << x << std::optional(LearnerField::Account);
+        QTest::newRow("blank name") << QStringLiteral("   ") << x << x << x
+                                    << std::optional(LearnerField::Name);
+        QTest::newRow("name before url")
+            << QString() << QString() << QString() << x << std::optional(LearnerField::Name);
+        QTest::newRow("url before account")
+            << x << QStringLiteral(" ") << QString() << x << std::optional(LearnerField::Url);
+        QTest::newRow("account") << x << x << QStringLiteral("\t") << x
+                                 << std::optional(LearnerField::Account);
     }
 
     void firstMissingField()
@@ -53,8 +55,7 @@ private slots:
     void firstTooLongField()
     {
         Learner l = LearnerChecks::trimmedDraft(QString(50, QChar(0x5B66)), QString(254, QLatin1Char('u')),
-                                                QString(50, QLatin1Char('a')), QString(50, QLatin1Char('p')),
-                                                QString());
+            QString(50, QLatin1Char('a')), QString(50, QLatin1Char('p')), QString());
         QVERIFY(!LearnerChecks::firstTooLong(l));
         l.password += QLatin1Char('p');
         QVERIFY(LearnerChecks::firstTooLong(l) == LearnerField::Password);

@@ -37,7 +37,8 @@ class TestLearnerCli : public QObject {
 
     QStringList common() const
     {
-        return {QStringLiteral("--data-dir"), m_data, QStringLiteral("--config"), m_dir->filePath("none.ini")};
+        return { QStringLiteral("--data-dir"), m_data, QStringLiteral("--config"),
+            m_dir->filePath("none.ini") };
     }
 
     QProcess* start(const QStringList& args, const QByteArray& input, const QByteArray& dbPassword = {})
@@ -73,8 +74,8 @@ class TestLearnerCli : public QObject {
 
     void seedStore()
     {
-        QVERIFY(LearnerStore::createIfMissing(m_store, kPassword, QStringLiteral("http://p/portal/index.action"),
-                                              LearnerStore::KdfStrength::Minimum, nullptr));
+        QVERIFY(LearnerStore::createIfMissing(m_store, kPassword,
+            QStringLiteral("http://p/portal/index.action"), LearnerStore::KdfStrength::Minimum, nullptr));
         LearnerStore store(m_store, kPassword);
         Learner dup;
         dup.name = QStringLiteral("dup");
@@ -103,19 +104,22 @@ private slots:
     void addListRemove()
     {
         // Options may stand before or after the subcommand.
-        Run r = kovrel(common() + QStringList{"learners", "add", " 张 三 ", "--url", " http://p/login ", "--account",
-                                              "acc", "--minutes", "5"},
-                       kSecret + "\n");
+        Run r = kovrel(common()
+                + QStringList { "learners", "add", " 张 三 ", "--url", " http://p/login ", "--account", "acc",
+                    "--minutes", "5" },
+            kSecret + "\n");
         QCOMPARE(r.exitCode, 0);
         QVERIFY(!r.out.contains(QString::fromUtf8(kSecret)) && !r.err.contains(QString::fromUtf8(kSecret)));
-        r = kovrel(QStringList{"learners", "add", "B", "--url", "u", "--account", "b", "--minutes", "20000"}
-                       + common(),
-                   "\n");
+        r = kovrel(
+            QStringList { "learners", "add", "B", "--url", "u", "--account", "b", "--minutes", "20000" }
+                + common(),
+            "\n");
         QCOMPARE(r.exitCode, 0);
-        r = kovrel(QStringList{"learners", "add", "A", "--url", "u", "--account", "a", "--minutes", "x"} + common());
+        r = kovrel(QStringList { "learners", "add", "A", "--url", "u", "--account", "a", "--minutes", "x" }
+            + common());
         QCOMPARE(r.exitCode, 0);
 
-        r = kovrel(common() + QStringList{"learners", "list"});
+        r = kovrel(common() + QStringList { "learners", "list" });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("张 三\nB\nA\n"));
 
@@ -128,9 +132,9 @@ private slots:
         QCOMPARE(stored(QStringLiteral("A")).minutes, 10);
         QVERIFY(!bytesOf(m_store).contains(kSecret));
 
-        r = kovrel(common() + QStringList{"learners", "remove", "B"});
+        r = kovrel(common() + QStringList { "learners", "remove", "B" });
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(kovrel(common() + QStringList{"learners", "list"}).out, QStringLiteral("张 三\nA\n"));
+        QCOMPARE(kovrel(common() + QStringList { "learners", "list" }).out, QStringLiteral("张 三\nA\n"));
     }
 
     void refusals_data()
@@ -138,27 +142,32 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QByteArray>("dbPassword");
         QTest::addColumn<QString>("reason");
-        const QStringList full{"--url", "u", "--account", "a"};
-        QTest::newRow("no subcommand") << QStringList{"learners"} << QByteArray() << "list, add or remove";
-        QTest::newRow("unknown subcommand") << QStringList{"learners", "frob"} << QByteArray() << "unknown command";
-        QTest::newRow("add without name") << QStringList{"learners", "add"} + full << QByteArray() << "wrong number";
-        QTest::newRow("name with two words") << QStringList{"learners", "add", "a", "b"} + full << QByteArray()
-                                             << "wrong number";
-        QTest::newRow("blank name") << QStringList{"learners", "add", "  "} + full << QByteArray() << "learner name";
-        QTest::newRow("missing url") << QStringList{"learners", "add", "n", "--account", "a"} << QByteArray()
-                                     << "--url";
-        QTest::newRow("blank account") << QStringList{"learners", "add", "n", "--url", "u", "--account", " "}
-                                       << QByteArray() << "--account";
-        QTest::newRow("name too long") << QStringList{"learners", "add", QString(51, QLatin1Char('n'))} + full
-                                       << QByteArray() << "too long";
-        QTest::newRow("duplicate name") << QStringList{"learners", "add", " dup "} + full << QByteArray()
-                                        << "exists already";
-        QTest::newRow("remove unknown") << QStringList{"learners", "remove", "nobody"} << QByteArray()
-                                        << "no learner named nobody";
-        QTest::newRow("wrong database password") << QStringList{"learners", "add", "n"} + full
-                                                 << QByteArray("not the password") << "wrong database password";
-        QTest::newRow("list under wrong password") << QStringList{"learners", "list"}
-                                                   << QByteArray("not the password") << "wrong database password";
+        const QStringList full { "--url", "u", "--account", "a" };
+        QTest::newRow("no subcommand") << QStringList { "learners" } << QByteArray() << "list, add or remove";
+        QTest::newRow("unknown subcommand")
+            << QStringList { "learners", "frob" } << QByteArray() << "unknown command";
+        QTest::newRow("add without name")
+            << QStringList { "learners", "add" } + full << QByteArray() << "wrong number";
+        QTest::newRow("name with two words")
+            << QStringList { "learners", "add", "a", "b" } + full << QByteArray() << "wrong number";
+        QTest::newRow("blank name") << QStringList { "learners", "add", "  " } + full << QByteArray()
+                                    << "learner name";
+        QTest::newRow("missing url") << QStringList { "learners", "add", "n", "--account", "a" }
+                                     << QByteArray() << "--url";
+        QTest::newRow("blank account") << QStringList { "learners", "add", "n", "--url", "u", "--account",
+            " " } << QByteArray() << "--account";
+        QTest::newRow("name too long") << QStringList { "learners", "add", QString(51, QLatin1Char('n')) }
+                + full << QByteArray() << "too long";
+        QTest::newRow("duplicate name")
+            << QStringList { "learners", "add", " dup " } + full << QByteArray() << "exists already";
+        QTest::newRow("remove unknown")
+            << QStringList { "learners", "remove", "nobody" } << QByteArray() << "no learner named nobody";
+        QTest::newRow("wrong database password")
+            << QStringList { "learners", "add", "n" } + full << QByteArray("not the password")
+            << "wrong database password";
+        QTest::newRow("list under wrong password")
+            << QStringList { "learners", "list" } << QByteArray("not the password")
+            << "wrong database password";
     }
 
     void refusals()
@@ -179,7 +188,7 @@ private slots:
 
     void refusalOnAFreshFolderWritesNothing()
     {
-        const Run r = kovrel(common() + QStringList{"learners", "add", "n", "--url", "u"});
+        const Run r = kovrel(common() + QStringList { "learners", "add", "n", "--url", "u" });
         QCOMPARE(r.exitCode, 2);
         QVERIFY(QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     }
@@ -192,20 +201,20 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             const QString name = QStringLiteral("learner%1").arg(i);
             expected << name;
-            running.push_back(start(common() + QStringList{"learners", "add", name, "--url", "u", "--account", name},
-                                    "pw\n"));
+            running.push_back(start(
+                common() + QStringList { "learners", "add", name, "--url", "u", "--account", name }, "pw\n"));
         }
         for (QProcess* p : running) {
             const Run r = finish(p);
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         }
-        const Run list = kovrel(common() + QStringList{"learners", "list"});
+        const Run list = kovrel(common() + QStringList { "learners", "list" });
         QCOMPARE(list.exitCode, 0);
         QStringList names = list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         names.sort();
         QCOMPARE(names, expected);
         QCOMPARE(QDir(m_data).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{"dbase.fgb", "kovrel.log", QStringLiteral("教程.html")}));
+            (QStringList { "dbase.fgb", "kovrel.log", QStringLiteral("教程.html") }));
     }
 };
 

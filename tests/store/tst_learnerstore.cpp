@@ -28,7 +28,8 @@ Learner learner(const QString& name, const QString& password = QStringLiteral("p
 bool rawExec(const QString& path, const QByteArray& sql)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
@@ -43,7 +44,8 @@ QByteArray bytesOf(const QString& path)
 QStringList addedOrder(LearnerStore& store)
 {
     QStringList names;
-    return store.namesInAddedOrder(names) == StoreStatus::Ok ? names : QStringList{QStringLiteral("<failed>")};
+    return store.namesInAddedOrder(names) == StoreStatus::Ok ? names
+                                                             : QStringList { QStringLiteral("<failed>") };
 }
 
 } // namespace
@@ -56,7 +58,8 @@ class TestLearnerStore : public QObject {
 
     bool create(const QString& password = kPassword)
     {
-        return LearnerStore::createIfMissing(m_path, password, kMainUrl, LearnerStore::KdfStrength::Minimum, nullptr);
+        return LearnerStore::createIfMissing(
+            m_path, password, kMainUrl, LearnerStore::KdfStrength::Minimum, nullptr);
     }
 
 private slots:
@@ -73,7 +76,8 @@ private slots:
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dbase.fgb")});
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("dbase.fgb") });
 
         LearnerStore store(m_path, kPassword);
         QString url;
@@ -106,8 +110,9 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, usedRow);
         QVERIFY(create());
-        QVERIFY(rawExec(m_path, QByteArray("DELETE FROM sysset WHERE rowid > ") + QByteArray::number(rows)
-                                    + "; UPDATE sysset SET value5 = 'row ' || rowid;"));
+        QVERIFY(rawExec(m_path,
+            QByteArray("DELETE FROM sysset WHERE rowid > ") + QByteArray::number(rows)
+                + "; UPDATE sysset SET value5 = 'row ' || rowid;"));
         LearnerStore store(m_path, kPassword);
         QString url;
         QVERIFY(store.readMainURL(url));
@@ -132,15 +137,15 @@ private slots:
     {
         QVERIFY(create());
         LearnerStore store(m_path, kPassword, LearnerStore::KdfStrength::Minimum);
-        for (const char* name : {"B", "A", "C"})
+        for (const char* name : { "B", "A", "C" })
             QCOMPARE(store.add(learner(QString::fromLatin1(name))), StoreStatus::Ok);
-        QCOMPARE(addedOrder(store), (QStringList{"B", "A", "C"}));
+        QCOMPARE(addedOrder(store), (QStringList { "B", "A", "C" }));
         QCOMPARE(store.remove(QStringLiteral("A")), StoreStatus::Ok);
         QCOMPARE(store.add(learner(QStringLiteral("D"))), StoreStatus::Ok);
-        QCOMPARE(addedOrder(store), (QStringList{"B", "C", "D"}));
+        QCOMPARE(addedOrder(store), (QStringList { "B", "C", "D" }));
         QStringList stored;
         QCOMPARE(store.names(stored), StoreStatus::Ok);
-        QCOMPARE(stored, (QStringList{"B", "C", "D"}));
+        QCOMPARE(stored, (QStringList { "B", "C", "D" }));
         QCOMPARE(store.remove(QStringLiteral("A")), StoreStatus::NotFound);
     }
 
@@ -174,7 +179,7 @@ private slots:
         QCOMPARE(row.account, QStringLiteral("changed"));
         QCOMPARE(row.password, QStringLiteral("p'\"w"));
         QCOMPARE(store.remove(name + QStringLiteral("'2")), StoreStatus::Ok);
-        QCOMPARE(addedOrder(store), QStringList{QStringLiteral("other")});
+        QCOMPARE(addedOrder(store), QStringList { QStringLiteral("other") });
     }
 
     void duplicateNamesAreRefused()
@@ -190,7 +195,7 @@ private slots:
         Learner b;
         QCOMPARE(store.find(QStringLiteral("B"), b), StoreStatus::Ok);
         QCOMPARE(b.password, QStringLiteral("b"));
-        QCOMPARE(addedOrder(store), (QStringList{"A", "B"}));
+        QCOMPARE(addedOrder(store), (QStringList { "A", "B" }));
         QCOMPARE(store.update(QStringLiteral("nobody"), renamed), StoreStatus::NotFound);
         // The store stays usable after a refused write.
         QCOMPARE(store.add(learner(QStringLiteral("C"))), StoreStatus::Ok);
@@ -218,8 +223,8 @@ private slots:
         QVERIFY(create());
         LearnerStore store(m_path, kPassword);
         Learner l = learner(QStringLiteral("n"));
-        const QString text(length, QChar(0x5B66));   // a CJK character counts as one
-        QString* fields[] = {&l.name, &l.url, &l.account, &l.password};
+        const QString text(length, QChar(0x5B66)); // a CJK character counts as one
+        QString* fields[] = { &l.name, &l.url, &l.account, &l.password };
         *fields[field] = text;
         QCOMPARE(store.add(l), accepted ? StoreStatus::Ok : StoreStatus::Failed);
         QCOMPARE(addedOrder(store).size(), accepted ? 1 : 0);
@@ -267,7 +272,8 @@ private slots:
         const QByteArray bytes = bytesOf(m_path);
         QVERIFY(!bytes.isEmpty());
         QVERIFY(!bytes.contains(secret.toUtf8()));
-        QVERIFY(!bytes.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
+        QVERIFY(
+            !bytes.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
         QVERIFY(!bytes.contains(kPassword.toUtf8()));
     }
 
@@ -277,8 +283,9 @@ private slots:
         LearnerStore store(m_path, kPassword);
         QCOMPARE(store.add(learner(QStringLiteral("A"), QStringLiteral("a-secret"))), StoreStatus::Ok);
         QCOMPARE(store.add(learner(QStringLiteral("B"), QStringLiteral("b-secret"))), StoreStatus::Ok);
-        QVERIFY(rawExec(m_path, "UPDATE xy SET 学员密码 = (SELECT 学员密码 FROM xy WHERE 学员姓名 = 'A') "
-                                "WHERE 学员姓名 = 'B'"));
+        QVERIFY(rawExec(m_path,
+            "UPDATE xy SET 学员密码 = (SELECT 学员密码 FROM xy WHERE 学员姓名 = 'A') "
+            "WHERE 学员姓名 = 'B'"));
         Learner row;
         QCOMPARE(store.find(QStringLiteral("B"), row), StoreStatus::Failed);
         QCOMPARE(store.find(QStringLiteral("A"), row), StoreStatus::Ok);
@@ -288,10 +295,13 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("wrong password") << QStringLiteral("wrong password") << QStringLiteral("wrong database password");
+        QTest::newRow("wrong password")
+            << QStringLiteral("wrong password") << QStringLiteral("wrong database password");
         QTest::newRow("random bytes") << QStringLiteral("random") << QStringLiteral("not an SQLite database");
-        QTest::newRow("foreign SQLite") << QStringLiteral("foreign") << QStringLiteral("not a kovrel learner database");
-        QTest::newRow("empty file") << QStringLiteral("empty") << QStringLiteral("not a kovrel learner database");
+        QTest::newRow("foreign SQLite")
+            << QStringLiteral("foreign") << QStringLiteral("not a kovrel learner database");
+        QTest::newRow("empty file") << QStringLiteral("empty")
+                                    << QStringLiteral("not a kovrel learner database");
         QTest::newRow("damaged") << QStringLiteral("damaged") << QStringLiteral("damaged");
     }
 
@@ -313,8 +323,8 @@ private slots:
         QStringList names;
         QCOMPARE(store.namesInAddedOrder(names), StoreStatus::Failed);
         // Start-up sees the file as present and leaves it alone.
-        QVERIFY(LearnerStore::createIfMissing(m_path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum,
-                                              nullptr));
+        QVERIFY(LearnerStore::createIfMissing(
+            m_path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum, nullptr));
 
         QCOMPARE(bytesOf(m_path), before);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
@@ -345,12 +355,14 @@ private slots:
         f.close();
         const QString path = blocker + QStringLiteral("/dbase.fgb");
         QString error;
-        QVERIFY(!LearnerStore::createIfMissing(path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum, &error));
+        QVERIFY(!LearnerStore::createIfMissing(
+            path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum, &error));
         QVERIFY(!error.isEmpty());
         LearnerStore store(path, kPassword);
         QString url;
         QVERIFY(!store.readMainURL(url));
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plain-file")});
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("plain-file") });
     }
 
     void existingFileIsNeverReplaced()
@@ -364,8 +376,9 @@ private slots:
         QVERIFY(create(QStringLiteral("another password")));
         QCOMPARE(bytesOf(m_path), before);
         LearnerStore store(m_path, kPassword);
-        QCOMPARE(addedOrder(store), QStringList{QStringLiteral("kept")});
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dbase.fgb")});
+        QCOMPARE(addedOrder(store), QStringList { QStringLiteral("kept") });
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("dbase.fgb") });
     }
 
 private:

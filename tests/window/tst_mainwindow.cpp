@@ -26,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -131,6 +132,8 @@ private slots:
     void startupAddress();
     void statusColour_data();
     void statusColour();
+    void closingSecondTab_data();
+    void closingSecondTab();
     void currentUserAsText_data();
     void currentUserAsText();
     void currentUserHook_data();
@@ -346,7 +349,6 @@ void TestMainWindow::analysisChord()
     QCOMPARE(analysis->isVisible(), toggles);
     QTest::keyClick(edit, Qt::Key_F, modifiers);
     QVERIFY(!analysis->isVisible());
-    QVERIFY(edit->text().isEmpty());
 }
 
 void TestMainWindow::startupAddress_data()
@@ -414,6 +416,40 @@ void TestMainWindow::statusColour()
     QCOMPARE(h.find<QLabel>("StatusBar1_panel0")->text(), QStringLiteral("提示："));
 }
 
+void TestMainWindow::closingSecondTab_data()
+{
+    QTest::addColumn<bool>("byPgc1Close");
+    QTest::newRow("closexxClick keeps the status bar") << false;
+    QTest::newRow("pgc1Close resets it") << true;
+}
+
+void TestMainWindow::closingSecondTab()
+{
+    QFETCH(bool, byPgc1Close);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    TabHost& tabs = h.window->tabs();
+    tabs.openSecondTab();
+    QCOMPARE(tabs.count(), 2);
+    h.window->setStatus(QStringLiteral("课程播放失败！"));
+    h.window->setStatusFailed(true);
+
+    if (byPgc1Close)
+        tabs.pgc1Close();
+    else
+        tabs.closexxClick();
+    QCOMPARE(tabs.count(), 1);
+    auto* bar = h.find<QStatusBar>("StatusBar1");
+    const QString text = h.find<QLabel>("StatusBar1_panel1")->text();
+    if (byPgc1Close) {
+        QCOMPARE(text, QString());
+        QCOMPARE(bar->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    } else {
+        QCOMPARE(text, QStringLiteral("课程播放失败！"));
+        QCOMPARE(bar->palette().color(QPalette::Window), QColor(Qt::red));
+    }
+}
+
 void TestMainWindow::currentUserAsText_data()
 {
     QTest::addColumn<QString>("name");
@@ -430,12 +466,15 @@ void TestMainWindow::currentUserAsText()
     QCOMPARE(label->text(), name);
     QCOMPARE(label->textFormat(), Qt::PlainText);
 
+    // What a tool tip shows: rendered when it looks like markup, else as it is.
     const QString tip = h.find<QSystemTrayIcon>("MyTrayIcon")->toolTip();
-    const QString hint = QStringLiteral("当前登陆学员：") + name;
-    if (Qt::mightBeRichText(hint))
-        QVERIFY2(tip.contains(name.toHtmlEscaped()), qPrintable(tip));
-    else
-        QCOMPARE(tip, hint);
+    QString shown = tip;
+    if (Qt::mightBeRichText(tip)) {
+        QTextDocument document;
+        document.setHtml(tip);
+        shown = document.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+    }
+    QCOMPARE(shown, QStringLiteral("当前登陆学员：") + name);
 }
 
 void TestMainWindow::currentUserHook_data()

@@ -1,0 +1,328 @@
+#include "app/Clock.h"
+#include "app/PubData.h"
+#include "browser/PageBridge.h"
+#include "browser/TabHost.h"
+#include "browser/WebPage.h"
+#include "support/AwaitTask.h"
+#include "support/FixtureServer.h"
+#include "support/GuiTestMain.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <memory>
+
+using AwaitTask::await;
+
+namespace {
+
+struct HeldCall {
+    bool done = false;
+    bool failed = false;
+    qint64 elapsedMs = 0;
+    QString error;
+};
+
+QCoro::Task<> callWhileHeld(PageBridge* page, HeldCall* out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        co_await page->tableCount(0);
+    } catch (const PageError& e) {
+        out->failed = true;
+        out->error = QString::fromUtf8(e.what());
+    }
+    out->elapsedMs = timer.elapsed();
+    out->done = true;
+}
+
+QMessageBox* visibleMessageBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+class PageBridgeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tableCellText_data();
+    void tableCellText();
+    void tableRowCount_data();
+    void tableRowCount();
+    void nestedTableTextInOuterCell();
+    void frames_data();
+    void frames();
+    void deepFrameContent();
+    void links();
+    void valuesArriveIntact_data();
+    void valuesArriveIntact();
+    void elementByNameRules();
+    void submitWithShadowingField();
+    void missingTab();
+    void callWhileAlertHoldsPage();
+
+private:
+    void load(const QString& path);
+
+    FixtureServer m_server{QStringLiteral(KOVREL_TEST_DATA "/browser")};
+    Clock m_clock{0.01};
+    PubData m_pub;
+    std::unique_ptr<TabHost> m_tabs;
+    std::unique_ptr<PageBridge> m_page;
+};
+
+void PageBridgeTest::initTestCase()
+{
+    QVERIFY(m_server.start());
+}
+
+void PageBridgeTest::init()
+{
+    m_tabs = std::make_unique<TabHost>(m_pub);
+    m_tabs->resize(1000, 600);
+    m_tabs->show();
+    m_page = std::make_unique<PageBridge>(*m_tabs, m_clock);
+}
+
+void PageBridgeTest::cleanup()
+{
+    m_page.reset();
+    m_tabs.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void PageBridgeTest::load(const QString& path)
+{
+    QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
+    m_tabs->navigate(0, m_server.url(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+    QVERIFY(finished.last().at(1).toBool());
+}
+
+void PageBridgeTest::tableCellText_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("text");
+    const QString nbsp(QChar(0xA0));
+    QTest::newRow("header cell") << 0 << 0 << 0 << true << "课件名称";
+    QTest::newRow("blanks around text") << 0 << 1 << 0 << true << "Course A";
+    QTest::newRow("only blanks and line breaks") << 0 << 1 << 1 << true << "";
+    QTest::newRow("non-breaking spaces kept") << 0 << 2 << 0 << true << nbsp + "B" + nbsp;
+    QTest::newRow("foot section row") << 0 << 4 << 0 << true << "foot";
+    QTest::newRow("nested table by own index") << 1 << 1 << 0 << true << "inner-2";
+    QTest::newRow("row after an empty row") << 2 << 1 << 0 << true << "after an empty row";
+    QTest::newRow("row without cells") << 2 << 0 << 0 << false << "";
+    QTest::newRow("row beyond") << 0 << 5 << 0 << false << "";
+    QTest::newRow("column beyond") << 0 << 0 << 2 << false << "";
+    QTest::newRow("table index equal to count") << 4 << 0 << 0 << false << "";
+    QTest::newRow("negative index") << -1 << 0 << 0 << false << "";
+}
+
+void PageBridgeTest::tableCellText()
+{
+    QFETCH(int, table);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, present);
+    QFETCH(QString, text);
+    load(QStringLiteral("tables.html"));
+    const std::optional<QString> cell = await(m_page->tableCellText(0, table, row, column));
+    QCOMPARE(cell.has_value(), present);
+    if (present)
+        QCOMPARE(*cell, text);
+}
+
+void PageBridgeTest::tableRowCount_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("head, body and foot rows, nested rows not counted") << 0 << 5;
+    QTest::newRow("nested table") << 1 << 3;
+    QTest::newRow("first row without cells") << 2 << 0;
+    QTest::newRow("empty row ends the count") << 3 << 1;
+    QTest::newRow("table index equal to count") << 4 << 0;
+}
+
+void PageBridgeTest::tableRowCount()
+{
+    QFETCH(int, table);
+    QFETCH(int, rows);
+    load(QStringLiteral("tables.html"));
+    QCOMPARE(await(m_page->tableRowCount(0, table)), rows);
+    QCOMPARE(await(m_page->tableCount(0)), 4);
+}
+
+void PageBridgeTest::nestedTableTextInOuterCell()
+{
+    load(QStringLiteral("tables.html"));
+    const std::optional<QString> cell = await(m_page->tableCellText(0, 0, 3, 0));
+    QVERIFY(cell);
+    QVERIFY2(cell->startsWith(QLatin1String("outer")) && cell->contains(QLatin1String("inner-1"))
+                 && cell->endsWith(QLatin1String("inner-3")),
+             qPrintable(*cell));
+}
+
+void PageBridgeTest::frames_data()
+{
+    QTest::addColumn<FramePath>("path");
+    QTest::addColumn<QString>("title");   // null: none
+    QTest::newRow("the tab's own document") << FramePath{} << "frames";
+    QTest::newRow("iframe") << FramePath{0} << "frame one";
+    QTest::newRow("index on an object") << FramePath{1} << QString();
+    QTest::newRow("index on an embed") << FramePath{2} << QString();
+    QTest::newRow("one deep") << FramePath{3} << "frame a";
+    QTest::newRow("two deep") << FramePath{3, 0} << "frame b";
+    QTest::newRow("three deep") << FramePath{3, 0, 0} << "frame c";
+    QTest::newRow("cross-origin frame") << FramePath{4} << QString();
+    QTest::newRow("index equal to count") << FramePath{5} << QString();
+    QTest::newRow("frame without frames") << FramePath{0, 0} << QString();
+    QTest::newRow("negative index") << FramePath{-1} << QString();
+}
+
+void PageBridgeTest::frames()
+{
+    QFETCH(FramePath, path);
+    QFETCH(QString, title);
+    load(QStringLiteral("frames.html"));
+    QCOMPARE(await(m_page->embeddedCount(0)), std::optional<int>(5));
+    const std::optional<QString> got = await(m_page->title(0, path));
+    QCOMPARE(got.has_value(), !title.isNull());
+    if (got)
+        QCOMPARE(*got, title);
+    QCOMPARE(await(m_page->hasFrame(0, path)), !title.isNull());
+}
+
+void PageBridgeTest::deepFrameContent()
+{
+    load(QStringLiteral("frames.html"));
+    const FramePath deep{3, 0, 0};
+    const auto text = await(m_page->pageText(0, deep));
+    QVERIFY(text && text->contains(QLatin1String("deep cell")));
+    const auto links = await(m_page->links(0, deep));
+    QVERIFY(links);
+    QCOMPARE(links->size(), 1);
+    QCOMPARE(links->at(0).text, QStringLiteral("deep link"));
+    const auto source = await(m_page->pageSource(0, deep));
+    QVERIFY(source && source->contains(QLatin1String("<table>")));
+    QVERIFY(!await(m_page->pageText(0, FramePath{1})));
+}
+
+void PageBridgeTest::links()
+{
+    load(QStringLiteral("form.html"));
+    const auto links = await(m_page->links(0));
+    QVERIFY(links);
+    QCOMPARE(links->size(), 2);
+    QCOMPARE(links->at(0).text, QStringLiteral("go on"));
+    QVERIFY(links->at(1).html.contains(QLatin1String("<b>link</b>")));
+    QVERIFY(!await(m_page->clickLink(0, {}, 2)));
+
+    QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
+    QVERIFY(await(m_page->clickLink(0, {}, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+    QVERIFY(m_tabs->url(0).endsWith(QLatin1String("/target.html")));
+    // Each call resolves the document anew.
+    QCOMPARE(await(m_page->title(0)), std::optional<QString>(QStringLiteral("target one")));
+}
+
+void PageBridgeTest::valuesArriveIntact_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("quotes and backslash") << "loginName" << "a\"b'c\\d`${x}";
+    QTest::newRow("script end tag") << "loginName" << "</script><script>alert(1)</script>";
+    QTest::newRow("line breaks") << "note" << "line1\nline2\n";
+    QTest::newRow("line separators") << "note" << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c";
+    QTest::newRow("password field by id") << "pass" << "密码 p@ss\"'\\";
+    QTest::newRow("name needing escapes") << "a\"]b" << "odd";
+}
+
+void PageBridgeTest::valuesArriveIntact()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    load(QStringLiteral("form.html"));
+    QVERIFY(await(m_page->setInputValue(0, field, value)));
+    // Compared without printing: one row is a password field.
+    QVERIFY(await(m_page->inputValue(0, field)) == std::optional<QString>(value));
+}
+
+void PageBridgeTest::elementByNameRules()
+{
+    load(QStringLiteral("form.html"));
+    // The first element in document order whose id or name matches.
+    QCOMPARE(await(m_page->inputValue(0, QStringLiteral("dup"))), std::optional<QString>(QStringLiteral("first")));
+    QVERIFY(!await(m_page->setInputValue(0, QStringLiteral("plain"), QStringLiteral("x"))));
+    QVERIFY(!await(m_page->setInputValue(0, QStringLiteral("missing"), QStringLiteral("x"))));
+    QVERIFY(!await(m_page->inputValue(0, QStringLiteral("plain"))));
+    QVERIFY(!await(m_page->submitForm(0, QStringLiteral("plain"))));
+    QVERIFY(!await(m_page->clickElement(0, QStringLiteral("missing"))));
+    QVERIFY(!await(m_page->submitForm(0, QStringLiteral("dup"))));
+}
+
+void PageBridgeTest::submitWithShadowingField()
+{
+    load(QStringLiteral("form.html"));
+    QVERIFY(await(m_page->setInputValue(0, QStringLiteral("loginName"), QStringLiteral("learner"))));
+    QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
+    QVERIFY(await(m_page->submitForm(0, QStringLiteral("loginForm"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+    QVERIFY2(m_tabs->url(0).contains(QLatin1String("/target.html?loginName=learner")), qPrintable(m_tabs->url(0)));
+}
+
+void PageBridgeTest::missingTab()
+{
+    QVERIFY_THROWS_EXCEPTION(PageError, await(m_page->tableCount(1)));
+    QVERIFY_THROWS_EXCEPTION(PageError, await(m_page->tableCellText(1, 0, 0, 0)));
+    QVERIFY(!await(m_page->hasFrame(1, FramePath{0})));
+}
+
+void PageBridgeTest::callWhileAlertHoldsPage()
+{
+    load(QStringLiteral("tables.html"));
+    HeldCall held;
+    QCoro::Task<> call;
+    bool started = false;
+    QTimer poll;
+    poll.setInterval(50);
+    // Runs inside the alert's own event loop: the page answers nothing meanwhile.
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QMessageBox* box = visibleMessageBox();
+        if (!box)
+            return;
+        if (!started) {
+            started = true;
+            call = callWhileHeld(m_page.get(), &held);
+        } else if (held.done) {
+            poll.stop();
+            box->accept();
+        }
+    });
+    poll.start();
+    m_tabs->page(0)->runJavaScript(QStringLiteral("setTimeout(function () { alert('held'); }, 0);"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(held.done && !poll.isActive(), 120000);
+    QVERIFY(held.failed);
+    // Coarse timers may fire up to 5% early.
+    QVERIFY2(held.elapsedMs >= m_page->callTimeoutMs() * 9 / 10, qPrintable(held.error));
+    QTRY_VERIFY_WITH_TIMEOUT(visibleMessageBox() == nullptr, 30000);
+    QCOMPARE(await(m_page->tableCount(0)), 4);
+}
+
+KOVREL_GUI_TEST_MAIN(PageBridgeTest)
+#include "PageBridgeTest.moc"

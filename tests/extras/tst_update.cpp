@@ -1,0 +1,249 @@
+#include "app/AppLog.h"
+#include "app/Shell.h"
+#include "update/ParseDate.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateNotice.h"
+
+#include "HttpStub.h"
+#include "support/AwaitTask.h"
+#include "support/GuiTestMain.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+// AwaitTask needs a value to hand back.
+QCoro::Task<bool> ended(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+QByteArray encoded(const QString& text, const char* encoding)
+{
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
+}
+
+QByteArray iniUtf8(const QString& date)
+{
+    return QStringLiteral("[kovrel.exe]\r\n更新日期=%1\r\n").arg(date).toUtf8();
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The update server's answer for one row; the server thread reads it.
+struct Published {
+    std::mutex lock;
+    HttpStub::Reply reply;
+    std::string headers;
+    std::atomic<int> requests = 0;
+
+    HttpStub::Handler handler()
+    {
+        return [this](const std::string& path, const std::string& headers) {
+            std::lock_guard guard(lock);
+            ++requests;
+            this->headers = headers;
+            return path == "/update.html" ? reply : HttpStub::Reply { 404, "missing" };
+        };
+    }
+    void set(int status, const QByteArray& body)
+    {
+        std::lock_guard guard(lock);
+        reply = { status, body.toStdString(), "text/plain" };
+    }
+};
+
+// Only what the update notice touches of the main window.
+class NoticeShell : public Shell {
+public:
+    NoticeShell()
+        : home(QStringLiteral("最新软件"), &root)
+    {
+        home.setObjectName(QStringLiteral("Btn_myhome"));
+    }
+
+    QWidget root;
+    QPushButton home;
+    QStringList messages;
+
+    void setStatus(const QString&) override { }
+    void setStatusFailed(bool) override { }
+    void setButtonsEnabled(bool) override { }
+    TabHost& tabs() override { throw std::logic_error("no tabs"); }
+    PageBridge& page() override { throw std::logic_error("no page"); }
+    StudyPanel& studyPanel() override { throw std::logic_error("no panel"); }
+    void showCurrentUser(const QString&) override { }
+    QWidget* window() override { return &root; }
+    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon, QString text,
+        QMessageBox::StandardButtons, QMessageBox::StandardButton answer) override
+    {
+        messages << text;
+        co_return answer;
+    }
+};
+
+} // namespace
+
+class TestUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void parseDate_data();
+    void parseDate();
+    void check_data();
+    void check();
+    void requestAndLocalCopy();
+    void notice_data();
+    void notice();
+    void emptyHostMakesNoRequest();
+
+private:
+    QTemporaryDir m_dir;
+    QString dataDir() const { return m_dir.path() + '/'; }
+    Published m_published;
+    std::unique_ptr<HttpStub> m_server;
+};
+
+void TestUpdate::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    AppLog::instance().openFile(dataDir());
+    m_server = std::make_unique<HttpStub>(m_published.handler());
+}
+
+void TestUpdate::parseDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    const QDateTime build(QDate(2016, 7, 18), QTime(0, 0));
+    QTest::newRow("no leading zeros") << "2016-7-18" << build;
+    QTest::newRow("leading zeros") << "2016-07-18" << build;
+    QTest::newRow("with a time") << "2016-7-18 09:05:30" << QDateTime(QDate(2016, 7, 18), QTime(9, 5, 30));
+    QTest::newRow("slashes") << "2016/7/18" << QDateTime();
+    QTest::newRow("no such day") << "2016-2-30" << QDateTime();
+    QTest::newRow("words") << "soon" << QDateTime();
+}
+
+void TestUpdate::parseDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    if (expected.isValid())
+        QCOMPARE(ParseDate(text), expected);
+    else
+        QVERIFY_THROWS_EXCEPTION(DateError, ParseDate(text));
+}
+
+void TestUpdate::check_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("newer");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("equal date") << 200 << iniUtf8("2016-7-18") << false << "";
+    QTest::newRow("one day later") << 200 << iniUtf8("2016-7-19") << true << "";
+    QTest::newRow("leading zeros, equal") << 200 << iniUtf8("2016-07-18") << false << "";
+    QTest::newRow("leading zeros, later") << 200 << iniUtf8("2016-08-01") << true << "";
+    QTest::newRow("section and key in other case")
+        << 200 << QByteArray("[KOVREL.EXE]\r\n 更新日期 = \"2017-1-1\"\r\n") << true << "";
+    QTest::newRow("error status") << 500 << iniUtf8("2017-1-1") << false << "";
+    QTest::newRow("missing section") << 200 << QByteArray("<html><body>维护中</body></html>") << false << "";
+    QTest::newRow("key in another section")
+        << 200 << QStringLiteral("[other.exe]\n更新日期=2017-1-1\n[kovrel.exe]\nx=1\n").toUtf8() << false
+        << "";
+    QTest::newRow("GB18030 file")
+        << 200
+        << encoded(QStringLiteral("; 更新说明\r\n[kovrel.exe]\r\n版本=二〇一六\r\n更新日期=2016-9-1\r\n"),
+               "GB18030")
+        << true << "";
+    QTest::newRow("UTF-16 file") << 200
+                                 << QByteArray("\xFF\xFE")
+            + encoded(QStringLiteral("[kovrel.exe]\r\n更新日期=2016-7-20\r\n"), "UTF-16LE")
+                                 << true << "";
+    QTest::newRow("a date that is not a date") << 200 << iniUtf8("2016-13-45") << false << "2016-13-45";
+}
+
+void TestUpdate::check()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, newer);
+    QFETCH(QString, logged);
+
+    m_published.set(status, body);
+    const QString address = UpdateCheck::pageUrl(m_server->host(), "/update.html");
+    QCOMPARE(AwaitTask::await(CheckForUpdate(address, dataDir())), newer);
+    if (status == 200)
+        QCOMPARE(QFile(dataDir() + "update.ini").size(), qint64(body.size()));
+    if (!logged.isEmpty())
+        QVERIFY(readAll(dataDir() + "kovrel.log").contains(logged));
+}
+
+void TestUpdate::requestAndLocalCopy()
+{
+    {
+        QFile stale(dataDir() + "update.ini");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray(4096, 'x'));
+    }
+    m_published.set(200, iniUtf8("2016-7-19"));
+    QVERIFY(AwaitTask::await(CheckForUpdate(m_server->base() + "/update.html", dataDir())));
+    QCOMPARE(readAll(dataDir() + "update.ini").toUtf8(), iniUtf8("2016-7-19"));
+
+    std::lock_guard guard(m_published.lock);
+    const QString headers = QString::fromStdString(m_published.headers);
+    for (const char* line :
+        { "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*",
+            "Accept-Language: zh-cn", "Content-Type: application/x-www-form-urlencoded",
+            "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR "
+            "1.1.4322)" })
+        QVERIFY2(headers.contains(QString::fromLatin1(line) + '\n'), line);
+}
+
+void TestUpdate::notice_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("newer version") << "2016-7-19" << true;
+    QTest::newRow("same version") << "2016-7-18" << false;
+}
+
+void TestUpdate::notice()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, told);
+    m_published.set(200, iniUtf8(date));
+    NoticeShell shell;
+    AwaitTask::await(ended(UpdateNotice(shell, m_server->host(), "/update.html", dataDir())));
+    const QStringList expected {
+        QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host())
+    };
+    QCOMPARE(shell.messages, told ? expected : QStringList());
+    QCOMPARE(shell.home.text(), told ? QString("有新软件") : QString("最新软件"));
+}
+
+void TestUpdate::emptyHostMakesNoRequest()
+{
+    const int before = m_published.requests;
+    NoticeShell shell;
+    AwaitTask::await(ended(UpdateNotice(shell, QString(), "/update.html", dataDir())));
+    QCOMPARE(m_published.requests.load(), before);
+    QVERIFY(shell.messages.isEmpty());
+}
+
+KOVREL_GUI_TEST_MAIN(TestUpdate)
+#include "tst_update.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+// The maker's update page: an INI text whose key "更新日期" in section
+// "kovrel.exe" holds the publication date of the latest version.
+namespace UpdateCheck {
+
+inline const QString BuildDate = QStringLiteral("2016-7-18");
+inline const QString DefaultDate = QStringLiteral("1900-1-1");
+constexpr int ReadTimeoutMs = 30000;
+
+// "http://" + host + path; empty when there is no host (no check wanted).
+QString pageUrl(const QString& host, const QString& path);
+
+} // namespace UpdateCheck
+
+// GET `address` with the update page's request headers and a 30 s transfer
+// time-out, the body written to `fileName` (created or emptied first) as it
+// arrives. False on any failure, including an error status; the file may
+// then be empty or incomplete.
+QCoro::Task<bool> DownloadToFile(QString address, QString fileName);
+
+// Fetches the update page into dataDir + "update.ini" and compares its date
+// with the build date: true when a later version is published. A published
+// value that is not a date gives false and a log line.
+QCoro::Task<bool> CheckForUpdate(QString address, QString dataDir);
