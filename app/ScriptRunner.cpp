@@ -21,7 +21,10 @@
 
 namespace {
 
-void scriptNote(const QString& text) { AppLog::instance().note(QStringLiteral("script: ") + text); }
+void scriptNote(const QString& text)
+{
+    AppLog::instance().note(QStringLiteral("script: ") + text);
+}
 
 bool tab0Loading(TabHost& tabs)
 {
@@ -32,7 +35,10 @@ bool tab0Loading(TabHost& tabs)
 } // namespace
 
 ScriptRunner::ScriptRunner(AppContext& ctx, Shell& shell, LoginPanel& panel, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_shell(shell), m_panel(panel)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_shell(shell)
+    , m_panel(panel)
 {
     connect(&m_shell.tabs(), &TabHost::loadFinished, this, [this](int index, bool ok) {
         if (index == 0)
@@ -143,7 +149,8 @@ QCoro::Task<bool> ScriptRunner::waitForLoad(QString what)
 {
     const bool loaded = co_await PageLoadWait::untilLoaded(m_ctx);
     if (!loaded) {
-        scriptNote(QStringLiteral("%1: the page did not load within %2 ms").arg(what).arg(PageLoadWait::kBoundMs));
+        scriptNote(
+            QStringLiteral("%1: the page did not load within %2 ms").arg(what).arg(PageLoadWait::kBoundMs));
         co_return false;
     }
     if (m_tab0LoadFailed) {

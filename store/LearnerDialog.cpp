@@ -39,14 +39,14 @@ const QString kDuplicate = QStringLiteral("系统中已存在此学员！请使�
 QString renameRefused(const QString& name)
 {
     return QStringLiteral("学员：") + name
-           + QStringLiteral(" 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。");
+        + QStringLiteral(" 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。");
 }
 
 QString tooLongMessage(int field)
 {
-    static const QStringList labels{QStringLiteral("学员姓名"), QStringLiteral("登陆网址"), QStringLiteral("登陆帐号"),
-                                    QStringLiteral("登陆密码")};
-    static const int limits[] = {50, 254, 50, 50};
+    static const QStringList labels { QStringLiteral("学员姓名"), QStringLiteral("登陆网址"),
+        QStringLiteral("登陆帐号"), QStringLiteral("登陆密码") };
+    static const int limits[] = { 50, 254, 50, 50 };
     return labels.at(field) + QStringLiteral("太长了，最多%1个字符！").arg(limits[field]);
 }
 
@@ -67,7 +67,9 @@ QComboBox* learnerList(const QString& name, QWidget* parent)
 } // namespace
 
 LearnerDialog::LearnerDialog(LearnerStore& store, const Settings& settings, Shell& shell, QWidget* parent)
-    : QDialog(parent), m_store(store), m_shell(shell)
+    : QDialog(parent)
+    , m_store(store)
+    , m_shell(shell)
 {
     setObjectName(QStringLiteral("Tfrm_xygl"));
     setWindowTitle(QStringLiteral("学员管理"));
@@ -96,7 +98,7 @@ LearnerDialog::LearnerDialog(LearnerStore& store, const Settings& settings, Shel
 }
 
 QLineEdit* LearnerDialog::addField(QGridLayout* grid, int row, const QString& label, const QString& name,
-                                   const QString& hint, const QString& noteText)
+    const QString& hint, const QString& noteText)
 {
     QWidget* page = grid->parentWidget();
     auto* edit = new QLineEdit(page);
@@ -110,7 +112,8 @@ QLineEdit* LearnerDialog::addField(QGridLayout* grid, int row, const QString& la
     return edit;
 }
 
-MinutesBox* LearnerDialog::addMinutes(QGridLayout* grid, int row, const QString& name, const QString& noteText)
+MinutesBox* LearnerDialog::addMinutes(
+    QGridLayout* grid, int row, const QString& name, const QString& noteText)
 {
     QWidget* page = grid->parentWidget();
     auto* box = new MinutesBox(page);
@@ -132,18 +135,19 @@ QWidget* LearnerDialog::buildAddPage(const QString& portalIndexUrl)
     auto* group = new QGroupBox(QStringLiteral("输入要新增加的学员学习信息："), page);
     auto* grid = new QGridLayout(group);
     m_xzName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xz_name"),
-                        QStringLiteral("学员代号，用于在一键登陆时区分不同学员"),
-                        QStringLiteral("(只是个代号，软件中的学员姓名不能重复)"));
+        QStringLiteral("学员代号，用于在一键登陆时区分不同学员"),
+        QStringLiteral("(只是个代号，软件中的学员姓名不能重复)"));
     m_xzUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xz_url"),
-                       QStringLiteral("你正常学习时的登陆网址（即登陆前有登陆口的那个网址）"),
-                       QStringLiteral("(平时学习时有输入帐号密码即有登陆口时的网址）"));
+        QStringLiteral("你正常学习时的登陆网址（即登陆前有登陆口的那个网址）"),
+        QStringLiteral("(平时学习时有输入帐号密码即有登陆口时的网址）"));
     m_xzUser = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xz_user"),
-                        QStringLiteral("正常学习要输入的登陆帐号（即登陆时的用户名）"),
-                        QStringLiteral("(平时学习时输入的学习帐号或用户名）"));
+        QStringLiteral("正常学习要输入的登陆帐号（即登陆时的用户名）"),
+        QStringLiteral("(平时学习时输入的学习帐号或用户名）"));
     m_xzPass = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xz_pass"),
-                        QStringLiteral("正常学习时要输入的登陆密码"), QStringLiteral("(平时学习时输入的学习密码）"));
+        QStringLiteral("正常学习时要输入的登陆密码"), QStringLiteral("(平时学习时输入的学习密码）"));
     m_xzPass->setEchoMode(QLineEdit::Password);
-    m_xzTime = addMinutes(grid, 4, QStringLiteral("xz_time"), QStringLiteral("(根据您的学习要求设每门课学习时间）"));
+    m_xzTime = addMinutes(
+        grid, 4, QStringLiteral("xz_time"), QStringLiteral("(根据您的学习要求设每门课学习时间）"));
     m_xzUrl->setText(portalIndexUrl);
 
     auto* add = new QPushButton(QStringLiteral("增加"), page);
@@ -209,11 +213,11 @@ void LearnerDialog::connectHandlers()
         return [this, name, method] { Guard::detach((this->*method)(), QString::fromLatin1(name)); };
     };
     connect(findChild<QPushButton*>(QStringLiteral("xz")), &QPushButton::clicked, this,
-            handler("xzClick", &LearnerDialog::xzClick));
+        handler("xzClick", &LearnerDialog::xzClick));
     connect(findChild<QPushButton*>(QStringLiteral("xg")), &QPushButton::clicked, this,
-            handler("xgClick", &LearnerDialog::xgClick));
+        handler("xgClick", &LearnerDialog::xgClick));
     connect(findChild<QPushButton*>(QStringLiteral("sc_del")), &QPushButton::clicked, this,
-            handler("sc_delClick", &LearnerDialog::sc_delClick));
+        handler("sc_delClick", &LearnerDialog::sc_delClick));
     connect(m_xgList, &QComboBox::activated, this, handler("xg_ccxySelect", &LearnerDialog::xg_ccxySelect));
 }
 
@@ -226,7 +230,10 @@ void LearnerDialog::openDialog()
     open();
 }
 
-void LearnerDialog::Button2Click() { reject(); }
+void LearnerDialog::Button2Click()
+{
+    reject();
+}
 
 bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)
 {
@@ -234,8 +241,8 @@ bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto chord = Qt::ControlModifier | Qt::AltModifier;
         if (key->key() == Qt::Key_F && (key->modifiers() & chord) == chord) {
-            m_xgPass->setEchoMode(m_xgPass->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                              : QLineEdit::Password);
+            m_xgPass->setEchoMode(
+                m_xgPass->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
             return true;
         }
     }
@@ -254,11 +261,11 @@ QCoro::Task<> LearnerDialog::info(QString text)
     co_await m_shell.message(QMessageBox::Information, text);
 }
 
-Learner LearnerDialog::readFields(QLineEdit* name, QLineEdit* url, QLineEdit* account, QLineEdit* password,
-                                  MinutesBox* minutes) const
+Learner LearnerDialog::readFields(
+    QLineEdit* name, QLineEdit* url, QLineEdit* account, QLineEdit* password, MinutesBox* minutes) const
 {
-    return LearnerChecks::trimmedDraft(name->text(), url->text(), account->text(), password->text(),
-                                       minutes->cleanText());
+    return LearnerChecks::trimmedDraft(
+        name->text(), url->text(), account->text(), password->text(), minutes->cleanText());
 }
 
 QCoro::Task<bool> LearnerDialog::refuseMissing(Learner learner, QStringList messages, QList<QWidget*> fields)
@@ -300,7 +307,7 @@ QCoro::Task<> LearnerDialog::FormShow()
 
 void LearnerDialog::clearModifyFields()
 {
-    for (QLineEdit* field : {m_xgName, m_xgUrl, m_xgUser, m_xgPass})
+    for (QLineEdit* field : { m_xgName, m_xgUrl, m_xgUser, m_xgPass })
         field->clear();
 }
 
@@ -308,7 +315,7 @@ QCoro::Task<> LearnerDialog::xzClick()
 {
     const Learner learner = readFields(m_xzName, m_xzUrl, m_xzUser, m_xzPass, m_xzTime);
     m_xzTime->setValue(learner.minutes);
-    const QList<QWidget*> fields{m_xzName, m_xzUrl, m_xzUser, m_xzPass};
+    const QList<QWidget*> fields { m_xzName, m_xzUrl, m_xzUser, m_xzPass };
     if (co_await refuseMissing(learner, kAddMissing, fields))
         co_return;
     bool found = false;
@@ -361,7 +368,7 @@ QCoro::Task<> LearnerDialog::xgClick()
     }
     const Learner learner = readFields(m_xgName, m_xgUrl, m_xgUser, m_xgPass, m_xgTime);
     m_xgTime->setValue(learner.minutes);
-    const QList<QWidget*> fields{m_xgName, m_xgUrl, m_xgUser, m_xgPass};
+    const QList<QWidget*> fields { m_xgName, m_xgUrl, m_xgUser, m_xgPass };
     if (co_await refuseMissing(learner, kModifyMissing, fields))
         co_return;
     const StoreStatus status = m_store.update(chosen, learner);
@@ -387,8 +394,8 @@ QCoro::Task<> LearnerDialog::sc_delClick()
     }
     const QString name = m_scList->currentText();
     const QString question = QStringLiteral("确实要删除此学员 [") + name + QStringLiteral("] 吗？");
-    const auto answer =
-        co_await m_shell.message(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = co_await m_shell.message(
+        QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         co_return;
     if (m_store.remove(name) == StoreStatus::Failed) {

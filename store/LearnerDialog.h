@@ -37,11 +37,11 @@ private:
     QWidget* buildModifyPage();
     QWidget* buildDeletePage();
     QLineEdit* addField(QGridLayout* grid, int row, const QString& label, const QString& name,
-                        const QString& hint = {}, const QString& note = {});
+        const QString& hint = {}, const QString& note = {});
     MinutesBox* addMinutes(QGridLayout* grid, int row, const QString& name, const QString& note = {});
     void connectHandlers();
-    Learner readFields(QLineEdit* name, QLineEdit* url, QLineEdit* account, QLineEdit* password,
-                       MinutesBox* minutes) const;
+    Learner readFields(
+        QLineEdit* name, QLineEdit* url, QLineEdit* account, QLineEdit* password, MinutesBox* minutes) const;
     QCoro::Task<bool> refuseMissing(Learner learner, QStringList messages, QList<QWidget*> fields);
     QCoro::Task<> error(QString text, QWidget* focus = nullptr);
     QCoro::Task<> info(QString text);

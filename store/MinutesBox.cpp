@@ -2,7 +2,8 @@
 
 #include "store/LearnerChecks.h"
 
-MinutesBox::MinutesBox(QWidget* parent) : QSpinBox(parent)
+MinutesBox::MinutesBox(QWidget* parent)
+    : QSpinBox(parent)
 {
     setRange(LearnerChecks::kMinMinutes, LearnerChecks::kMaxMinutes);
     setValue(LearnerChecks::kDefaultMinutes);
@@ -10,7 +11,10 @@ MinutesBox::MinutesBox(QWidget* parent) : QSpinBox(parent)
     setButtonSymbols(QAbstractSpinBox::NoButtons);
 }
 
-int MinutesBox::minutes() const { return LearnerChecks::clampMinutes(cleanText()); }
+int MinutesBox::minutes() const
+{
+    return LearnerChecks::clampMinutes(cleanText());
+}
 
 QValidator::State MinutesBox::validate(QString& input, int&) const
 {
@@ -20,6 +24,12 @@ QValidator::State MinutesBox::validate(QString& input, int&) const
     return ok && value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-void MinutesBox::fixup(QString& input) const { input = QString::number(LearnerChecks::clampMinutes(input)); }
+void MinutesBox::fixup(QString& input) const
+{
+    input = QString::number(LearnerChecks::clampMinutes(input));
+}
 
-int MinutesBox::valueFromText(const QString& text) const { return LearnerChecks::clampMinutes(text); }
+int MinutesBox::valueFromText(const QString& text) const
+{
+    return LearnerChecks::clampMinutes(text);
+}

@@ -37,14 +37,16 @@ constexpr double kScale = 0.1;
 constexpr int kLoginTimeoutMs = 60000;
 
 const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
-const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。");
+const QString kFilling
+    = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。");
 const QString kRetrying = QStringLiteral("第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。");
 const QString kNetFailed = QStringLiteral("自动登陆失败！原因：网络出错，请检查网络！");
-const QString kLoggedIn = QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。"
-                                         "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。");
+const QString kLoggedIn
+    = QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。"
+                     "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。");
 const QString kLoginFailed = QStringLiteral("一键自动登陆失败！请根据软件下方状态栏中的提示查找原因。");
-const QString kStillShown = QStringLiteral(
-    "自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员信息不对或软件识别出的验证码不对， 错误代号：1-7");
+const QString kStillShown = QStringLiteral("自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员信息"
+                                           "不对或软件识别出的验证码不对， 错误代号：1-7");
 const QString kNoLearners = QStringLiteral("系统中没有任何学员的学员信息！！！！！！！！！\n"
                                            "请先通过“学员管理”增加学员信息，之后再用一键登陆功能。");
 const QString kClassReentry = QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，");
@@ -57,14 +59,15 @@ struct SimUser {
 };
 
 const QList<SimUser> kUsers = {
-    {QStringLiteral("zhang"), QStringLiteral("secret"), QStringLiteral("张三"), 0},
-    {QStringLiteral("quote"), QStringLiteral("quo\"te\x27s pass"), QStringLiteral("引号"), 0},
-    {QStringLiteral("slash"), QStringLiteral("back\\slash\\"), QStringLiteral("斜杠"), 0},
-    {QStringLiteral("script"), QStringLiteral("</script><script>document.title=\x27x\x27</script>"), QStringLiteral("脚本"), 0},
+    { QStringLiteral("zhang"), QStringLiteral("secret"), QStringLiteral("张三"), 0 },
+    { QStringLiteral("quote"), QStringLiteral("quo\"te\x27s pass"), QStringLiteral("引号"), 0 },
+    { QStringLiteral("slash"), QStringLiteral("back\\slash\\"), QStringLiteral("斜杠"), 0 },
+    { QStringLiteral("script"), QStringLiteral("</script><script>document.title=\x27x\x27</script>"),
+        QStringLiteral("脚本"), 0 },
     // A password field drops line breaks as it does for a user's typing.
-    {QStringLiteral("newline"), QStringLiteral("newline"), QStringLiteral("换行"), 0},
-    {QStringLiteral("banzhu"), QStringLiteral("pw-b"), QStringLiteral("班主"), 5},
-    {QStringLiteral("single"), QStringLiteral("pw-s"), QStringLiteral("一班"), 1},
+    { QStringLiteral("newline"), QStringLiteral("newline"), QStringLiteral("换行"), 0 },
+    { QStringLiteral("banzhu"), QStringLiteral("pw-b"), QStringLiteral("班主"), 5 },
+    { QStringLiteral("single"), QStringLiteral("pw-s"), QStringLiteral("一班"), 1 },
 };
 
 QByteArray scenario(const QJsonObject& faults = {})
@@ -73,15 +76,13 @@ QByteArray scenario(const QJsonObject& faults = {})
     for (const SimUser& u : kUsers) {
         QJsonArray classes;
         for (int i = 1; i <= u.classes; ++i)
-            classes.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("专题班%1").arg(i)},
-                                       {QStringLiteral("courses"), QJsonArray()}});
-        users.append(QJsonObject{{QStringLiteral("account"), u.account},
-                                 {QStringLiteral("password"), u.password},
-                                 {QStringLiteral("displayName"), u.displayName},
-                                 {QStringLiteral("courses"), QJsonArray()},
-                                 {QStringLiteral("classes"), classes}});
+            classes.append(QJsonObject { { QStringLiteral("name"), QStringLiteral("专题班%1").arg(i) },
+                { QStringLiteral("courses"), QJsonArray() } });
+        users.append(QJsonObject { { QStringLiteral("account"), u.account },
+            { QStringLiteral("password"), u.password }, { QStringLiteral("displayName"), u.displayName },
+            { QStringLiteral("courses"), QJsonArray() }, { QStringLiteral("classes"), classes } });
     }
-    QJsonObject root{{QStringLiteral("users"), users}};
+    QJsonObject root { { QStringLiteral("users"), users } };
     if (!faults.isEmpty())
         root.insert(QStringLiteral("faults"), faults);
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
@@ -92,12 +93,12 @@ QByteArray scenario(const QJsonObject& faults = {})
 class TestLogin : public QObject {
     Q_OBJECT
 
-    SimServer m_sim{scenario(), kScale};
-    FixtureServer m_fixtures{QStringLiteral(KOVREL_TEST_DATA "/portal")};
+    SimServer m_sim { scenario(), kScale };
+    FixtureServer m_fixtures { QStringLiteral(KOVREL_TEST_DATA "/portal") };
 
     std::unique_ptr<QTemporaryDir> m_dir;
     Settings m_settings;
-    Clock m_clock{kScale};
+    Clock m_clock { kScale };
     PubData m_pub;
     CommandLine m_options;
     std::unique_ptr<LearnerStore> m_store;
@@ -114,17 +115,19 @@ class TestLogin : public QObject {
         AppLog::instance().openFile(m_dir->path());
         const QString db = m_dir->filePath(QStringLiteral("dbase.fgb"));
         QVERIFY(LearnerStore::createIfMissing(db, m_settings.storePassword, QStringLiteral("about:blank"),
-                                              LearnerStore::KdfStrength::Minimum, nullptr));
-        m_store = std::make_unique<LearnerStore>(db, m_settings.storePassword, LearnerStore::KdfStrength::Minimum);
+            LearnerStore::KdfStrength::Minimum, nullptr));
+        m_store = std::make_unique<LearnerStore>(
+            db, m_settings.storePassword, LearnerStore::KdfStrength::Minimum);
         m_settings.portalHost = sim.host();
         m_pub = PubData();
-        m_ctx = std::make_unique<AppContext>(AppContext{m_settings, m_pub, m_clock, *m_store, m_options});
+        m_ctx = std::make_unique<AppContext>(AppContext { m_settings, m_pub, m_clock, *m_store, m_options });
         m_window = std::make_unique<MainWindow>(*m_ctx);
         m_messages.clear();
-        m_window->setMessageAnswerer([this](const QString& text) -> std::optional<QMessageBox::StandardButton> {
-            m_messages << text;
-            return std::nullopt;
-        });
+        m_window->setMessageAnswerer(
+            [this](const QString& text) -> std::optional<QMessageBox::StandardButton> {
+                m_messages << text;
+                return std::nullopt;
+            });
         m_flow = std::make_unique<LoginFlow>(*m_ctx, *m_window);
         m_panel = new LoginPanel(*m_ctx, *m_window, *m_flow, m_window.get());
         m_window->resize(1100, 700);
@@ -145,11 +148,10 @@ class TestLogin : public QObject {
     void addSimLearner(const SimUser& u, const QString& password = {})
     {
         addLearner(u.displayName + QStringLiteral("学员"), m_sim.url(QStringLiteral("/portal/login.action")),
-                   u.account, password.isNull() ? u.password : password);
+            u.account, password.isNull() ? u.password : password);
     }
 
-    template<typename T = QWidget>
-    T* child(const char* name) const
+    template <typename T = QWidget> T* child(const char* name) const
     {
         auto* widget = m_window->findChild<T*>(QString::fromLatin1(name));
         if (!widget)
@@ -230,23 +232,25 @@ private slots:
     void panelWithoutLearners()
     {
         openPanel();
-        QCOMPARE(m_messages, QStringList{kNoLearners});
+        QCOMPARE(m_messages, QStringList { kNoLearners });
         QVERIFY(!m_panel->isVisible());
         QVERIFY(child<QAbstractButton>("Btn_onelog")->isEnabled());
     }
 
     void panelListsLearnersInAddedOrder()
     {
-        for (const QString& name : {QStringLiteral("Bob"), QStringLiteral("Ann"), QStringLiteral("Cid")})
+        for (const QString& name : { QStringLiteral("Bob"), QStringLiteral("Ann"), QStringLiteral("Cid") })
             addLearner(name, QStringLiteral("http://127.0.0.1:1/"), name, QString());
         QCOMPARE(m_store->remove(QStringLiteral("Ann")), StoreStatus::Ok);
-        addLearner(QStringLiteral("Dan"), QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("d"), QString());
+        addLearner(
+            QStringLiteral("Dan"), QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("d"), QString());
         openPanel();
         auto* list = child<QComboBox>("cbb_userlist");
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
             shown << list->itemText(i);
-        QCOMPARE(shown, (QStringList{QStringLiteral("Bob"), QStringLiteral("Cid"), QStringLiteral("Dan")}));
+        QCOMPARE(
+            shown, (QStringList { QStringLiteral("Bob"), QStringLiteral("Cid"), QStringLiteral("Dan") }));
         QCOMPARE(list->currentIndex(), 0);
         QVERIFY(!list->isEditable());
         QCOMPARE(child<QLabel>("pnl_oneLogTitle")->text(), QStringLiteral(" 请选择要登陆的学员登陆"));
@@ -285,7 +289,7 @@ private slots:
 
         QCOMPARE(counter(u.account, "loginsFailed"), failedBefore + 2);
         QCOMPARE(status(), kStillShown);
-        QCOMPARE(m_messages, QStringList{kLoginFailed});
+        QCOMPARE(m_messages, QStringList { kLoginFailed });
         QVERIFY(statusRed());
         QCOMPARE(m_pub.curLearner, QStringLiteral("前一位学员"));
         QVERIFY(log().contains(kRetrying));
@@ -297,16 +301,17 @@ private slots:
     void pageWithoutLoginForm()
     {
         addLearner(QStringLiteral("无口学员"), m_fixtures.url(QStringLiteral("no-form.html")).toString(),
-                   QStringLiteral("acc"), QStringLiteral("pw"));
+            QStringLiteral("acc"), QStringLiteral("pw"));
         loginThroughPanel(QStringLiteral("无口学员"));
 
-        const QString noFields = QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：无口学员"
-                                                "  的登陆网址不是Veltrano的登陆前有登陆口的那个网址 "
-                                                "或有学员帐号已在软件中登陆。错误代号：1-1");
+        const QString noFields
+            = QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：无口学员"
+                             "  的登陆网址不是Veltrano的登陆前有登陆口的那个网址 "
+                             "或有学员帐号已在软件中登陆。错误代号：1-1");
         QCOMPARE(status(), noFields);
         QCOMPARE(log().count(noFields), 2);
         QVERIFY(log().contains(kRetrying));
-        QCOMPARE(m_messages, QStringList{kLoginFailed});
+        QCOMPARE(m_messages, QStringList { kLoginFailed });
         QVERIFY(statusRed());
     }
 
@@ -318,7 +323,7 @@ private slots:
         const int before = hits(QStringLiteral("/portal/login.action"));
         loginThroughPanel(QStringLiteral("大写学员"));
         QCOMPARE(status(), kLoggedIn);
-        QCOMPARE(hits(QStringLiteral("/portal/login.action")), before + 2);   // the page, then the form
+        QCOMPARE(hits(QStringLiteral("/portal/login.action")), before + 2); // the page, then the form
         QCOMPARE(hits(QStringLiteral("/PORTAL/LOGIN.ACTION")), 0);
     }
 
@@ -330,7 +335,7 @@ private slots:
         const int before = hits(QStringLiteral("/portal/login.action"));
         loginThroughPanel(QStringLiteral("张三学员"));
         QCOMPARE(status(), kLoggedIn);
-        QCOMPARE(hits(QStringLiteral("/portal/login.action")), before + 1);   // only the form
+        QCOMPARE(hits(QStringLiteral("/portal/login.action")), before + 1); // only the form
     }
 
     void secondTabDiscardedFirst()
@@ -378,12 +383,18 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("result");
-        QTest::newRow("name with blanks around it") << "user-blanks.html" << "  张 三  " << true;
-        QTest::newRow("no log-out marker") << "no-logout.html" << "(before)" << false;
-        QTest::newRow("nothing between the markers") << "user-empty.html" << "" << false;
-        QTest::newRow("greeting outside the stretch") << "user-outside.html" << "" << false;
-        QTest::newRow("markup in the name") << "user-markup.html" << "<b>王五</b>" << true;
-        QTest::newRow("login page") << "no-form.html" << "(before)" << false;
+        QTest::newRow("name with blanks around it") << "user-blanks.html"
+                                                    << "  张 三  " << true;
+        QTest::newRow("no log-out marker") << "no-logout.html"
+                                           << "(before)" << false;
+        QTest::newRow("nothing between the markers") << "user-empty.html"
+                                                     << "" << false;
+        QTest::newRow("greeting outside the stretch") << "user-outside.html"
+                                                      << "" << false;
+        QTest::newRow("markup in the name") << "user-markup.html"
+                                            << "<b>王五</b>" << true;
+        QTest::newRow("login page") << "no-form.html"
+                                    << "(before)" << false;
     }
 
     void currentUser()
@@ -411,7 +422,8 @@ private slots:
         loadTab0(m_fixtures.url(QStringLiteral("user-blanks.html")));
         auto* user = child<QLabel>("lbl_username");
         QTRY_COMPARE_WITH_TIMEOUT(user->text(), QStringLiteral("  张 三  "), 10000);
-        QCOMPARE(m_window->findChild<QSystemTrayIcon*>()->toolTip(), QStringLiteral("当前登陆学员：  张 三  "));
+        QCOMPARE(
+            m_window->findChild<QSystemTrayIcon*>()->toolTip(), QStringLiteral("当前登陆学员：  张 三  "));
 
         // A load in tab 1 refreshes the label from tab 0.
         m_window->showCurrentUser(QStringLiteral("stale"));
@@ -468,7 +480,7 @@ private slots:
 
     void reLoginWithoutSecondTabRaises()
     {
-        const SimUser& u = kUsers.at(6);   // one class: the sixth 进入 does not exist
+        const SimUser& u = kUsers.at(6); // one class: the sixth 进入 does not exist
         addSimLearner(u);
         loginThroughPanel(u.displayName + QStringLiteral("学员"));
         QVERIFY(m_sim.expire(u.account));
@@ -481,14 +493,14 @@ private slots:
     void closeDuringPageWait()
     {
         // The portal's home page hangs far beyond the page wait's bound.
-        const QJsonObject slow{{QStringLiteral("path"), QStringLiteral("/portal/index.action")},
-                               {QStringLiteral("delayMs"), 600000}};
-        SimServer sim(scenario({{QStringLiteral("slow"), QJsonArray{slow}}}), kScale);
+        const QJsonObject slow { { QStringLiteral("path"), QStringLiteral("/portal/index.action") },
+            { QStringLiteral("delayMs"), 600000 } };
+        SimServer sim(scenario({ { QStringLiteral("slow"), QJsonArray { slow } } }), kScale);
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         cleanup();
         build(sim);
-        addLearner(QStringLiteral("慢学员"), sim.url(QStringLiteral("/portal/index.action")), QStringLiteral("zhang"),
-                   QStringLiteral("secret"));
+        addLearner(QStringLiteral("慢学员"), sim.url(QStringLiteral("/portal/index.action")),
+            QStringLiteral("zhang"), QStringLiteral("secret"));
         openPanel();
         QTest::mouseClick(child<QAbstractButton>("btn_log"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(status(), kOpening, 10000);
@@ -498,24 +510,24 @@ private slots:
 
         // The login goes on at once and still reports its outcome.
         QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), kLoginTimeoutMs);
-        QCOMPARE(m_messages, QStringList{kLoginFailed});
+        QCOMPARE(m_messages, QStringList { kLoginFailed });
         QVERIFY(!log().contains(kNetFailed));
         QVERIFY(log().contains(kFilling));
     }
 
     void pageWaitIsBounded()
     {
-        const QJsonObject slow{{QStringLiteral("path"), QStringLiteral("/portal/index.action")},
-                               {QStringLiteral("delayMs"), 600000}};
-        SimServer sim(scenario({{QStringLiteral("slow"), QJsonArray{slow}}}), kScale);
+        const QJsonObject slow { { QStringLiteral("path"), QStringLiteral("/portal/index.action") },
+            { QStringLiteral("delayMs"), 600000 } };
+        SimServer sim(scenario({ { QStringLiteral("slow"), QJsonArray { slow } } }), kScale);
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         cleanup();
         build(sim);
-        addLearner(QStringLiteral("慢学员"), sim.url(QStringLiteral("/portal/index.action")), QStringLiteral("zhang"),
-                   QStringLiteral("secret"));
+        addLearner(QStringLiteral("慢学员"), sim.url(QStringLiteral("/portal/index.action")),
+            QStringLiteral("zhang"), QStringLiteral("secret"));
         loginThroughPanel(QStringLiteral("慢学员"));
         QCOMPARE(status(), kNetFailed);
-        QCOMPARE(m_messages, QStringList{kLoginFailed});
+        QCOMPARE(m_messages, QStringList { kLoginFailed });
         QVERIFY(statusRed());
     }
 };

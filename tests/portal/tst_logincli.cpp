@@ -14,7 +14,8 @@ const QString kPassword = QStringLiteral("cli\"pass\\word");
 
 QByteArray scenario()
 {
-    return QStringLiteral("{\"users\":[{\"account\":\"%1\",\"password\":%2,\"displayName\":\"命令行\",\"courses\":[]}]}")
+    return QStringLiteral(
+        "{\"users\":[{\"account\":\"%1\",\"password\":%2,\"displayName\":\"命令行\",\"courses\":[]}]}")
         .arg(kAccount, QStringLiteral("\"cli\\\"pass\\\\word\""))
         .toUtf8();
 }
@@ -31,13 +32,13 @@ struct Run {
 class TestLoginCli : public QObject {
     Q_OBJECT
 
-    SimServer m_sim{scenario(), 0.1};
+    SimServer m_sim { scenario(), 0.1 };
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QStringList common() const
     {
-        return {QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("--config"),
-                m_dir->filePath(QStringLiteral("kovrel.ini"))};
+        return { QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data")),
+            QStringLiteral("--config"), m_dir->filePath(QStringLiteral("kovrel.ini")) };
     }
 
     Run kovrel(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 120000)
@@ -52,21 +53,25 @@ class TestLoginCli : public QObject {
         if (!p.waitForFinished(timeoutMs)) {
             p.kill();
             p.waitForFinished(5000);
-            return {-2, QString::fromUtf8(p.readAll())};
+            return { -2, QString::fromUtf8(p.readAll()) };
         }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()) };
     }
 
     void addLearner(const QString& name, const QString& password)
     {
-        const Run r = kovrel({QStringLiteral("learners"), QStringLiteral("add"), name, QStringLiteral("--url"),
-                              m_sim.url(QStringLiteral("/portal/login.action")), QStringLiteral("--account"),
-                              kAccount, QStringLiteral("--minutes"), QStringLiteral("600")},
-                             password.toUtf8() + '\n');
+        const Run r
+            = kovrel({ QStringLiteral("learners"), QStringLiteral("add"), name, QStringLiteral("--url"),
+                         m_sim.url(QStringLiteral("/portal/login.action")), QStringLiteral("--account"),
+                         kAccount, QStringLiteral("--minutes"), QStringLiteral("600") },
+                password.toUtf8() + '\n');
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
     }
 
-    int counter(const char* key) const { return m_sim.user(kAccount).value(QString::fromLatin1(key)).toInt(); }
+    int counter(const char* key) const
+    {
+        return m_sim.user(kAccount).value(QString::fromLatin1(key)).toInt();
+    }
 
 private slots:
     void initTestCase()
@@ -98,8 +103,8 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, lastStatus);
         const int okBefore = counter("loginsOk");
-        const Run r = kovrel({QStringLiteral("--headless"), QStringLiteral("--time-scale"), QStringLiteral("0.1"),
-                              QStringLiteral("--login"), learner, QStringLiteral("--exit-when-done")});
+        const Run r = kovrel({ QStringLiteral("--headless"), QStringLiteral("--time-scale"),
+            QStringLiteral("0.1"), QStringLiteral("--login"), learner, QStringLiteral("--exit-when-done") });
         QVERIFY2(r.exitCode == exitCode, qPrintable(r.out));
         QVERIFY2(r.out.contains(lastStatus), qPrintable(r.out));
         QCOMPARE(counter("loginsOk"), okBefore + (exitCode == 0 ? 1 : 0));
@@ -110,27 +115,33 @@ private slots:
 
     void failedOpenEndsTheRun()
     {
-        const Run r = kovrel({QStringLiteral("--headless"), QStringLiteral("--time-scale"), QStringLiteral("0.1"),
-                              QStringLiteral("--login"), QStringLiteral("good"), QStringLiteral("--open"),
-                              QStringLiteral("/portal/index.action"), QStringLiteral("--click"),
-                              QStringLiteral("没有这个链接"), QStringLiteral("--exit-when-done")});
+        const Run r = kovrel({ QStringLiteral("--headless"), QStringLiteral("--time-scale"),
+            QStringLiteral("0.1"), QStringLiteral("--login"), QStringLiteral("good"),
+            QStringLiteral("--open"), QStringLiteral("/portal/index.action"), QStringLiteral("--click"),
+            QStringLiteral("没有这个链接"), QStringLiteral("--exit-when-done") });
         QVERIFY2(r.exitCode == 1, qPrintable(r.out));
         QVERIFY2(r.out.contains(QStringLiteral("--click: tab 0 has no link with the text \"没有这个链接\"")),
-                 qPrintable(r.out));
+            qPrintable(r.out));
     }
 
     void openAndClickReachThePage()
     {
-        const int before = m_sim.state().value(QStringLiteral("hits")).toObject()
-                               .value(QStringLiteral("/portal/classes.action")).toInt();
-        const Run r = kovrel({QStringLiteral("--headless"), QStringLiteral("--time-scale"), QStringLiteral("0.1"),
-                              QStringLiteral("--login"), QStringLiteral("good"), QStringLiteral("--open"),
-                              QStringLiteral("/portal/index.action"), QStringLiteral("--click"),
-                              QStringLiteral("我的专题班"), QStringLiteral("--exit-when-done")});
+        const int before = m_sim.state()
+                               .value(QStringLiteral("hits"))
+                               .toObject()
+                               .value(QStringLiteral("/portal/classes.action"))
+                               .toInt();
+        const Run r = kovrel({ QStringLiteral("--headless"), QStringLiteral("--time-scale"),
+            QStringLiteral("0.1"), QStringLiteral("--login"), QStringLiteral("good"),
+            QStringLiteral("--open"), QStringLiteral("/portal/index.action"), QStringLiteral("--click"),
+            QStringLiteral("我的专题班"), QStringLiteral("--exit-when-done") });
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
-        QCOMPARE(m_sim.state().value(QStringLiteral("hits")).toObject()
-                     .value(QStringLiteral("/portal/classes.action")).toInt(),
-                 before + 1);
+        QCOMPARE(m_sim.state()
+                     .value(QStringLiteral("hits"))
+                     .toObject()
+                     .value(QStringLiteral("/portal/classes.action"))
+                     .toInt(),
+            before + 1);
     }
 };
 

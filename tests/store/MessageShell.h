@@ -15,18 +15,17 @@ public:
     QList<QMessageBox::Icon> icons;
     QList<QMessageBox::StandardButton> answers;
 
-    void setStatus(const QString&) override {}
-    void setStatusFailed(bool) override {}
-    void setButtonsEnabled(bool) override {}
+    void setStatus(const QString&) override { }
+    void setStatusFailed(bool) override { }
+    void setButtonsEnabled(bool) override { }
     TabHost& tabs() override { std::abort(); }
     PageBridge& page() override { std::abort(); }
     StudyPanel& studyPanel() override { std::abort(); }
-    void showCurrentUser(const QString&) override {}
+    void showCurrentUser(const QString&) override { }
     QWidget* window() override { return nullptr; }
 
     QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon icon, QString text,
-                                                     QMessageBox::StandardButtons,
-                                                     QMessageBox::StandardButton defaultButton) override
+        QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton) override
     {
         messages.append(text);
         icons.append(icon);

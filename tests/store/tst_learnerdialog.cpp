@@ -48,8 +48,7 @@ class TestLearnerDialog : public QObject {
     std::unique_ptr<LearnerDialog> m_dialog;
     Settings m_settings;
 
-    template<typename T = QLineEdit>
-    T* w(const char* name)
+    template <typename T = QLineEdit> T* w(const char* name)
     {
         auto* widget = m_dialog->findChild<T*>(QString::fromLatin1(name));
         if (!widget)
@@ -111,8 +110,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         const QString path = m_dir.filePath(QStringLiteral("dbase-%1.fgb").arg(QTest::currentTestFunction()));
         QFile::remove(path);
-        QVERIFY(LearnerStore::createIfMissing(path, kPassword, QStringLiteral("http://portal.test/portal/index.action"),
-                                              LearnerStore::KdfStrength::Minimum, nullptr));
+        QVERIFY(LearnerStore::createIfMissing(path, kPassword,
+            QStringLiteral("http://portal.test/portal/index.action"), LearnerStore::KdfStrength::Minimum,
+            nullptr));
         m_store = std::make_unique<LearnerStore>(path, kPassword, LearnerStore::KdfStrength::Minimum);
         m_shell = std::make_unique<MessageShell>();
         m_dialog = std::make_unique<LearnerDialog>(*m_store, m_settings, *m_shell);
@@ -152,16 +152,23 @@ private slots:
         QTest::addColumn<QString>("focus");
         const QString url = QStringLiteral("http://portal.test/");
         QTest::newRow("name empty") << QString() << url << "acc"
-                                    << "请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。" << "xz_name";
+                                    << "请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。"
+                                    << "xz_name";
         QTest::newRow("name of blanks") << "   " << url << "acc"
-                                        << "请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。" << "xz_name";
+                                        << "请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。"
+                                        << "xz_name";
         QTest::newRow("address of blanks")
-            << "Ann" << "  " << "acc"
-            << "请先输入学习登陆网址（学习登陆前有登陆口【即要求输帐号密码时】的那个网址）！" << "xz_url";
+            << "Ann"
+            << "  "
+            << "acc"
+            << "请先输入学习登陆网址（学习登陆前有登陆口【即要求输帐号密码时】的那个网址）！"
+            << "xz_url";
         QTest::newRow("account empty") << "Ann" << url << " "
-                                       << "请先输入学员帐号（即学习登陆时的帐号或用户名）！" << "xz_user";
+                                       << "请先输入学员帐号（即学习登陆时的帐号或用户名）！"
+                                       << "xz_user";
         QTest::newRow("name longer than its column") << QString(51, QLatin1Char('n')) << url << "acc"
-                                                     << "学员姓名太长了，最多50个字符！" << "xz_name";
+                                                     << "学员姓名太长了，最多50个字符！"
+                                                     << "xz_name";
     }
 
     void addRefusesBadFields()
@@ -183,8 +190,8 @@ private slots:
     void addStoresTrimmedAndClearsFields()
     {
         m_dialog->openDialog();
-        fillAdd(QStringLiteral("  Ann "), QStringLiteral(" http://portal.test/login "), QStringLiteral(" ann01 "),
-                QString());
+        fillAdd(QStringLiteral("  Ann "), QStringLiteral(" http://portal.test/login "),
+            QStringLiteral(" ann01 "), QString());
         typeMinutes("xz_time", QStringLiteral("45"));
         press("xz", 1);
         QCOMPARE(lastMessage(), QStringLiteral("添加学员成功!"));
@@ -194,7 +201,7 @@ private slots:
         QCOMPARE(m_store->find(QStringLiteral("Ann"), stored), StoreStatus::Ok);
         QCOMPARE(stored.url, QStringLiteral("http://portal.test/login"));
         QCOMPARE(stored.account, QStringLiteral("ann01"));
-        QCOMPARE(stored.password, QString());   // an empty password is accepted
+        QCOMPARE(stored.password, QString()); // an empty password is accepted
         QCOMPARE(stored.minutes, 45);
 
         QVERIFY(w("xz_name")->text().isEmpty());
@@ -202,8 +209,8 @@ private slots:
         QVERIFY(w("xz_pass")->text().isEmpty());
         QCOMPARE(w("xz_url")->text(), QStringLiteral(" http://portal.test/login "));
         QCOMPARE(w<MinutesBox>("xz_time")->value(), 45);
-        QCOMPARE(items(w<QComboBox>("xg_ccxy")), QStringList{QStringLiteral("Ann")});
-        QCOMPARE(items(w<QComboBox>("sc_ccxy")), QStringList{QStringLiteral("Ann")});
+        QCOMPARE(items(w<QComboBox>("xg_ccxy")), QStringList { QStringLiteral("Ann") });
+        QCOMPARE(items(w<QComboBox>("sc_ccxy")), QStringList { QStringLiteral("Ann") });
         QCOMPARE(w("xg_name")->text(), QStringLiteral("Ann"));
     }
 
@@ -211,10 +218,12 @@ private slots:
     {
         addStored(learner(QStringLiteral("Ann"), QStringLiteral("old")));
         reopen();
-        fillAdd(QStringLiteral(" Ann"), QStringLiteral("http://elsewhere/"), QStringLiteral("x"), QStringLiteral("new"));
+        fillAdd(QStringLiteral(" Ann"), QStringLiteral("http://elsewhere/"), QStringLiteral("x"),
+            QStringLiteral("new"));
         press("xz", 1);
-        QCOMPARE(lastMessage(), QStringLiteral("系统中已存在此学员！请使用其它的学员姓名（只是个代号）。\n"
-                                               "若你想对此学员进行修改，则请进入“修改学员”页进行修改。"));
+        QCOMPARE(lastMessage(),
+            QStringLiteral("系统中已存在此学员！请使用其它的学员姓名（只是个代号）。\n"
+                           "若你想对此学员进行修改，则请进入“修改学员”页进行修改。"));
         Learner kept;
         QCOMPARE(m_store->find(QStringLiteral("Ann"), kept), StoreStatus::Ok);
         QCOMPARE(kept.password, QStringLiteral("old"));
@@ -246,7 +255,7 @@ private slots:
         QTRY_COMPARE(w<MinutesBox>("xz_time")->value(), expected);
         QCOMPARE(w<MinutesBox>("xz_time")->text(), QString::number(expected));
 
-        typeMinutes("xz_time", typed);   // saved the same way without leaving the box
+        typeMinutes("xz_time", typed); // saved the same way without leaving the box
         fillAdd(QStringLiteral("Ann"), QStringLiteral("http://portal.test/"), QStringLiteral("a"), QString());
         press("xz", 1);
         Learner saved;
@@ -258,9 +267,12 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
-        QTest::newRow("name of blanks") << "xg_name" << "请先选择要修改的学员姓名！";
-        QTest::newRow("address empty") << "xg_url" << "请先输入学习登陆网址（即登陆前有登陆口的那个网址）！";
-        QTest::newRow("account empty") << "xg_user" << "请先输入学员帐号（即登陆时的帐号或用户名）";
+        QTest::newRow("name of blanks") << "xg_name"
+                                        << "请先选择要修改的学员姓名！";
+        QTest::newRow("address empty") << "xg_url"
+                                       << "请先输入学习登陆网址（即登陆前有登陆口的那个网址）！";
+        QTest::newRow("account empty") << "xg_user"
+                                       << "请先输入学员帐号（即登陆时的帐号或用户名）";
     }
 
     void modifyRefusesMissingFields()
@@ -293,7 +305,7 @@ private slots:
         reopen();
         auto* list = w<QComboBox>("xg_ccxy");
         list->setFocus();
-        QTest::keyClick(list, Qt::Key_Down);   // a user's choice of the second learner
+        QTest::keyClick(list, Qt::Key_Down); // a user's choice of the second learner
         QTRY_COMPARE(w("xg_name")->text(), QStringLiteral("Bob"));
         QCOMPARE(w("xg_user")->text(), QStringLiteral("Bob-acc"));
         QCOMPARE(w("xg_pass")->text(), QStringLiteral("pw"));
@@ -307,7 +319,7 @@ private slots:
         QCOMPARE(m_store->find(QStringLiteral("Bobby"), changed), StoreStatus::Ok);
         QCOMPARE(changed.password, QString());
         QCOMPARE(changed.minutes, 10000);
-        QCOMPARE(stored(), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bobby")}));
+        QCOMPARE(stored(), (QStringList { QStringLiteral("Ann"), QStringLiteral("Bobby") }));
         QVERIFY(items(w<QComboBox>("sc_ccxy")).contains(QStringLiteral("Bobby")));
         // The lists were refilled and the first learner loaded again.
         QCOMPARE(w("xg_name")->text(), w<QComboBox>("xg_ccxy")->itemText(0));
@@ -325,8 +337,9 @@ private slots:
         type("xg_name", QStringLiteral("Ann"));
         type("xg_url", QStringLiteral("http://changed/"));
         press("xg", 1);
-        QCOMPARE(lastMessage(), QStringLiteral("学员：Ann 在系统中已存在，修改学员失败。"
-                                               "换个其它学员姓名（只是个代号，不能重复）试试。"));
+        QCOMPARE(lastMessage(),
+            QStringLiteral("学员：Ann 在系统中已存在，修改学员失败。"
+                           "换个其它学员姓名（只是个代号，不能重复）试试。"));
         Learner bob;
         QCOMPARE(m_store->find(QStringLiteral("Bob"), bob), StoreStatus::Ok);
         QCOMPARE(bob.url, learner(QStringLiteral("Bob")).url);
@@ -340,9 +353,9 @@ private slots:
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("No keeps the learner") << QMessageBox::No
-                                             << QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")};
-        QTest::newRow("Yes deletes it") << QMessageBox::Yes << QStringList{QStringLiteral("Bob")};
+        QTest::newRow("No keeps the learner")
+            << QMessageBox::No << QStringList { QStringLiteral("Ann"), QStringLiteral("Bob") };
+        QTest::newRow("Yes deletes it") << QMessageBox::Yes << QStringList { QStringLiteral("Bob") };
     }
 
     void deleteAsksFirst()
@@ -352,7 +365,7 @@ private slots:
         addStored(learner(QStringLiteral("Ann")));
         addStored(learner(QStringLiteral("Bob")));
         reopen();
-        m_shell->answers = {answer};
+        m_shell->answers = { answer };
         const int expectedMessages = answer == QMessageBox::Yes ? 2 : 1;
         press("sc_del", expectedMessages);
         QCOMPARE(m_shell->messages.first(), QStringLiteral("确实要删除此学员 [Ann] 吗？"));
@@ -370,12 +383,12 @@ private slots:
         reopen();
         QCOMPARE(w("xg_name")->text(), QStringLiteral("Ann"));
         typeMinutes("xg_time", QStringLiteral("77"));
-        m_shell->answers = {QMessageBox::Yes};
+        m_shell->answers = { QMessageBox::Yes };
         press("sc_del", 2);
         QVERIFY(stored().isEmpty());
         QCOMPARE(w<QComboBox>("xg_ccxy")->count(), 0);
         QCOMPARE(w<QComboBox>("sc_ccxy")->count(), 0);
-        for (const char* field : {"xg_name", "xg_url", "xg_user", "xg_pass"})
+        for (const char* field : { "xg_name", "xg_url", "xg_user", "xg_pass" })
             QVERIFY2(w(field)->text().isEmpty(), field);
         QCOMPARE(w<MinutesBox>("xg_time")->minutes(), 77);
 
@@ -391,7 +404,7 @@ private slots:
         auto* pass = w("xg_pass");
         QTest::keyClick(pass, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(pass->echoMode(), QLineEdit::Normal);
-        QCOMPARE(pass->text(), QStringLiteral("pw"));   // the chord types nothing
+        QCOMPARE(pass->text(), QStringLiteral("pw")); // the chord types nothing
         QTest::keyClick(pass, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(pass->echoMode(), QLineEdit::Password);
         QTest::keyClick(w("xz_pass"), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
@@ -400,8 +413,8 @@ private slots:
 
     void unreadableDatabaseIsReported()
     {
-        m_store = std::make_unique<LearnerStore>(m_dir.filePath(QStringLiteral("missing/none.fgb")), kPassword,
-                                                 LearnerStore::KdfStrength::Minimum);
+        m_store = std::make_unique<LearnerStore>(m_dir.filePath(QStringLiteral("missing/none.fgb")),
+            kPassword, LearnerStore::KdfStrength::Minimum);
         m_dialog = std::make_unique<LearnerDialog>(*m_store, m_settings, *m_shell);
         m_dialog->openDialog();
         QTRY_COMPARE(m_shell->messages.size(), 1);
