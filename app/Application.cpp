@@ -7,13 +7,18 @@
 #include "app/Guard.h"
 #include "app/MainWindow.h"
 #include "app/PubData.h"
+#include "app/ScriptRunner.h"
 #include "app/Settings.h"
 #include "browser/DialogSweep.h"
 #include "browser/PageDump.h"
+#include "portal/LoginFlow.h"
+#include "portal/LoginPanel.h"
 #include "store/LearnerCli.h"
+#include "store/LearnerDialog.h"
 #include "store/LearnerStore.h"
 #include "update/UpdateNotice.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -63,7 +68,18 @@ int Application::run(const CommandLine& cl)
 
     AppContext ctx{settings, pub, clock, store, cl};
     const auto window = createMainWindow(ctx);
+    LoginFlow login(ctx, *window);
+    window->setCurrentUserHook([&login] { login.refreshCurrentUser(); });
+    auto* loginPanel = new LoginPanel(ctx, *window, login, window.get());
+    auto* learnerDialog = new LearnerDialog(store, settings, *window, window.get());
+    if (auto* button = window->findChild<QAbstractButton*>(QStringLiteral("Btn_xygn")))
+        QObject::connect(button, &QAbstractButton::clicked, learnerDialog, &LearnerDialog::openDialog);
+    ScriptRunner script(ctx, *window, *loginPanel);
+    script.start();
     for (const QString& text : failures)
         Guard::detach(tellStartupFailure(window.get(), text), QStringLiteral("start-up"));
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The login ends before the window that calls it on every page load.
+    window->setCurrentUserHook({});
+    return exitCode;
 }

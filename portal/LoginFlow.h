@@ -5,6 +5,7 @@
 #include <QString>
 
 struct AppContext;
+struct Learner;
 class Shell;
 
 // One-key login, the login-form test, the logged-in user and re-login.
@@ -25,7 +26,31 @@ public:
     // std::runtime_error in mode 2 when the class opened no second tab.
     QCoro::Task<bool> ReLogin();
 
+    // For the window's load hook: runs getcurruser detached. Calls that arrive
+    // while one runs are folded into one more run afterwards, never stacked.
+    void refreshCurrentUser();
+
+    // The portal's name in message 1-1.
+    static QString portalName();
+    // The stored login address as it is compared and navigated to:
+    // ASCII letters lower-cased, then trimmed.
+    static QString loginAddress(const QString& stored);
+
 private:
+    enum LoginCode { kPageFailed = -1, kDone = 0, kNoFields = 1, kFormStillShown = 7 };
+
+    QCoro::Task<int> loginSequence(QString learnerName, QString address, QString account, QString password);
+    QCoro::Task<bool> openLoginPage(QString address);
+    QCoro::Task<bool> tab0HasDocument();
+    QCoro::Task<> reenterSpecialClass();
+    QCoro::Task<> takeSecondTabIntoFirst();
+    QCoro::Task<> announcedWait(QString prefix, int base);
+    QCoro::Task<> currentUserLoop();
+    bool readLearner(const QString& name, Learner& out);
+
     AppContext& m_ctx;
     Shell& m_shell;
+    bool m_tab0LoadFailed = false;
+    bool m_userRunning = false;
+    bool m_userAgain = false;
 };
