@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+
+#include "courses/DialogAnswers.h"
+
+class CourseList;
+class QListWidget;
+class QTableWidget;
+
+// Tfrm_cdfk: the user ticks the courses of the special class that auto-switch 2
+// studies. Its three lists show the CourseList: CheckListBox1 (names with
+// ticks), and the hidden CheckListBox2 (link numbers) and StringGrid1
+// (names and progress).
+class CourseSelectDialog : public QDialog {
+    Q_OBJECT
+public:
+    CourseSelectDialog(CourseList& list, QWidget* parent = nullptr);
+
+    // True when at least one course is ticked.
+    bool checksel() const;
+
+    // Shows the dialog (open(), awaited) or answers from the script. True when
+    // the user confirmed a choice.
+    QCoro::Task<bool> ask(DialogAnswers answers);
+
+private:
+    void Button1Click();
+    void Button3Click();
+    void showNames();
+    void showGrid();
+    void takeTick(int row);
+
+    CourseList& m_list;
+    QListWidget* m_names;
+    QListWidget* m_links;
+    QTableWidget* m_grid;
+    bool m_showing = false;
+};

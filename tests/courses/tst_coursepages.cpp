@@ -1,0 +1,199 @@
+// Course-page reading, the player monitor's markers and the refusals of
+// auto-switch 1, on small fixture pages in the real embedded browser.
+#include "CourseRig.h"
+
+#include "app/Guard.h"
+#include "app/MainWindow.h"
+#include "app/StudyPanel.h"
+#include "browser/PageBridge.h"
+#include "browser/TabHost.h"
+#include "browser/WebPage.h"
+#include "courses/CourseAutomation.h"
+#include "courses/CoursePage.h"
+#include "courses/PlayerMonitor.h"
+#include "courses/StudyCycle.h"
+#include "extras/FixtureServer.h"
+#include "extras/GuiTestMain.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class CoursePagesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<CourseRig> m_rig;
+    std::optional<bool> m_started;
+
+    QCoro::Task<> startInto(int mode) { m_started = co_await m_rig->courses->start(mode); }
+
+    QString page(const QString& name) const { return m_server->base() + QLatin1Char('/') + name; }
+
+    // Opens the player fixture `name` in tab 1 as the portal does, through a new-window link.
+    bool openPlayer(const QString& name)
+    {
+        if (!m_rig->open(page(QStringLiteral("launch.html")), QStringLiteral("noframe")))
+            return false;
+        const auto links = QCoro::waitFor(m_rig->window->page().links(0));
+        for (int i = 0; links && i < links->size(); ++i) {
+            if (links->at(i).text == name)
+                QCoro::waitFor(m_rig->window->page().clickLink(0, {}, i));
+        }
+        return QTest::qWaitFor(
+            [&] {
+                if (m_rig->window->tabs().count() < 2)
+                    return false;
+                const auto text = QCoro::waitFor(m_rig->window->page().pageText(1));
+                const auto frames = QCoro::waitFor(m_rig->window->page().embeddedCount(1));
+                if (!text || !text->contains(QStringLiteral("播放器")) || !frames)
+                    return false;
+                return *frames == 0 || QCoro::waitFor(m_rig->window->page().bodyHtml(1, FramePath(1, 0))).has_value();
+            },
+            20000);
+    }
+
+private slots:
+    void init()
+    {
+        m_server = std::make_unique<FixtureServer>(QStringLiteral(KOVREL_TEST_DATA "/courses"));
+        m_rig = std::make_unique<CourseRig>(m_server->host(), 0.01);
+        m_started.reset();
+        m_rig->courses->monitor().setRunning(false);
+    }
+
+    void cleanup()
+    {
+        m_rig.reset();
+        m_server.reset();
+    }
+
+    void courseTableRule_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<int>("table");
+        QTest::newRow("heading in row 0, not exact, blanks around, a later copy")
+            << "tables.html" << QStringLiteral("课程一") << 2;
+        QTest::newRow("no table with the heading in row 1") << "tables-none.html" << QStringLiteral("课程一") << -1;
+        QTest::newRow("no table at all") << "launch.html" << QStringLiteral("noframe") << -1;
+    }
+
+    void courseTableRule()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, marker);
+        QFETCH(int, table);
+        QVERIFY(m_rig->open(page(file), marker));
+        CoursePage course(m_rig->window->page());
+        QCOMPARE(QCoro::waitFor(course.findCourseTable(0)), table);
+    }
+
+    void monitorMarkers_data()
+    {
+        QTest::addColumn<QString>("player");
+        QTest::addColumn<int>("studyMode");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("modeText");
+        QTest::addColumn<QString>("courseName");
+        const QString single = QStringLiteral("单课程学习模式 【注意：此模式下不会自动换课】");
+        const QString unknown = QStringLiteral("当前为单课程学习模式，课程名未知。");
+        const QString before = QStringLiteral("课程一");
+        QTest::newRow("one tab only") << QString() << 0 << false << QString() << before;
+        QTest::newRow("frame with myFlash") << "flash" << 0 << true << single << unknown;
+        QTest::newRow("frame with both introductions") << "intro" << 0 << true << single << unknown;
+        QTest::newRow("teacher only, page has the leave prompt") << "prompt" << 0 << true << single << unknown;
+        QTest::newRow("teacher only, no prompt") << "plain" << 0 << false << QString() << before;
+        QTest::newRow("prompt but no frame") << "noframe" << 0 << false << QString() << before;
+        QTest::newRow("mode 1 keeps the course name")
+            << "flash" << 1 << true << QStringLiteral("自动换课1学习模式【自动换所有“未完成课程”】") << before;
+        QTest::newRow("mode 2 keeps the course name")
+            << "intro" << 2 << true << QStringLiteral("自动换课2学习模式【自动换“我的专题班”课程】") << before;
+    }
+
+    void monitorMarkers()
+    {
+        QFETCH(QString, player);
+        QFETCH(int, studyMode);
+        QFETCH(bool, shown);
+        QFETCH(QString, modeText);
+        QFETCH(QString, courseName);
+        if (!player.isEmpty())
+            QVERIFY(openPlayer(player));
+        StudyPanel& panel = m_rig->window->studyPanel();
+        panel.setSeconds(5);
+        panel.setCourseName(QStringLiteral("课程一"));
+        panel.show();
+        m_rig->pub.studyMode = studyMode;
+        const QString modeBefore = panel.findChild<QLabel*>(QStringLiteral("pnl_ts_stuMode"))->text();
+
+        QCoro::waitFor(m_rig->courses->monitor().TSTimerTimer());
+        QCOMPARE(panel.isVisible(), shown);
+        QCOMPARE(panel.seconds(), shown ? 6 : 5);
+        QCOMPARE(panel.courseName(), courseName);
+        const QString modeAfter = panel.findChild<QLabel*>(QStringLiteral("pnl_ts_stuMode"))->text();
+        QCOMPARE(modeAfter, shown ? modeText : modeBefore);
+    }
+
+    void autoSwitch1Refusals_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("page without the course markers")
+            << "plain.html" << QStringLiteral("欢迎您") << QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面。")
+            << QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。");
+        QTest::newRow("markers but no course rows")
+            << "no-rows.html" << QStringLiteral("学习进度") << QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。")
+            << QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。");
+    }
+
+    void autoSwitch1RefusedWhenThePageStopsAnswering()
+    {
+        QVERIFY(m_rig->open(page(QStringLiteral("one-course.html")), QStringLiteral("35%")));
+        m_rig->courses->setAnswers(DialogAnswers{});
+        Guard::detach(startInto(1), QStringLiteral("test start"));
+        auto* speed = m_rig->window->findChild<QDialog*>(QStringLiteral("Tfrm_TSForm"));
+        QTRY_VERIFY(speed && speed->isVisible());
+        QCOMPARE(m_rig->pub.curCourseName, QStringLiteral("课程一"));
+        // The course page hangs while the user reads the warning.
+        m_rig->window->tabs().page(0)->runJavaScript(
+            QStringLiteral("setTimeout(function () { var t = Date.now(); while (Date.now() - t < 12000) {} }, 0);"));
+        QTest::qWait(500);
+        QTest::mouseClick(speed->findChild<QPushButton*>(QStringLiteral("btn_OK")), Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_started.has_value(), 30000);
+        QVERIFY(!*m_started);
+        QCOMPARE(m_rig->messages().last(), QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。"));
+        QCOMPARE(m_rig->statuses().last(),
+                 QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
+        QCOMPARE(m_rig->pub.studyMode, 0);
+        QVERIFY(!m_rig->courses->cycle().isOn());
+        QVERIFY(m_rig->courses->monitor().isRunning());
+    }
+
+    void autoSwitch1Refusals()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, marker);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        QVERIFY(m_rig->open(page(file), marker));
+        m_rig->courses->cycle().switchOn();
+        QVERIFY(!m_rig->start(1));
+        QCOMPARE(m_rig->messages().last(), message);
+        QCOMPARE(m_rig->statuses().last(), status);
+        QCOMPARE(m_rig->pub.studyMode, 0);
+        QVERIFY(!m_rig->courses->cycle().isOn());
+        QVERIFY(m_rig->courses->monitor().isRunning());
+        QVERIFY(m_rig->window->findChild<QWidget*>(QStringLiteral("Btn_cdfk"))->isEnabled());
+    }
+};
+
+KOVREL_GUI_TEST_MAIN(CoursePagesTest)
+#include "tst_coursepages.moc"

@@ -1,0 +1,140 @@
+// Auto-switch 1 run end to end against veltrano-sim: what the simulator
+// credited and counted is the proof, the status texts tell which path ran.
+#include "StudyTest.h"
+
+#include "app/MainWindow.h"
+#include "app/StudyPanel.h"
+#include "browser/TabHost.h"
+#include "courses/CourseAutomation.h"
+#include "courses/PlayerMonitor.h"
+#include "courses/StudyCycle.h"
+#include "extras/GuiTestMain.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace StudyTest;
+
+namespace {
+
+const QString kCoursesPath = QStringLiteral("/portal/courses.action");
+const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
+const QString kReopened = QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。");
+constexpr int kRunMs = 120000;
+
+} // namespace
+
+class StudyMode1Test : public QObject {
+    Q_OBJECT
+
+private:
+    bool startOnCourseList(Run& run)
+    {
+        return run.rig->open(run.sim->url(kCoursesPath), QStringLiteral("课件名称")) && run.rig->start(1);
+    }
+
+private slots:
+    void throughThreeCoursesToTheEnd()
+    {
+        Run run;
+        const QString failure = run.begin(scenario({course(QStringLiteral("课程一"), 1), course(QStringLiteral("课程二"), 1),
+                                                    course(QStringLiteral("课程三"), 1, 50)}));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QSignalSpy ended(run.rig->courses.get(), &CourseAutomation::runEnded);
+        QVERIFY(startOnCourseList(run));
+        QCOMPARE(run.rig->pub.curCourseName, QStringLiteral("课程一"));
+        QCOMPARE(run.rig->pub.lastProgress, QStringLiteral("0%"));
+        QVERIFY(run.rig->courses->cycle().isOn());
+
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
+        for (const char* name : {"课程一", "课程二", "课程三"})
+            QCOMPARE(run.progress(QString::fromUtf8(name)), 100);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(run.rig->statuses().last(), kStopped);
+        QVERIFY(run.rig->statuses().contains(QStringLiteral("开始自动换课。")));
+        QCOMPARE(run.rig->window->tabs().count(), 1);
+        QVERIFY(!run.rig->window->studyPanel().isVisible());
+        // The cycle keeps ticking idle after the end.
+        QVERIFY(run.rig->courses->cycle().isOn());
+    }
+
+    void stalledCourseIsReopenedOnce()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("停滞课"), 1)})).isEmpty(), "set-up");
+        QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), true));
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.userCount("playClicks"), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kReopened) >= 1, kRunMs);
+        QTRY_VERIFY(!run.rig->courses->cycle().tickRunning());
+        QCOMPARE(run.rig->countStatus(kReopened), 1);
+        QCOMPARE(run.userCount("playClicks"), 2);
+
+        QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), false));
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
+        QCOMPARE(run.progress(QStringLiteral("停滞课")), 100);
+    }
+
+    void sessionExpiredMidRunIsLoggedInAgain()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("课程甲"), 1), course(QStringLiteral("课程乙"), 1)})).isEmpty(),
+                 "set-up");
+        QVERIFY(startOnCourseList(run));
+        QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("课程甲")) > 0, kRunMs);
+        QVERIFY(run.sim->expire(kAccount));
+
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
+        QCOMPARE(run.userCount("loginsOk"), 2);
+        QVERIFY(run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
+        QCOMPARE(run.progress(QStringLiteral("课程甲")), 100);
+        QCOMPARE(run.progress(QStringLiteral("课程乙")), 100);
+    }
+
+    void playerClosedByHandIsOpenedAgain()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 2)})).isEmpty(), "set-up");
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.userCount("playClicks"), 1);
+        run.rig->window->tabs().closexxClick();
+
+        QTRY_COMPARE_WITH_TIMEOUT(run.userCount("playClicks"), 2, kRunMs);
+        QVERIFY(run.rig->statuses().contains(QStringLiteral("开始自动换课。")));
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
+        QCOMPARE(run.progress(QStringLiteral("长课")), 100);
+    }
+
+    void startKCPressesTheStartLinksThePlayerHas_data()
+    {
+        QTest::addColumn<QJsonArray>("startLinks");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("pauses");
+        QTest::newRow("play, enter and text") << QJsonArray{"play", "enter", "text"} << 3 << 3;
+        QTest::newRow("only 进入课程") << QJsonArray{"text"} << 1 << 1;
+        QTest::newRow("none") << QJsonArray{} << 0 << 1;
+    }
+
+    void startKCPressesTheStartLinksThePlayerHas()
+    {
+        QFETCH(QJsonArray, startLinks);
+        QFETCH(int, clicks);
+        QFETCH(int, pauses);
+        Run run;
+        const QJsonObject extra{{QStringLiteral("startLinks"), startLinks}};
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("课"), 30, 0, extra)})).isEmpty(), "set-up");
+        QVERIFY(startOnCourseList(run));
+        run.rig->courses->cycle().switchOff();
+        QTRY_COMPARE(run.userCount("playClicks"), 1);
+        QTRY_COMPARE(run.userCount("startClicks"), clicks);
+        QTest::qWait(1000);
+        QCOMPARE(run.userCount("startClicks"), clicks);
+        // One pause after the play link, one per image link of the player.
+        QCOMPARE(run.rig->countStatus(QStringLiteral("软件暂停10秒，请耐心等候。")), pauses);
+        QCOMPARE(run.rig->statuses().last(), QStringLiteral("系统已进入自动换课1学习所有“未完成课程”的模式。"));
+    }
+};
+
+KOVREL_GUI_TEST_MAIN(StudyMode1Test)
+#include "tst_study_mode1.moc"

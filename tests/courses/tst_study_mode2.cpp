@@ -1,0 +1,153 @@
+// Auto-switch 2 run end to end against veltrano-sim: the ticked courses of
+// one special class, in list order, proven by what the simulator credited.
+#include "StudyTest.h"
+
+#include "app/MainWindow.h"
+#include "app/StudyPanel.h"
+#include "browser/TabHost.h"
+#include "courses/CourseAutomation.h"
+#include "courses/CourseList.h"
+#include "courses/StudyCycle.h"
+#include "extras/GuiTestMain.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace StudyTest;
+
+namespace {
+
+const QString kClassesPath = QStringLiteral("/portal/classes.action");
+const QString kReopened = QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。");
+constexpr int kRunMs = 120000;
+
+QJsonObject specialClass(const QString& name, const QJsonArray& courses)
+{
+    return {{QStringLiteral("name"), name}, {QStringLiteral("courses"), courses}};
+}
+
+} // namespace
+
+class StudyMode2Test : public QObject {
+    Q_OBJECT
+
+private:
+    bool startOnClasses(Run& run, int specialClass, QList<int> ticks)
+    {
+        run.rig->options.specialClass = specialClass;
+        run.rig->options.allCourses = ticks.isEmpty();
+        run.rig->options.courses = ticks;
+        run.rig->courses->setAnswers(DialogAnswers::fromOptions(run.rig->options));
+        if (!run.rig->open(run.sim->url(kClassesPath), QStringLiteral("我的专题班")))
+            return false;
+        return run.rig->start(2);
+    }
+
+private slots:
+    void tickedCoursesInOrderSkippingUntickedAndFinished()
+    {
+        Run run;
+        const QJsonArray other{course(QStringLiteral("别班课"), 1)};
+        const QJsonArray chosen{course(QStringLiteral("已学完"), 1, 100), course(QStringLiteral("第一门"), 1),
+                                course(QStringLiteral("不选"), 1), course(QStringLiteral("第二门"), 1, 10)};
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), other),
+                                         specialClass(QStringLiteral("二班"), chosen)}))
+                     .isEmpty(),
+                 "set-up");
+        QSignalSpy ended(run.rig->courses.get(), &CourseAutomation::runEnded);
+        QVERIFY(startOnClasses(run, 2, {1, 2, 4}));
+        const CourseList& list = run.rig->courses->courseList();
+        QCOMPARE(list.count(), 4);
+        QCOMPARE(list.linkCount(), 4);
+        QCOMPARE(list.gridCell(3, 0), QStringLiteral("第二门"));
+        QCOMPARE(run.rig->pub.courseIndex, 1);
+        QCOMPARE(run.rig->pub.curCourseName, QStringLiteral("第一门"));
+
+        // After the first course, the unticked one is passed over for the next ticked one.
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->pub.courseIndex == 3 && run.rig->pub.lastProgress == QStringLiteral("10%"),
+                                 kRunMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, kRunMs);
+        QCOMPARE(run.progress(QStringLiteral("第一门")), 100);
+        QCOMPARE(run.progress(QStringLiteral("第二门")), 100);
+        QCOMPARE(run.course(QStringLiteral("不选")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
+        QCOMPARE(run.course(QStringLiteral("别班课")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
+        // Mode 2 never ends by itself: it keeps reloading the list.
+        QCOMPARE(run.rig->pub.studyMode, 2);
+        QVERIFY(run.rig->courses->cycle().isOn());
+    }
+
+    void stalledCourseIsOpenedTwiceInOneTick()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}),
+                                         specialClass(QStringLiteral("二班"), {course(QStringLiteral("停滞课"), 1)})}))
+                     .isEmpty(),
+                 "set-up");
+        QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), true));
+        // Special class 1 is the second "进入" link of the page.
+        QVERIFY(startOnClasses(run, 1, {}));
+        QCOMPARE(run.rig->pub.courseIndex, 0);
+        QTRY_COMPARE(run.userCount("playClicks"), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kReopened) >= 1, kRunMs);
+        QTRY_VERIFY(!run.rig->courses->cycle().tickRunning());
+        QTRY_COMPARE(run.userCount("playClicks"), 3);
+        QCOMPARE(run.rig->window->studyPanel().courseName(), QStringLiteral("停滞课"));
+        QVERIFY(run.rig->statuses().indexOf(kReopened) < run.rig->statuses().size() - 1);
+
+        QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), false));
+        QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("停滞课")), 100, kRunMs);
+    }
+
+    void sessionExpiredMidRunReentersTheClass()
+    {
+        Run run;
+        const QJsonArray chosen{course(QStringLiteral("班课甲"), 1), course(QStringLiteral("班课乙"), 1)};
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}), specialClass(QStringLiteral("二班"), chosen)}))
+                     .isEmpty(),
+                 "set-up");
+        QSignalSpy ended(run.rig->courses.get(), &CourseAutomation::runEnded);
+        QVERIFY(startOnClasses(run, 2, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("班课甲")) > 0, kRunMs);
+        QVERIFY(run.sim->expire(kAccount));
+
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, kRunMs);
+        QCOMPARE(run.userCount("loginsOk"), 2);
+        QVERIFY(run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
+        QCOMPARE(run.progress(QStringLiteral("班课甲")), 100);
+        QCOMPARE(run.progress(QStringLiteral("班课乙")), 100);
+    }
+
+    void startRefusedOrCancelled_data()
+    {
+        QTest::addColumn<QList<int>>("ticks");
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("cancelled: nothing ticked") << QList<int>{9} << 0 << QStringLiteral("您已取消了自动换课模式。")
+                                                   << QStringLiteral("您已取消了自动换课模式。");
+        QTest::newRow("all chosen at 100%") << QList<int>{} << 100 << QStringLiteral("您选定的所有课都已全部到100%")
+                                            << QStringLiteral("您选定的所有课都已全部到100%。");
+    }
+
+    void startRefusedOrCancelled()
+    {
+        QFETCH(QList<int>, ticks);
+        QFETCH(int, progress);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        Run run;
+        const QJsonArray chosen{course(QStringLiteral("甲"), 1, progress), course(QStringLiteral("乙"), 1, progress)};
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), chosen)})).isEmpty(), "set-up");
+        QVERIFY(!startOnClasses(run, 1, ticks));
+        QCOMPARE(run.rig->messages().last(), message);
+        QCOMPARE(run.rig->statuses().last(), status);
+        QCOMPARE(run.rig->pub.studyMode, 0);
+        QVERIFY(!run.rig->courses->cycle().isOn());
+        QVERIFY(run.rig->window->findChild<QWidget*>(QStringLiteral("BitBtn2"))->isEnabled());
+        QCOMPARE(run.userCount("playClicks"), 0);
+    }
+};
+
+KOVREL_GUI_TEST_MAIN(StudyMode2Test)
+#include "tst_study_mode2.moc"
