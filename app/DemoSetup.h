@@ -13,7 +13,7 @@ namespace DemoSetup {
 
 // The time scale a demo runs at when none is given: the two demo courses and
 // the four-minute study cycle then pass in a few minutes.
-constexpr double kDefaultTimeScale = 0.1;
+constexpr double kDefaultTimeScale = 0.2;
 
 QString dataDir(const QString& dataDirOption);
 // Points the portal host at the simulator and, unless the user scripted the
