@@ -87,6 +87,36 @@ QCoro::Task<std::optional<QString>> DemoPortal::start(int timeoutMs)
     co_return std::nullopt;
 }
 
+std::optional<QString> DemoPortal::startNow(int timeoutMs)
+{
+    m_error.clear();
+    if (!QFileInfo(m_program).isExecutable()) {
+        m_error = QStringLiteral("%1 is missing or not executable").arg(m_program);
+        return std::nullopt;
+    }
+    m_process.start(m_program, {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                                QStringLiteral("--time-scale"), QString::number(m_timeScale)});
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(m_program, m_process.errorString());
+        return std::nullopt;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_process.state() == QProcess::Running && !deadline.hasExpired()) {
+        if (std::optional<QString> url = takeListeningLine()) {
+            m_baseUrl = *url;
+            return url;
+        }
+        m_process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 250)));
+    }
+    if (std::optional<QString> url = takeListeningLine()) {
+        m_baseUrl = *url;
+        return url;
+    }
+    m_error = QStringLiteral("veltrano-sim did not report its port within %1 ms").arg(timeoutMs);
+    stop();
+    return std::nullopt;
+}
+
 void DemoPortal::stop()
 {
     if (m_process.state() == QProcess::NotRunning)

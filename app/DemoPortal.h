@@ -35,6 +35,8 @@ public:
     // Starts the simulator and resolves to its base URL ("http://127.0.0.1:PORT"),
     // or nullopt when it did not start or name its port within the time-out.
     QCoro::Task<std::optional<QString>> start(int timeoutMs = 15000);
+    // The same, blocking: for start-up, before any window or page exists.
+    std::optional<QString> startNow(int timeoutMs = 15000);
     void stop();
 
     QString baseUrl() const { return m_baseUrl; }

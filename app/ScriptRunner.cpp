@@ -21,7 +21,10 @@
 
 namespace {
 
-void scriptNote(const QString& text) { AppLog::instance().note(QStringLiteral("script: ") + text); }
+void scriptNote(const QString& text)
+{
+    AppLog::instance().note(QStringLiteral("script: ") + text);
+}
 
 bool tab0Loading(TabHost& tabs)
 {
@@ -32,7 +35,10 @@ bool tab0Loading(TabHost& tabs)
 } // namespace
 
 ScriptRunner::ScriptRunner(AppContext& ctx, Shell& shell, LoginPanel& panel, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_shell(shell), m_panel(panel)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_shell(shell)
+    , m_panel(panel)
 {
     connect(&m_shell.tabs(), &TabHost::loadFinished, this, [this](int index, bool ok) {
         if (index == 0)
@@ -64,8 +70,11 @@ QCoro::Task<bool> ScriptRunner::steps()
     co_await waitForStartPage();
     if (!co_await m_panel.loginByName(options.login))
         co_return false;
-    if (!options.openUrl.isEmpty() && !co_await openPage(options.openUrl))
-        co_return false;
+    if (!options.openUrl.isEmpty()) {
+        const bool opened = co_await openPage(options.openUrl);
+        if (!opened)
+            co_return false;
+    }
     for (const QString& text : options.clicks) {
         if (!co_await clickLink(text))
             co_return false;
@@ -90,11 +99,16 @@ QCoro::Task<> ScriptRunner::waitForStartPage()
         co_await m_ctx.clock.delay(100);
 }
 
+QUrl ScriptRunner::addressToOpen(const QString& address) const
+{
+    if (address.startsWith(QLatin1Char('/')))
+        return QUrl(QStringLiteral("http://") + m_ctx.settings.portalHost + address);
+    return QUrl::fromUserInput(address);
+}
+
 QCoro::Task<bool> ScriptRunner::openPage(QString address)
 {
-    const QUrl url = address.startsWith(QLatin1Char('/'))
-                         ? QUrl(QStringLiteral("http://") + m_ctx.settings.portalHost + address)
-                         : QUrl::fromUserInput(address);
+    const QUrl url = addressToOpen(address);
     if (!url.isValid()) {
         scriptNote(QStringLiteral("--open: not an address: %1").arg(address));
         co_return false;
@@ -103,7 +117,9 @@ QCoro::Task<bool> ScriptRunner::openPage(QString address)
     m_tab0LoadFailed = false;
     m_shell.tabs().setCurrentIndex(0);
     m_shell.tabs().navigate(0, url);
-    co_return co_await waitForLoad(QStringLiteral("--open %1").arg(url.toString()));
+    const QString what = QStringLiteral("--open ") + url.toString();
+    const bool loaded = co_await waitForLoad(what);
+    co_return loaded;
 }
 
 QCoro::Task<bool> ScriptRunner::clickLink(QString text)
@@ -124,13 +140,17 @@ QCoro::Task<bool> ScriptRunner::clickLink(QString text)
         scriptNote(QStringLiteral("--click: the link \"%1\" went away before it was clicked").arg(text));
         co_return false;
     }
-    co_return co_await waitForLoad(QStringLiteral("--click %1").arg(text));
+    const QString what = QStringLiteral("--click ") + text;
+    const bool loaded = co_await waitForLoad(what);
+    co_return loaded;
 }
 
 QCoro::Task<bool> ScriptRunner::waitForLoad(QString what)
 {
-    if (!co_await PageLoadWait::untilLoaded(m_ctx)) {
-        scriptNote(QStringLiteral("%1: the page did not load within %2 ms").arg(what).arg(PageLoadWait::kBoundMs));
+    const bool loaded = co_await PageLoadWait::untilLoaded(m_ctx);
+    if (!loaded) {
+        scriptNote(
+            QStringLiteral("%1: the page did not load within %2 ms").arg(what).arg(PageLoadWait::kBoundMs));
         co_return false;
     }
     if (m_tab0LoadFailed) {

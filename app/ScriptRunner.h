@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include <QUrl>
+
 #include <functional>
 
 struct AppContext;
@@ -27,6 +29,7 @@ private:
     QCoro::Task<> run();
     QCoro::Task<bool> steps();
     QCoro::Task<> waitForStartPage();
+    QUrl addressToOpen(const QString& address) const;
     QCoro::Task<bool> openPage(QString address);
     QCoro::Task<bool> clickLink(QString text);
     QCoro::Task<bool> waitForLoad(QString what);

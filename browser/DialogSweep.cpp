@@ -15,8 +15,8 @@ constexpr int SweepIntervalMs = 1500;
 const QString OwnMessageName = QStringLiteral("kovrelMessage");
 
 // Rules 1 to 5: whole text, any letter case, among the direct child buttons.
-const QStringList DirectTitles = {QStringLiteral("确定"), QStringLiteral("是(&Y)"), QStringLiteral("ok"),
-                                  QStringLiteral("ok(&Y)"), QStringLiteral("重试(&R)")};
+const QStringList DirectTitles = { QStringLiteral("确定"), QStringLiteral("是(&Y)"), QStringLiteral("ok"),
+    QStringLiteral("ok(&Y)"), QStringLiteral("重试(&R)") };
 const QString LeavePageTitle = QStringLiteral("离开此页(&L)");
 
 QString asciiUpper(QString text)
@@ -28,7 +28,10 @@ QString asciiUpper(QString text)
     return text;
 }
 
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QAbstractButton* directButton(QWidget* window, const QString& title)
 {
@@ -59,12 +62,14 @@ void press(QAbstractButton* button)
 } // namespace
 
 DialogSweep::DialogSweep(QWidget* mainWindow, const Clock& clock)
-    : QObject(mainWindow), m_main(mainWindow), m_timer(new QTimer(this))
+    : QObject(mainWindow)
+    , m_main(mainWindow)
+    , m_timer(new QTimer(this))
 {
     m_timer->setObjectName(QStringLiteral("QDTimer"));
     m_timer->setInterval(clock.scaled(SweepIntervalMs));
     connect(m_timer, &QTimer::timeout, this,
-            [this] { Guard::run(QStringLiteral("QDTimerTimer"), [this] { QDTimerTimer(); }); });
+        [this] { Guard::run(QStringLiteral("QDTimerTimer"), [this] { QDTimerTimer(); }); });
     m_timer->start();
 }
 
@@ -86,7 +91,7 @@ void DialogSweep::QDTimerTimer()
 bool DialogSweep::ownedByMain(const QPointer<QWidget>& window) const
 {
     return window && m_main && window != m_main && window->isWindow() && window->parentWidget() == m_main
-           && window->objectName() != OwnMessageName;
+        && window->objectName() != OwnMessageName;
 }
 
 void DialogSweep::applyRule(const QPointer<QWidget>& window, int rule)
@@ -101,8 +106,8 @@ void DialogSweep::applyRule(const QPointer<QWidget>& window, int rule)
         press(FindDescendantWindow(container, PageDialog::ButtonClass, LeavePageTitle));
 }
 
-QAbstractButton* DialogSweep::FindDescendantWindow(QWidget* parent, const QString& className,
-                                                   const QString& title)
+QAbstractButton* DialogSweep::FindDescendantWindow(
+    QWidget* parent, const QString& className, const QString& title)
 {
     const QString wantedClass = asciiUpper(className);
     const QString wantedTitle = asciiUpper(title);

@@ -25,8 +25,8 @@ public:
 
     // The first descendant of `parent` (depth first, in creation order) whose
     // class name and text contain the given texts, ASCII letters compared upper-cased.
-    static QAbstractButton* FindDescendantWindow(QWidget* parent, const QString& className,
-                                                 const QString& title);
+    static QAbstractButton* FindDescendantWindow(
+        QWidget* parent, const QString& className, const QString& title);
 
 private:
     bool ownedByMain(const QPointer<QWidget>& window) const;

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PageDialog::PageDialog(QWidget* owner, const QString& text) : QDialog(owner), m_buttonParent(this)
+PageDialog::PageDialog(QWidget* owner, const QString& text)
+    : QDialog(owner)
+    , m_buttonParent(this)
 {
     setWindowTitle(QStringLiteral("来自网页的消息"));
     auto* column = new QVBoxLayout(this);

@@ -53,7 +53,8 @@ bool prompt(QWidget* owner, const QString& text, const QString& defaultValue, QS
 
 bool leavePage(QWidget* owner)
 {
-    QPointer<PageDialog> dialog = new PageDialog(owner, QStringLiteral("是否要离开此页？\n你所做的更改可能不会保存。"));
+    QPointer<PageDialog> dialog
+        = new PageDialog(owner, QStringLiteral("是否要离开此页？\n你所做的更改可能不会保存。"));
     dialog->setWindowTitle(QStringLiteral("离开此页"));
     dialog->addDirectUi();
     dialog->addButton(QStringLiteral("离开此页(&L)"), QDialog::Accepted);

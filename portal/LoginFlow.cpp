@@ -22,17 +22,19 @@ const QString kDbFailed = QStringLiteral("自动登陆失败！原因：系统�
 const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
 const QString kNetFailed = QStringLiteral("自动登陆失败！原因：网络出错，请检查网络！");
 const QString kOpenError = QStringLiteral("一键登陆出现异常出错，自动登陆失败！");
-const QString kFilling = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。");
+const QString kFilling
+    = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。");
 const QString kRetrying = QStringLiteral("第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。");
-const QString kStillShownText = QStringLiteral(
-    "自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员信息不对或软件识别出的验证码不对， 错误代号：1-7");
+const QString kStillShownText = QStringLiteral("自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员"
+                                               "信息不对或软件识别出的验证码不对， 错误代号：1-7");
+const QString kNoPrefix;
 const QString kClassReentry = QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，");
 
 QString noFieldsMessage(const QString& learnerName, const QString& portalName)
 {
     return QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：") + learnerName
-           + QStringLiteral("  的登陆网址不是") + portalName
-           + QStringLiteral("的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1");
+        + QStringLiteral("  的登陆网址不是") + portalName
+        + QStringLiteral("的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1");
 }
 
 QString asciiLower(QString text)
@@ -53,7 +55,9 @@ struct FlagReset {
 } // namespace
 
 LoginFlow::LoginFlow(AppContext& ctx, Shell& shell, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_shell(shell)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_shell(shell)
 {
     // A tab 0 load that ends in an error page still "finishes"; the login
     // must see that as the network failure it is.
@@ -63,9 +67,15 @@ LoginFlow::LoginFlow(AppContext& ctx, Shell& shell, QObject* parent)
     });
 }
 
-QString LoginFlow::portalName() { return QStringLiteral("Veltrano"); }
+QString LoginFlow::portalName()
+{
+    return QStringLiteral("Veltrano");
+}
 
-QString LoginFlow::loginAddress(const QString& stored) { return asciiLower(stored).trimmed(); }
+QString LoginFlow::loginAddress(const QString& stored)
+{
+    return asciiLower(stored).trimmed();
+}
 
 bool LoginFlow::readLearner(const QString& name, Learner& out)
 {
@@ -79,15 +89,18 @@ QCoro::Task<bool> LoginFlow::OneKeyLog(QString username)
         m_shell.setStatus(kDbFailed);
         co_return false;
     }
-    const int code = co_await loginSequence(username, loginAddress(learner.url), learner.account.trimmed(),
-                                            learner.password.trimmed());
+    const QString address = loginAddress(learner.url);
+    const QString account = learner.account.trimmed();
+    const QString password = learner.password.trimmed();
+    const int code = co_await loginSequence(username, address, account, password);
     if (code != kDone)
         co_return false;
     m_ctx.pub.curLearner = username;
     co_return true;
 }
 
-QCoro::Task<int> LoginFlow::loginSequence(QString learnerName, QString address, QString account, QString password)
+QCoro::Task<int> LoginFlow::loginSequence(
+    QString learnerName, QString address, QString account, QString password)
 {
     if (!co_await openLoginPage(address))
         co_return kPageFailed;
@@ -99,9 +112,12 @@ QCoro::Task<int> LoginFlow::loginSequence(QString learnerName, QString address, 
     m_shell.setStatus(kRetrying);
     co_await m_ctx.clock.delay(1000);
     m_ctx.pub.pageLoaded = true;
-    m_shell.tabs().reload(0);
-    co_await announcedWait(QString(), 8000);
-    co_return co_await D_oneKegLog(learnerName, account, password, portalName());
+    // A reload would send the refused form, password and all, once more; the
+    // address is loaded afresh instead.
+    m_shell.tabs().navigate(0, QUrl(m_shell.tabs().url(0)));
+    co_await announcedWait(kNoPrefix, 8000);
+    const int second = co_await D_oneKegLog(learnerName, account, password, portalName());
+    co_return second;
 }
 
 QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
@@ -127,7 +143,8 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
             co_return false;
         }
     } catch (const std::exception& e) {
-        AppLog::instance().note(QStringLiteral("opening the login page: %1").arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            QStringLiteral("opening the login page: %1").arg(QString::fromUtf8(e.what())));
         m_shell.setStatus(kOpenError);
         co_return false;
     }
@@ -140,7 +157,8 @@ QCoro::Task<bool> LoginFlow::tab0HasDocument()
     co_return source.has_value();
 }
 
-QCoro::Task<int> LoginFlow::D_oneKegLog(QString learnerName, QString account, QString password, QString portalName)
+QCoro::Task<int> LoginFlow::D_oneKegLog(
+    QString learnerName, QString account, QString password, QString portalName)
 {
     bool filled = false;
     try {
@@ -194,7 +212,8 @@ QCoro::Task<bool> LoginFlow::getcurruser()
     try {
         text = co_await m_shell.page().pageText(0);
     } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("reading the logged-in user: %1").arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            QStringLiteral("reading the logged-in user: %1").arg(QString::fromUtf8(e.what())));
         co_return false;
     }
     if (!text || !text->contains(QStringLiteral("退出系统")) || !text->contains(QStringLiteral("个人中心")))
@@ -218,7 +237,7 @@ void LoginFlow::refreshCurrentUser()
 
 QCoro::Task<> LoginFlow::currentUserLoop()
 {
-    FlagReset running{m_userRunning};
+    FlagReset running { m_userRunning };
     do {
         m_userAgain = false;
         co_await getcurruser();
@@ -233,12 +252,14 @@ QCoro::Task<bool> LoginFlow::ReLogin()
         m_shell.setStatus(kDbFailed);
         co_return false;
     }
-    const int code = co_await loginSequence(name, loginAddress(learner.url), learner.account.trimmed(),
-                                            learner.password.trimmed());
+    const QString address = loginAddress(learner.url);
+    const QString account = learner.account.trimmed();
+    const QString password = learner.password.trimmed();
+    const int code = co_await loginSequence(name, address, account, password);
     if (code == kPageFailed)
         co_return false;
     const bool result = code == kDone;
-    co_await announcedWait(QString(), 4000);
+    co_await announcedWait(kNoPrefix, 4000);
     if (m_ctx.pub.studyMode != 2)
         co_return result;
 
@@ -246,7 +267,8 @@ QCoro::Task<bool> LoginFlow::ReLogin()
     try {
         text = co_await m_shell.page().pageText(0);
     } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
     }
     if (text && !text->contains(QStringLiteral("我的专题班")))
         co_return result;
@@ -263,14 +285,19 @@ QCoro::Task<> LoginFlow::reenterSpecialClass()
         const int wanted = m_ctx.pub.specialClassIndex + 2;
         int count = 0;
         for (int i = 0; links && i < links->size(); ++i) {
-            if (links->at(i).text == QLatin1String("进入") && ++count == wanted) {
-                co_await m_shell.page().clickLink(0, {}, i);
+            if (links->at(i).text == QStringLiteral("进入") && ++count == wanted) {
+                const bool clicked = co_await m_shell.page().clickLink(0, {}, i);
+                AppLog::instance().note(QStringLiteral("re-login: link %1 (enter link %2) %3")
+                                            .arg(i)
+                                            .arg(count)
+                                            .arg(clicked ? "clicked" : "gone"));
                 break;
             }
         }
         co_await announcedWait(kClassReentry, 8000);
     } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -280,7 +307,7 @@ QCoro::Task<> LoginFlow::takeSecondTabIntoFirst()
         throw std::runtime_error("re-login: the special class opened no second tab");
     // The second tab's address, not its title: tab 0 is to show the same page.
     m_shell.tabs().navigate(0, QUrl(m_shell.tabs().url(1)));
-    co_await announcedWait(QString(), 4000);
+    co_await announcedWait(kNoPrefix, 4000);
     m_shell.tabs().closexxClick();
 }
 

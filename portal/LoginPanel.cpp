@@ -26,8 +26,9 @@ const QString kNoLearners = QStringLiteral("系统中没有任何学员的学员
 const QString kNothingSelected = QStringLiteral("系统中没有任何学员的学员信息！！！！！！\n"
                                                 "请通过“学员管理”增加学员之后再使用此功能。");
 const QString kLoggingIn = QStringLiteral("正在自动登陆，请稍候！");
-const QString kLoggedIn = QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。"
-                                         "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。");
+const QString kLoggedIn
+    = QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。"
+                     "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。");
 const QString kLoginFailed = QStringLiteral("一键自动登陆失败！请根据软件下方状态栏中的提示查找原因。");
 
 QCoro::Task<> dropResult(QCoro::Task<bool> task)
@@ -38,7 +39,10 @@ QCoro::Task<> dropResult(QCoro::Task<bool> task)
 } // namespace
 
 LoginPanel::LoginPanel(AppContext& ctx, Shell& shell, LoginFlow& flow, QWidget* parent)
-    : QFrame(parent), m_ctx(ctx), m_shell(shell), m_flow(flow)
+    : QFrame(parent)
+    , m_ctx(ctx)
+    , m_shell(shell)
+    , m_flow(flow)
 {
     setObjectName(QStringLiteral("Pnl_oneLog"));
     buildLayout();
@@ -46,10 +50,10 @@ LoginPanel::LoginPanel(AppContext& ctx, Shell& shell, LoginFlow& flow, QWidget* 
 
     connect(m_close, &QPushButton::clicked, this, &LoginPanel::btn_closeOneLogClick);
     connect(m_login, &QPushButton::clicked, this,
-            [this] { Guard::detach(dropResult(btn_logClick()), QStringLiteral("btn_logClick")); });
+        [this] { Guard::detach(dropResult(btn_logClick()), QStringLiteral("btn_logClick")); });
     if (auto* toolbarButton = parent->findChild<QAbstractButton*>(QStringLiteral("Btn_onelog"))) {
         connect(toolbarButton, &QAbstractButton::clicked, this,
-                [this] { Guard::detach(dropResult(Btn_onelogClick()), QStringLiteral("Btn_onelogClick")); });
+            [this] { Guard::detach(dropResult(Btn_onelogClick()), QStringLiteral("Btn_onelogClick")); });
     }
 }
 
@@ -179,5 +183,6 @@ QCoro::Task<bool> LoginPanel::loginByName(QString name)
         co_return false;
     }
     m_users->setCurrentIndex(index);
-    co_return co_await btn_logClick();
+    const bool ok = co_await btn_logClick();
+    co_return ok;
 }

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString unquote(QString value)
 {
@@ -62,13 +65,15 @@ QString value(const QString& text, const QString& section, const QString& key, c
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
-        if (inSection && eq > 0 && !line.startsWith(QLatin1Char(';')) && sameName(line.left(eq).trimmed(), key))
+        if (inSection && eq > 0 && !line.startsWith(QLatin1Char(';'))
+            && sameName(line.left(eq).trimmed(), key))
             return unquote(line.mid(eq + 1));
     }
     return fallback;
 }
 
-QString readString(const QString& fileName, const QString& section, const QString& key, const QString& fallback)
+QString readString(
+    const QString& fileName, const QString& section, const QString& key, const QString& fallback)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

@@ -15,7 +15,7 @@ QString decode(const QByteArray& bytes);
 QString value(const QString& text, const QString& section, const QString& key, const QString& fallback);
 
 // `fallback` also when the file cannot be read.
-QString readString(const QString& fileName, const QString& section, const QString& key,
-                   const QString& fallback);
+QString readString(
+    const QString& fileName, const QString& section, const QString& key, const QString& fallback);
 
 } // namespace IniFile

@@ -17,13 +17,14 @@ namespace {
 
 QNetworkRequest updateRequest(const QString& address)
 {
-    QNetworkRequest request{QUrl(address)};
-    request.setRawHeader("Accept", "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
-                                   "application/x-shockwave-flash, */*");
+    QNetworkRequest request { QUrl(address) };
+    request.setRawHeader("Accept",
+        "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+        "application/x-shockwave-flash, */*");
     request.setRawHeader("Accept-Language", "zh-cn");
     request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.setRawHeader("User-Agent",
-                         "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)");
+    request.setRawHeader(
+        "User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)");
     request.setTransferTimeout(UpdateCheck::ReadTimeoutMs);
     return request;
 }
@@ -62,7 +63,7 @@ QCoro::Task<bool> DownloadToFile(QString address, QString fileName)
     bool written = true;
     QNetworkReply* source = reply.get();
     QObject::connect(source, &QIODevice::readyRead, source,
-                     [&file, &written, source] { written = file.write(source->readAll()) >= 0 && written; });
+        [&file, &written, source] { written = file.write(source->readAll()) >= 0 && written; });
     co_await source;
     written = file.write(reply->readAll()) >= 0 && written;
     const bool ok = succeeded(*reply) && written && file.flush();
@@ -75,8 +76,8 @@ QCoro::Task<bool> CheckForUpdate(QString address, QString dataDir)
     const QString local = dataDir + QStringLiteral("update.ini");
     if (!co_await DownloadToFile(address, local))
         co_return false;
-    const QString published
-        = IniFile::readString(local, QStringLiteral("kovrel.exe"), QStringLiteral("更新日期"), UpdateCheck::DefaultDate);
+    const QString published = IniFile::readString(
+        local, QStringLiteral("kovrel.exe"), QStringLiteral("更新日期"), UpdateCheck::DefaultDate);
     try {
         co_return ParseDate(published) > ParseDate(UpdateCheck::BuildDate);
     } catch (const DateError&) {

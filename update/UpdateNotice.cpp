@@ -14,7 +14,7 @@ QCoro::Task<> UpdateNotice(Shell& shell, QString updateHost, QString updatePath,
     if (!co_await CheckForUpdate(address, dataDir))
         co_return;
     co_await shell.message(QMessageBox::Information,
-                           QStringLiteral("检测到本挂机软件有更新，请到") + updateHost + QStringLiteral("中下载最新软件。"));
+        QStringLiteral("检测到本挂机软件有更新，请到") + updateHost + QStringLiteral("中下载最新软件。"));
     if (auto* button = shell.window()->findChild<QAbstractButton*>(QStringLiteral("Btn_myhome")))
         button->setText(QStringLiteral("有新软件"));
 }

@@ -1,6 +1,7 @@
 #include "app/Clock.h"
 #include "app/PubData.h"
 #include "browser/PageBridge.h"
+#include "browser/PageDialog.h"
 #include "browser/TabHost.h"
 #include "browser/WebPage.h"
 #include "support/AwaitTask.h"
@@ -40,10 +41,11 @@ QCoro::Task<> callWhileHeld(PageBridge* page, HeldCall* out)
     out->done = true;
 }
 
-QMessageBox* visibleMessageBox()
+// The page's alert, shown as the program's page-dialog window.
+QDialog* visibleMessageBox()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+        if (auto* box = qobject_cast<PageDialog*>(w); box && box->isVisible())
             return box;
     return nullptr;
 }
@@ -302,7 +304,7 @@ void PageBridgeTest::callWhileAlertHoldsPage()
     poll.setInterval(50);
     // Runs inside the alert's own event loop: the page answers nothing meanwhile.
     connect(&poll, &QTimer::timeout, this, [&] {
-        QMessageBox* box = visibleMessageBox();
+        QDialog* box = visibleMessageBox();
         if (!box)
             return;
         if (!started) {

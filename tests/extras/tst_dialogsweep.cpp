@@ -1,11 +1,15 @@
 #include "app/Clock.h"
 #include "browser/DialogSweep.h"
+#include "browser/PageBridge.h"
 #include "browser/PageDialog.h"
 #include "browser/PageDialogs.h"
+#include "browser/TabHost.h"
 
-#include "DialogTestPage.h"
-#include "FixtureServer.h"
-#include "GuiTestMain.h"
+#include "BrowserShell.h"
+#include "support/AwaitTask.h"
+#include "support/FixtureServer.h"
+#include "support/GuiTestMain.h"
+#include "support/SimServer.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -23,13 +27,13 @@ struct PressLog {
     QStringList pressed;
     void watch(QAbstractButton* button)
     {
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [this, button] { pressed << button->text(); });
+        QObject::connect(
+            button, &QAbstractButton::clicked, button, [this, button] { pressed << button->text(); });
     }
 };
 
-std::unique_ptr<PageDialog> pageDialog(QWidget* owner, const QStringList& direct, const QStringList& inner,
-                                       PressLog& log)
+std::unique_ptr<PageDialog> pageDialog(
+    QWidget* owner, const QStringList& direct, const QStringList& inner, PressLog& log)
 {
     auto dialog = std::make_unique<PageDialog>(owner, QStringLiteral("页面消息"));
     for (const QString& text : direct)
@@ -42,6 +46,24 @@ std::unique_ptr<PageDialog> pageDialog(QWidget* owner, const QStringList& direct
     dialog->show();
     return dialog;
 }
+
+// Sees every page dialog that is shown, however quickly the sweep answers it.
+class ShownDialogs : public QObject {
+public:
+    ShownDialogs() { qApp->installEventFilter(this); }
+    ~ShownDialogs() override { qApp->removeEventFilter(this); }
+    QStringList kinds;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<PageDialog*>(watched)) {
+            const bool leave = watched->findChild<QWidget*>(PageDialog::DirectUiClass) != nullptr;
+            kinds << (leave ? "leave" : "script");
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -57,26 +79,32 @@ private slots:
     void timerStartsWithWindow();
     void scriptDialogsAnsweredInBrowser();
     void leavePageAnsweredInBrowser();
+    void dialogsInTheMiddleOfALogin();
 
 private:
     std::unique_ptr<DialogSweep> stoppedSweep();
 
-    Clock m_clock{0.01};
-    std::unique_ptr<QMainWindow> m_main;
+    Clock m_clock { 0.01 };
+    FixtureServer m_server { KOVREL_TEST_DATA "/extras" };
+    std::unique_ptr<BrowserShell> m_shell;
+    QMainWindow* m_main = nullptr;
 };
 
 void TestDialogSweep::initTestCase()
 {
-    m_main = std::make_unique<QMainWindow>();
-    m_main->resize(800, 600);
-    m_main->show();
+    QVERIFY(m_server.start());
+    m_shell = std::make_unique<BrowserShell>(m_clock);
+    m_main = &m_shell->root;
 }
 
-void TestDialogSweep::cleanupTestCase() { m_main.reset(); }
+void TestDialogSweep::cleanupTestCase()
+{
+    m_shell.reset();
+}
 
 std::unique_ptr<DialogSweep> TestDialogSweep::stoppedSweep()
 {
-    auto sweep = std::make_unique<DialogSweep>(m_main.get(), m_clock);
+    auto sweep = std::make_unique<DialogSweep>(m_main, m_clock);
     sweep->timer()->stop();
     return sweep;
 }
@@ -88,21 +116,21 @@ void TestDialogSweep::rules_data()
     QTest::addColumn<QStringList>("pressed");
 
     const QStringList none;
-    QTest::newRow("alert 确定") << QStringList{"确定"} << none << QStringList{"确定"};
+    QTest::newRow("alert 确定") << QStringList { "确定" } << none << QStringList { "确定" };
     QTest::newRow("确定 and 重试 both, 确定 first")
-        << QStringList{"重试(&R)", "确定"} << none << QStringList{"确定", "重试(&R)"};
-    QTest::newRow("OK in capitals") << QStringList{"OK", "Cancel"} << none << QStringList{"OK"};
-    QTest::newRow("是(&Y)") << QStringList{"是(&Y)", "否(&N)"} << none << QStringList{"是(&Y)"};
-    QTest::newRow("Ok(&y) any case") << QStringList{"Ok(&y)"} << none << QStringList{"Ok(&y)"};
-    QTest::newRow("only No and Cancel stays") << QStringList{"否(&N)", "取消"} << none << none;
-    QTest::newRow("whole text only") << QStringList{"确定吗", "ok?"} << none << none;
-    QTest::newRow("leave page") << none << QStringList{"离开此页(&L)", "留在此页(&S)"}
-                                << QStringList{"离开此页(&L)"};
+        << QStringList { "重试(&R)", "确定" } << none << QStringList { "确定", "重试(&R)" };
+    QTest::newRow("OK in capitals") << QStringList { "OK", "Cancel" } << none << QStringList { "OK" };
+    QTest::newRow("是(&Y)") << QStringList { "是(&Y)", "否(&N)" } << none << QStringList { "是(&Y)" };
+    QTest::newRow("Ok(&y) any case") << QStringList { "Ok(&y)" } << none << QStringList { "Ok(&y)" };
+    QTest::newRow("only No and Cancel stays") << QStringList { "否(&N)", "取消" } << none << none;
+    QTest::newRow("whole text only") << QStringList { "确定吗", "ok?" } << none << none;
+    QTest::newRow("leave page") << none << QStringList { "离开此页(&L)", "留在此页(&S)" }
+                                << QStringList { "离开此页(&L)" };
     QTest::newRow("leave page text contained")
-        << none << QStringList{"留在此页(&S)", "立即离开此页(&L)!"} << QStringList{"立即离开此页(&L)!"};
+        << none << QStringList { "留在此页(&S)", "立即离开此页(&L)!" } << QStringList { "立即离开此页(&L)!" };
     QTest::newRow("leave page without leave button stays")
-        << QStringList{"取消"} << QStringList{"留在此页(&S)"} << none;
-    QTest::newRow("确定 inside the container is not direct") << none << QStringList{"确定"} << none;
+        << QStringList { "取消" } << QStringList { "留在此页(&S)" } << none;
+    QTest::newRow("确定 inside the container is not direct") << none << QStringList { "确定" } << none;
 }
 
 void TestDialogSweep::rules()
@@ -113,7 +141,7 @@ void TestDialogSweep::rules()
 
     auto sweep = stoppedSweep();
     PressLog log;
-    auto dialog = pageDialog(m_main.get(), direct, inner, log);
+    auto dialog = pageDialog(m_main, direct, inner, log);
     sweep->QDTimerTimer();
     QCOMPARE(log.pressed, pressed);
     QCOMPARE(dialog->isVisible(), pressed.isEmpty());
@@ -137,16 +165,16 @@ void TestDialogSweep::untouched()
     PressLog log;
     std::unique_ptr<QDialog> dialog;
     if (kind == "other" || kind == "none") {
-        dialog = pageDialog(kind == "other" ? &other : nullptr, {"确定"}, {"离开此页(&L)"}, log);
+        dialog = pageDialog(kind == "other" ? &other : nullptr, { "确定" }, { "离开此页(&L)" }, log);
     } else if (kind == "message") {
-        auto* box = new QMessageBox(QMessageBox::Information, "kovrel", "提示", QMessageBox::Ok, m_main.get());
+        auto* box = new QMessageBox(QMessageBox::Information, "kovrel", "提示", QMessageBox::Ok, m_main);
         box->setObjectName("kovrelMessage");
         box->button(QMessageBox::Ok)->setText("确定");
         log.watch(box->button(QMessageBox::Ok));
         dialog.reset(box);
         dialog->show();
     } else {
-        dialog = std::make_unique<QDialog>(m_main.get());
+        dialog = std::make_unique<QDialog>(m_main);
         auto* button = new QPushButton("确定", dialog.get());
         button->setObjectName("Button1");
         log.watch(button);
@@ -160,50 +188,66 @@ void TestDialogSweep::untouched()
 
 void TestDialogSweep::timerStartsWithWindow()
 {
-    DialogSweep sweep(m_main.get(), m_clock);
+    DialogSweep sweep(m_main, m_clock);
     QTimer* timer = m_main->findChild<QTimer*>("QDTimer");
     QCOMPARE(timer, sweep.timer());
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), m_clock.scaled(1500));
 
     PressLog log;
-    auto dialog = pageDialog(m_main.get(), {"确定"}, {}, log);
-    QTRY_COMPARE_WITH_TIMEOUT(log.pressed, QStringList{"确定"}, 30000);
+    auto dialog = pageDialog(m_main, { "确定" }, {}, log);
+    QTRY_COMPARE_WITH_TIMEOUT(log.pressed, QStringList { "确定" }, 30000);
     QVERIFY(timer->isActive());
 }
 
 void TestDialogSweep::scriptDialogsAnsweredInBrowser()
 {
-    FixtureServer server(KOVREL_TEST_DATA "/extras");
-    DialogSweep sweep(m_main.get(), m_clock);
-    auto* view = new QWebEngineView(m_main.get());
-    view->setPage(new DialogTestPage(m_main.get(), view));
-    m_main->setCentralWidget(view);
-    view->load(QUrl(server.base() + "/dialogs.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("done:true:abc"), 60000);
-    delete view;
+    DialogSweep sweep(m_main, m_clock);
+    ShownDialogs shown;
+    m_shell->tabs().navigate(0, m_server.url("dialogs.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->tabs().view(0)->title(), QString("done:true:abc"), 60000);
+    QCOMPARE(shown.kinds, QStringList({ "script", "script", "script" }));
 }
 
 void TestDialogSweep::leavePageAnsweredInBrowser()
 {
-    FixtureServer server(KOVREL_TEST_DATA "/extras");
-    DialogSweep sweep(m_main.get(), m_clock);
-    auto* view = new QWebEngineView(m_main.get());
-    auto* page = new DialogTestPage(m_main.get(), view);
-    view->setPage(page);
-    m_main->setCentralWidget(view);
-    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
-    view->load(QUrl(server.base() + "/leave.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
+    DialogSweep sweep(m_main, m_clock);
+    QVERIFY(m_shell->load(m_server.url("leave.html").toString()));
 
-    // The engine asks before leaving only after a real user gesture.
+    // The engine asks before leaving only after a real user gesture on the page.
+    QWebEngineView* view = m_shell->tabs().view(0);
     QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() != nullptr, 30000);
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
     QTest::qWait(200);
-    view->load(QUrl(server.base() + "/gone.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("gone"), 60000);
-    QCOMPARE(page->leavePrompts, 1);
-    delete view;
+    ShownDialogs shown;
+    m_shell->tabs().navigate(0, m_server.url("gone.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->tabs().view(0)->title(), QString("gone"), 60000);
+    QCOMPARE(shown.kinds, QStringList { "leave" });
+}
+
+void TestDialogSweep::dialogsInTheMiddleOfALogin()
+{
+    SimServer sim(R"({"users": [{"account": "zhang", "password": "secret", "displayName": "张三"}],
+                      "faults": {"dialogs": [
+                        {"path": "/portal/login.action", "kind": "alert", "text": "请先登录", "times": 1},
+                        {"path": "/portal/index.action", "kind": "confirm", "text": "继续吗？", "times": 1}]}})");
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    DialogSweep sweep(m_main, m_clock);
+    ShownDialogs shown;
+
+    // The login page holds its load until the sweep answers its alert; every
+    // page call below would time out on a page still held by a dialog.
+    QVERIFY(m_shell->load(sim.url("/portal/login.action")));
+    PageBridge& page = m_shell->page();
+    QVERIFY(AwaitTask::await(page.setInputValue(0, "loginName", "zhang")));
+    QVERIFY(AwaitTask::await(page.setInputValue(0, "pass", "secret")));
+    QVERIFY(AwaitTask::await(page.submitForm(0, "loginForm")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_shell->tabs().url(0).endsWith("/portal/index.action"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        AwaitTask::await(page.pageText(0)).value_or(QString()).contains("欢迎您:张三"), 60000);
+
+    QCOMPARE(sim.user("zhang").value("loginsOk").toInt(), 1);
+    QCOMPARE(shown.kinds, QStringList({ "script", "script" }));
 }
 
 KOVREL_GUI_TEST_MAIN(TestDialogSweep)

@@ -4,8 +4,9 @@
 #include "update/UpdateCheck.h"
 #include "update/UpdateNotice.h"
 
-#include "FixtureServer.h"
-#include "GuiTestMain.h"
+#include "HttpStub.h"
+#include "support/AwaitTask.h"
+#include "support/GuiTestMain.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -17,6 +18,13 @@
 #include <stdexcept>
 
 namespace {
+
+// AwaitTask needs a value to hand back.
+QCoro::Task<bool> ended(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
 
 QByteArray encoded(const QString& text, const char* encoding)
 {
@@ -38,45 +46,49 @@ QString readAll(const QString& path)
 // The update server's answer for one row; the server thread reads it.
 struct Published {
     std::mutex lock;
-    FixtureServer::Reply reply;
+    HttpStub::Reply reply;
     std::string headers;
     std::atomic<int> requests = 0;
 
-    FixtureServer::Handler handler()
+    HttpStub::Handler handler()
     {
         return [this](const std::string& path, const std::string& headers) {
             std::lock_guard guard(lock);
             ++requests;
             this->headers = headers;
-            return path == "/update.html" ? reply : FixtureServer::Reply{404, "missing"};
+            return path == "/update.html" ? reply : HttpStub::Reply { 404, "missing" };
         };
     }
     void set(int status, const QByteArray& body)
     {
         std::lock_guard guard(lock);
-        reply = {status, body.toStdString(), "text/plain"};
+        reply = { status, body.toStdString(), "text/plain" };
     }
 };
 
 // Only what the update notice touches of the main window.
 class NoticeShell : public Shell {
 public:
-    NoticeShell() : home(QStringLiteral("最新软件"), &root) { home.setObjectName(QStringLiteral("Btn_myhome")); }
+    NoticeShell()
+        : home(QStringLiteral("最新软件"), &root)
+    {
+        home.setObjectName(QStringLiteral("Btn_myhome"));
+    }
 
     QWidget root;
     QPushButton home;
     QStringList messages;
 
-    void setStatus(const QString&) override {}
-    void setStatusFailed(bool) override {}
-    void setButtonsEnabled(bool) override {}
+    void setStatus(const QString&) override { }
+    void setStatusFailed(bool) override { }
+    void setButtonsEnabled(bool) override { }
     TabHost& tabs() override { throw std::logic_error("no tabs"); }
     PageBridge& page() override { throw std::logic_error("no page"); }
     StudyPanel& studyPanel() override { throw std::logic_error("no panel"); }
-    void showCurrentUser(const QString&) override {}
+    void showCurrentUser(const QString&) override { }
     QWidget* window() override { return &root; }
-    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon, QString text, QMessageBox::StandardButtons,
-                                                     QMessageBox::StandardButton answer) override
+    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon, QString text,
+        QMessageBox::StandardButtons, QMessageBox::StandardButton answer) override
     {
         messages << text;
         co_return answer;
@@ -102,14 +114,14 @@ private:
     QTemporaryDir m_dir;
     QString dataDir() const { return m_dir.path() + '/'; }
     Published m_published;
-    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<HttpStub> m_server;
 };
 
 void TestUpdate::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     AppLog::instance().openFile(dataDir());
-    m_server = std::make_unique<FixtureServer>(m_published.handler());
+    m_server = std::make_unique<HttpStub>(m_published.handler());
 }
 
 void TestUpdate::parseDate_data()
@@ -151,13 +163,16 @@ void TestUpdate::check_data()
     QTest::newRow("error status") << 500 << iniUtf8("2017-1-1") << false << "";
     QTest::newRow("missing section") << 200 << QByteArray("<html><body>维护中</body></html>") << false << "";
     QTest::newRow("key in another section")
-        << 200 << QStringLiteral("[other.exe]\n更新日期=2017-1-1\n[kovrel.exe]\nx=1\n").toUtf8() << false << "";
+        << 200 << QStringLiteral("[other.exe]\n更新日期=2017-1-1\n[kovrel.exe]\nx=1\n").toUtf8() << false
+        << "";
     QTest::newRow("GB18030 file")
-        << 200 << encoded(QStringLiteral("; 更新说明\r\n[kovrel.exe]\r\n版本=二〇一六\r\n更新日期=2016-9-1\r\n"), "GB18030")
+        << 200
+        << encoded(QStringLiteral("; 更新说明\r\n[kovrel.exe]\r\n版本=二〇一六\r\n更新日期=2016-9-1\r\n"),
+               "GB18030")
         << true << "";
     QTest::newRow("UTF-16 file") << 200
                                  << QByteArray("\xFF\xFE")
-                                        + encoded(QStringLiteral("[kovrel.exe]\r\n更新日期=2016-7-20\r\n"), "UTF-16LE")
+            + encoded(QStringLiteral("[kovrel.exe]\r\n更新日期=2016-7-20\r\n"), "UTF-16LE")
                                  << true << "";
     QTest::newRow("a date that is not a date") << 200 << iniUtf8("2016-13-45") << false << "2016-13-45";
 }
@@ -171,7 +186,7 @@ void TestUpdate::check()
 
     m_published.set(status, body);
     const QString address = UpdateCheck::pageUrl(m_server->host(), "/update.html");
-    QCOMPARE(QCoro::waitFor(CheckForUpdate(address, dataDir())), newer);
+    QCOMPARE(AwaitTask::await(CheckForUpdate(address, dataDir())), newer);
     if (status == 200)
         QCOMPARE(QFile(dataDir() + "update.ini").size(), qint64(body.size()));
     if (!logged.isEmpty())
@@ -186,15 +201,16 @@ void TestUpdate::requestAndLocalCopy()
         stale.write(QByteArray(4096, 'x'));
     }
     m_published.set(200, iniUtf8("2016-7-19"));
-    QVERIFY(QCoro::waitFor(CheckForUpdate(m_server->base() + "/update.html", dataDir())));
+    QVERIFY(AwaitTask::await(CheckForUpdate(m_server->base() + "/update.html", dataDir())));
     QCOMPARE(readAll(dataDir() + "update.ini").toUtf8(), iniUtf8("2016-7-19"));
 
     std::lock_guard guard(m_published.lock);
     const QString headers = QString::fromStdString(m_published.headers);
     for (const char* line :
-         {"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*",
-          "Accept-Language: zh-cn", "Content-Type: application/x-www-form-urlencoded",
-          "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)"})
+        { "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*",
+            "Accept-Language: zh-cn", "Content-Type: application/x-www-form-urlencoded",
+            "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR "
+            "1.1.4322)" })
         QVERIFY2(headers.contains(QString::fromLatin1(line) + '\n'), line);
 }
 
@@ -212,8 +228,10 @@ void TestUpdate::notice()
     QFETCH(bool, told);
     m_published.set(200, iniUtf8(date));
     NoticeShell shell;
-    QCoro::waitFor(UpdateNotice(shell, m_server->host(), "/update.html", dataDir()));
-    const QStringList expected{QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host())};
+    AwaitTask::await(ended(UpdateNotice(shell, m_server->host(), "/update.html", dataDir())));
+    const QStringList expected {
+        QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host())
+    };
     QCOMPARE(shell.messages, told ? expected : QStringList());
     QCOMPARE(shell.home.text(), told ? QString("有新软件") : QString("最新软件"));
 }
@@ -222,7 +240,7 @@ void TestUpdate::emptyHostMakesNoRequest()
 {
     const int before = m_published.requests;
     NoticeShell shell;
-    QCoro::waitFor(UpdateNotice(shell, QString(), "/update.html", dataDir()));
+    AwaitTask::await(ended(UpdateNotice(shell, QString(), "/update.html", dataDir())));
     QCOMPARE(m_published.requests.load(), before);
     QVERIFY(shell.messages.isEmpty());
 }

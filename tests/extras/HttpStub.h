@@ -11,9 +11,10 @@ namespace httplib {
 class Server;
 }
 
-// A loopback HTTP server for one test: serves a folder of fixture pages, or
-// answers from a handler, on 127.0.0.1 at a free port; it stops when destroyed.
-class FixtureServer {
+// A loopback HTTP server for one test that answers every GET from a handler
+// (status, body, and what the client sent), on 127.0.0.1 at a free port; it
+// stops when destroyed.
+class HttpStub {
 public:
     struct Reply {
         int status = 200;
@@ -23,16 +24,13 @@ public:
     // Path and request headers ("Name: value" lines) in, reply out; runs on the server thread.
     using Handler = std::function<Reply(const std::string& path, const std::string& headers)>;
 
-    explicit FixtureServer(const QString& folder);
-    explicit FixtureServer(Handler handler);
-    ~FixtureServer();
+    explicit HttpStub(Handler handler);
+    ~HttpStub();
 
-    QString base() const;   // "http://127.0.0.1:PORT"
-    QString host() const;   // "127.0.0.1:PORT"
+    QString base() const; // "http://127.0.0.1:PORT"
+    QString host() const; // "127.0.0.1:PORT"
 
 private:
-    void start();
-
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;

@@ -1,0 +1,64 @@
+#include "app/DemoSetup.h"
+
+#include "app/AppLog.h"
+#include "app/CommandLine.h"
+#include "app/DataFolder.h"
+#include "app/DemoPortal.h"
+#include "app/Settings.h"
+#include "store/LearnerStore.h"
+
+#include <QUrl>
+
+namespace DemoSetup {
+
+QString dataDir(const QString& dataDirOption)
+{
+    if (!dataDirOption.isEmpty())
+        return DataFolder::path(dataDirOption);
+    return DataFolder::path(DataFolder::path(QString()) + QStringLiteral("demo"));
+}
+
+void adjust(Settings& settings, CommandLine& options, const QString& baseUrl)
+{
+    settings.portalHost = QUrl(baseUrl).authority();
+    settings.updateHost.clear();
+    if (!options.login.isEmpty())
+        return;
+    options.login = DemoLearner::get().name;
+    options.clicks = {QStringLiteral("未完成课程")};
+    options.autoMode = 1;
+}
+
+bool prepareStore(LearnerStore& store, const QString& baseUrl)
+{
+    const DemoLearner demo = DemoLearner::get();
+    Learner learner;
+    learner.name = demo.name;
+    learner.url = baseUrl + demo.homePath;
+    learner.account = demo.account;
+    learner.password = demo.password;
+    learner.minutes = demo.minutesPerCourse;
+
+    Learner existing;
+    StoreStatus status = store.find(demo.name, existing);
+    // The simulator's port changes from run to run, so the row is re-pointed.
+    if (status == StoreStatus::Ok)
+        status = store.update(demo.name, learner);
+    else if (status == StoreStatus::NotFound)
+        status = store.add(learner);
+    if (status != StoreStatus::Ok) {
+        AppLog::instance().note(QStringLiteral("demo: the demo learner could not be stored"));
+        return false;
+    }
+    return store.saveMainURL(baseUrl + QStringLiteral("/portal/index.action"));
+}
+
+QString statusText(const QString& baseUrl, double timeScale)
+{
+    return QStringLiteral("演示模式：模拟门户 %1，时间倍率 %2（程序里的 1 分钟实际只需 %3 秒）。")
+        .arg(baseUrl)
+        .arg(timeScale)
+        .arg(60.0 * timeScale);
+}
+
+} // namespace DemoSetup

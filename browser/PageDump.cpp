@@ -1,0 +1,163 @@
+#include "browser/PageDump.h"
+
+#include "app/AppLog.h"
+#include "app/Guard.h"
+#include "app/Shell.h"
+#include "browser/PageDumpLines.h"
+#include "browser/TabHost.h"
+
+#include <QAbstractButton>
+#include <QCoroSignal>
+#include <QDate>
+#include <QFileDialog>
+#include <QLocale>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int DeepestLevel = 3;
+
+// Any failure reading a frame becomes that frame's error block.
+template <typename T> T present(std::optional<T> value)
+{
+    if (!value)
+        throw PageError("the frame has no readable document");
+    return *value;
+}
+
+QString withTxtSuffix(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".txt") : fileName;
+}
+
+void writeDump(const QString& fileName, const PageDumpLines& lines)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines.fileBytes()) < 0 || !file.commit())
+        AppLog::instance().note(
+            QStringLiteral("page analysis not written to %1: %2").arg(fileName, file.errorString()));
+}
+
+void noteNoDocument()
+{
+    AppLog::instance().note(QStringLiteral("page analysis: the active tab shows no document"));
+}
+
+void noteFrameError(const FramePath& path, const std::exception& e)
+{
+    QStringList indexes;
+    for (int i : path)
+        indexes << QString::number(i);
+    AppLog::instance().note(QStringLiteral("page analysis: frame %1: %2")
+                                .arg(indexes.join(QLatin1Char('.')), QString::fromUtf8(e.what())));
+}
+
+// Built outside the coroutines: g++ 12 cannot keep an initializer list alive across co_await.
+FramePath childPath(FramePath path, int index)
+{
+    path.append(index);
+    return path;
+}
+
+QFileDialog* saveDialog(QWidget* owner, const QString& proposed)
+{
+    auto* dialog = new QFileDialog(owner, QString(), proposed, QStringLiteral("txt (*.txt)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->selectFile(proposed);
+    return dialog;
+}
+
+} // namespace
+
+PageDump::PageDump(Shell& shell, QObject* parent)
+    : QObject(parent)
+    , m_shell(shell)
+{
+    if (auto* button = shell.window()->findChild<QAbstractButton*>(QStringLiteral("btn_wyfx")))
+        connect(button, &QAbstractButton::clicked, this, &PageDump::btn_wyfxClick);
+}
+
+void PageDump::btn_wyfxClick()
+{
+    Guard::detach(dumpActiveTab(), QStringLiteral("btn_wyfxClick"));
+}
+
+QString PageDump::proposedFileName()
+{
+    QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // Short date formats often use "/", which would make the name a path.
+    for (QChar& c : date) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            c = QLatin1Char('-');
+    }
+    return QStringLiteral("分析网页") + date;
+}
+
+QCoro::Task<> PageDump::dumpActiveTab()
+{
+    const std::optional<PageDumpLines> lines = co_await read(m_shell.tabs().currentIndex());
+    if (!lines) {
+        noteNoDocument();
+        co_return;
+    }
+    const QString fileName = co_await chooseFileName();
+    if (!fileName.isEmpty())
+        writeDump(withTxtSuffix(fileName), *lines);
+}
+
+QCoro::Task<std::optional<PageDumpLines>> PageDump::read(int tab)
+{
+    const std::optional<QString> source = co_await m_shell.page().pageSource(tab);
+    if (!source)
+        co_return std::nullopt;
+    const QString text = (co_await m_shell.page().pageText(tab)).value_or(QString());
+    const int count = (co_await m_shell.page().embeddedCount(tab)).value_or(0);
+    PageDumpLines lines;
+    lines.addTitleBlock(PageDumpLines::textTitle({}));
+    lines.add(text);
+    lines.addTitleBlock(PageDumpLines::sourceTitle({}));
+    lines.add(*source);
+    lines.addCountBlock(PageDumpLines::countLine({}, count));
+    for (int i = 0; i < count; ++i)
+        co_await readFrame(tab, childPath({}, i), &lines);
+    co_return lines;
+}
+
+QCoro::Task<> PageDump::readFrame(int tab, FramePath path, PageDumpLines* lines)
+{
+    try {
+        const QString text = present(co_await m_shell.page().pageText(tab, path));
+        lines->addTitleBlock(PageDumpLines::textTitle(path));
+        lines->add(text);
+        const QString html = present(co_await m_shell.page().bodyHtml(tab, path));
+        lines->addTitleBlock(PageDumpLines::sourceTitle(path));
+        lines->add(html);
+        if (path.size() >= DeepestLevel)
+            co_return;
+        const int count = present(co_await m_shell.page().embeddedCount(tab, path));
+        lines->addCountBlock(PageDumpLines::countLine(path, count));
+        for (int k = 0; k < count; ++k)
+            co_await readFrame(tab, childPath(path, k), lines);
+    } catch (const std::exception& e) {
+        noteFrameError(path, e);
+        lines->addErrorBlock(PageDumpLines::errorLine(path));
+    }
+}
+
+QCoro::Task<QString> PageDump::chooseFileName()
+{
+    const QString proposed = proposedFileName();
+    if (m_chooser)
+        co_return m_chooser(proposed);
+    QPointer<QFileDialog> dialog = saveDialog(m_shell.window(), proposed);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog)
+        co_return QString();
+    const QStringList chosen
+        = dialog->result() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return chosen.value(0);
+}

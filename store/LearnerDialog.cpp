@@ -1,0 +1,408 @@
+#include "store/LearnerDialog.h"
+
+#include "app/Guard.h"
+#include "app/Settings.h"
+#include "app/Shell.h"
+#include "store/LearnerChecks.h"
+#include "store/MinutesBox.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDbError = QStringLiteral("连接数据库出错!");
+const QString kChooseLearner = QStringLiteral("请先选择要修改的学员姓名！");
+
+const QStringList kAddMissing = {
+    QStringLiteral("请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。"),
+    QStringLiteral("请先输入学习登陆网址（学习登陆前有登陆口【即要求输帐号密码时】的那个网址）！"),
+    QStringLiteral("请先输入学员帐号（即学习登陆时的帐号或用户名）！"),
+};
+const QStringList kModifyMissing = {
+    kChooseLearner,
+    QStringLiteral("请先输入学习登陆网址（即登陆前有登陆口的那个网址）！"),
+    QStringLiteral("请先输入学员帐号（即登陆时的帐号或用户名）"),
+};
+const QString kDuplicate = QStringLiteral("系统中已存在此学员！请使用其它的学员姓名（只是个代号）。\n"
+                                          "若你想对此学员进行修改，则请进入“修改学员”页进行修改。");
+
+QString renameRefused(const QString& name)
+{
+    return QStringLiteral("学员：") + name
+        + QStringLiteral(" 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。");
+}
+
+QString tooLongMessage(int field)
+{
+    static const QStringList labels { QStringLiteral("学员姓名"), QStringLiteral("登陆网址"),
+        QStringLiteral("登陆帐号"), QStringLiteral("登陆密码") };
+    static const int limits[] = { 50, 254, 50, 50 };
+    return labels.at(field) + QStringLiteral("太长了，最多%1个字符！").arg(limits[field]);
+}
+
+QLabel* note(const QString& text, QWidget* parent)
+{
+    return new QLabel(text, parent);
+}
+
+QComboBox* learnerList(const QString& name, QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setEditable(false);
+    list->setMinimumWidth(200);
+    return list;
+}
+
+} // namespace
+
+LearnerDialog::LearnerDialog(LearnerStore& store, const Settings& settings, Shell& shell, QWidget* parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_shell(shell)
+{
+    setObjectName(QStringLiteral("Tfrm_xygl"));
+    setWindowTitle(QStringLiteral("学员管理"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    pages->addTab(buildAddPage(settings.portalIndexUrl()), QStringLiteral("新增学员"));
+    pages->addTab(buildModifyPage(), QStringLiteral("修改学员"));
+    pages->addTab(buildDeletePage(), QStringLiteral("删除学员"));
+
+    auto* closeNote = note(QStringLiteral("(完成操作后，点“关闭”按钮）"), this);
+    closeNote->setStyleSheet(QStringLiteral("color: blue"));
+    auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    closeButton->setObjectName(QStringLiteral("Button2"));
+    connect(closeButton, &QPushButton::clicked, this, &LearnerDialog::Button2Click);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(closeNote, 1);
+    bottom->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connectHandlers();
+}
+
+QLineEdit* LearnerDialog::addField(QGridLayout* grid, int row, const QString& label, const QString& name,
+    const QString& hint, const QString& noteText)
+{
+    QWidget* page = grid->parentWidget();
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    edit->setMinimumWidth(260);
+    grid->addWidget(new QLabel(label, page), row, 0, Qt::AlignRight);
+    grid->addWidget(edit, row, 1);
+    if (!noteText.isEmpty())
+        grid->addWidget(note(noteText, page), row, 2);
+    return edit;
+}
+
+MinutesBox* LearnerDialog::addMinutes(
+    QGridLayout* grid, int row, const QString& name, const QString& noteText)
+{
+    QWidget* page = grid->parentWidget();
+    auto* box = new MinutesBox(page);
+    box->setObjectName(name);
+    auto* unit = new QHBoxLayout;
+    unit->addWidget(box);
+    unit->addWidget(new QLabel(QStringLiteral("分钟"), page));
+    unit->addStretch(1);
+    grid->addWidget(new QLabel(QStringLiteral("每门课程要求学习时间："), page), row, 0, Qt::AlignRight);
+    grid->addLayout(unit, row, 1);
+    if (!noteText.isEmpty())
+        grid->addWidget(note(noteText, page), row, 2);
+    return box;
+}
+
+QWidget* LearnerDialog::buildAddPage(const QString& portalIndexUrl)
+{
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("输入要新增加的学员学习信息："), page);
+    auto* grid = new QGridLayout(group);
+    m_xzName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xz_name"),
+        QStringLiteral("学员代号，用于在一键登陆时区分不同学员"),
+        QStringLiteral("(只是个代号，软件中的学员姓名不能重复)"));
+    m_xzUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xz_url"),
+        QStringLiteral("你正常学习时的登陆网址（即登陆前有登陆口的那个网址）"),
+        QStringLiteral("(平时学习时有输入帐号密码即有登陆口时的网址）"));
+    m_xzUser = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xz_user"),
+        QStringLiteral("正常学习要输入的登陆帐号（即登陆时的用户名）"),
+        QStringLiteral("(平时学习时输入的学习帐号或用户名）"));
+    m_xzPass = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xz_pass"),
+        QStringLiteral("正常学习时要输入的登陆密码"), QStringLiteral("(平时学习时输入的学习密码）"));
+    m_xzPass->setEchoMode(QLineEdit::Password);
+    m_xzTime = addMinutes(
+        grid, 4, QStringLiteral("xz_time"), QStringLiteral("(根据您的学习要求设每门课学习时间）"));
+    m_xzUrl->setText(portalIndexUrl);
+
+    auto* add = new QPushButton(QStringLiteral("增加"), page);
+    add->setObjectName(QStringLiteral("xz"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    layout->addWidget(note(QStringLiteral("(输入学员信息后，点“增加”按钮）"), page));
+    layout->addWidget(add, 0, Qt::AlignRight);
+    return page;
+}
+
+QWidget* LearnerDialog::buildModifyPage()
+{
+    auto* page = new QWidget;
+    auto* choose = new QGroupBox(QStringLiteral("选择要修改的学员:"), page);
+    auto* chooseRow = new QHBoxLayout(choose);
+    m_xgList = learnerList(QStringLiteral("xg_ccxy"), choose);
+    chooseRow->addWidget(new QLabel(QStringLiteral("已存在的学员："), choose));
+    chooseRow->addWidget(m_xgList, 1);
+
+    auto* group = new QGroupBox(QStringLiteral("当前学员信息修改为："), page);
+    auto* grid = new QGridLayout(group);
+    m_xgName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xg_name"));
+    m_xgUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xg_url"));
+    m_xgUser = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xg_user"));
+    m_xgPass = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xg_pass"));
+    m_xgPass->setEchoMode(QLineEdit::Password);
+    m_xgPass->installEventFilter(this);
+    m_xgTime = addMinutes(grid, 4, QStringLiteral("xg_time"));
+
+    auto* save = new QPushButton(QStringLiteral("修改"), page);
+    save->setObjectName(QStringLiteral("xg"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(choose);
+    layout->addWidget(group);
+    layout->addWidget(note(QStringLiteral("选择要修改的学员，修改学员信息后，"), page));
+    layout->addWidget(note(QStringLiteral("点“修改”按钮"), page));
+    layout->addWidget(save, 0, Qt::AlignRight);
+    return page;
+}
+
+QWidget* LearnerDialog::buildDeletePage()
+{
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("选择要删除的学员："), page);
+    auto* row = new QHBoxLayout(group);
+    m_scList = learnerList(QStringLiteral("sc_ccxy"), group);
+    row->addWidget(new QLabel(QStringLiteral("已存在的学员："), group));
+    row->addWidget(m_scList, 1);
+
+    auto* remove = new QPushButton(QStringLiteral("删除"), page);
+    remove->setObjectName(QStringLiteral("sc_del"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    layout->addWidget(remove, 0, Qt::AlignRight);
+    layout->addStretch(1);
+    return page;
+}
+
+void LearnerDialog::connectHandlers()
+{
+    const auto handler = [this](const char* name, QCoro::Task<> (LearnerDialog::*method)()) {
+        return [this, name, method] { Guard::detach((this->*method)(), QString::fromLatin1(name)); };
+    };
+    connect(findChild<QPushButton*>(QStringLiteral("xz")), &QPushButton::clicked, this,
+        handler("xzClick", &LearnerDialog::xzClick));
+    connect(findChild<QPushButton*>(QStringLiteral("xg")), &QPushButton::clicked, this,
+        handler("xgClick", &LearnerDialog::xgClick));
+    connect(findChild<QPushButton*>(QStringLiteral("sc_del")), &QPushButton::clicked, this,
+        handler("sc_delClick", &LearnerDialog::sc_delClick));
+    connect(m_xgList, &QComboBox::activated, this, handler("xg_ccxySelect", &LearnerDialog::xg_ccxySelect));
+}
+
+void LearnerDialog::openDialog()
+{
+    Guard::detach(FormShow(), QStringLiteral("Tfrm_xygl FormShow"));
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    open();
+}
+
+void LearnerDialog::Button2Click()
+{
+    reject();
+}
+
+bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_xgPass && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto chord = Qt::ControlModifier | Qt::AltModifier;
+        if (key->key() == Qt::Key_F && (key->modifiers() & chord) == chord) {
+            m_xgPass->setEchoMode(
+                m_xgPass->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QCoro::Task<> LearnerDialog::error(QString text, QWidget* focus)
+{
+    co_await m_shell.message(QMessageBox::Critical, text);
+    if (focus)
+        focus->setFocus();
+}
+
+QCoro::Task<> LearnerDialog::info(QString text)
+{
+    co_await m_shell.message(QMessageBox::Information, text);
+}
+
+Learner LearnerDialog::readFields(
+    QLineEdit* name, QLineEdit* url, QLineEdit* account, QLineEdit* password, MinutesBox* minutes) const
+{
+    return LearnerChecks::trimmedDraft(
+        name->text(), url->text(), account->text(), password->text(), minutes->cleanText());
+}
+
+QCoro::Task<bool> LearnerDialog::refuseMissing(Learner learner, QStringList messages, QList<QWidget*> fields)
+{
+    if (const auto missing = LearnerChecks::firstMissing(learner)) {
+        const int index = int(*missing);
+        co_await error(messages.at(index), fields.at(index));
+        co_return true;
+    }
+    // The columns hold only so much; a longer entry is refused before the write.
+    if (const auto tooLong = LearnerChecks::firstTooLong(learner)) {
+        const int index = int(*tooLong);
+        const QString text = tooLongMessage(index);
+        co_await error(text, fields.at(index));
+        co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<> LearnerDialog::FormShow()
+{
+    m_xgList->clear();
+    m_scList->clear();
+    QStringList names;
+    if (m_store.names(names) != StoreStatus::Ok) {
+        co_await error(kDbError);
+        co_return;
+    }
+    if (names.isEmpty()) {
+        clearModifyFields();
+        co_return;
+    }
+    m_xgList->addItems(names);
+    m_scList->addItems(names);
+    m_xgList->setCurrentIndex(0);
+    m_scList->setCurrentIndex(0);
+    co_await xg_ccxySelect();
+}
+
+void LearnerDialog::clearModifyFields()
+{
+    for (QLineEdit* field : { m_xgName, m_xgUrl, m_xgUser, m_xgPass })
+        field->clear();
+}
+
+QCoro::Task<> LearnerDialog::xzClick()
+{
+    const Learner learner = readFields(m_xzName, m_xzUrl, m_xzUser, m_xzPass, m_xzTime);
+    m_xzTime->setValue(learner.minutes);
+    const QList<QWidget*> fields { m_xzName, m_xzUrl, m_xzUser, m_xzPass };
+    if (co_await refuseMissing(learner, kAddMissing, fields))
+        co_return;
+    bool found = false;
+    if (m_store.exists(learner.name, found) != StoreStatus::Ok) {
+        co_await error(kDbError);
+        co_return;
+    }
+    const StoreStatus added = found ? StoreStatus::Duplicate : m_store.add(learner);
+    if (added == StoreStatus::Duplicate) {
+        co_await error(kDuplicate, m_xzName);
+        co_return;
+    }
+    if (added != StoreStatus::Ok) {
+        co_await error(kDbError);
+        co_return;
+    }
+    co_await info(QStringLiteral("添加学员成功!"));
+    m_xzName->clear();
+    m_xzUser->clear();
+    m_xzPass->clear();
+    co_await FormShow();
+}
+
+QCoro::Task<> LearnerDialog::xg_ccxySelect()
+{
+    const QString chosen = m_xgList->currentText();
+    if (chosen.isEmpty())
+        co_return;
+    Learner learner;
+    const StoreStatus status = m_store.find(chosen, learner);
+    if (status == StoreStatus::Failed) {
+        co_await error(kDbError);
+        co_return;
+    }
+    if (status != StoreStatus::Ok)
+        co_return;
+    m_xgName->setText(learner.name);
+    m_xgUrl->setText(learner.url);
+    m_xgUser->setText(learner.account);
+    m_xgPass->setText(learner.password);
+    m_xgTime->setValue(learner.minutes);
+}
+
+QCoro::Task<> LearnerDialog::xgClick()
+{
+    const QString chosen = m_xgList->currentText().trimmed();
+    if (chosen.isEmpty()) {
+        co_await error(kChooseLearner, m_xgList);
+        co_return;
+    }
+    const Learner learner = readFields(m_xgName, m_xgUrl, m_xgUser, m_xgPass, m_xgTime);
+    m_xgTime->setValue(learner.minutes);
+    const QList<QWidget*> fields { m_xgName, m_xgUrl, m_xgUser, m_xgPass };
+    if (co_await refuseMissing(learner, kModifyMissing, fields))
+        co_return;
+    const StoreStatus status = m_store.update(chosen, learner);
+    if (status == StoreStatus::Failed) {
+        // An unreadable database is not a name clash; saying so would mislead.
+        co_await error(kDbError);
+        co_return;
+    }
+    if (status != StoreStatus::Ok) {
+        const QString text = renameRefused(learner.name);
+        co_await error(text, m_xgName);
+        co_return;
+    }
+    co_await info(QStringLiteral("修改学员成功!"));
+    co_await FormShow();
+}
+
+QCoro::Task<> LearnerDialog::sc_delClick()
+{
+    if (m_scList->currentIndex() < 0) {
+        co_await error(QStringLiteral("请先选择要删除的用户!"), m_scList);
+        co_return;
+    }
+    const QString name = m_scList->currentText();
+    const QString question = QStringLiteral("确实要删除此学员 [") + name + QStringLiteral("] 吗？");
+    const auto answer = co_await m_shell.message(
+        QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        co_return;
+    if (m_store.remove(name) == StoreStatus::Failed) {
+        co_await error(kDbError);
+        co_return;
+    }
+    const QString done = QStringLiteral("用户:") + name + QStringLiteral("已成功删除!");
+    co_await info(done);
+    co_await FormShow();
+}

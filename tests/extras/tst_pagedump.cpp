@@ -1,0 +1,167 @@
+#include "app/Clock.h"
+#include "browser/PageDump.h"
+#include "browser/PageDumpLines.h"
+
+#include "BrowserShell.h"
+#include "support/AwaitTask.h"
+#include "support/FixtureServer.h"
+#include "support/GuiTestMain.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace {
+
+// AwaitTask needs a value to hand back.
+QCoro::Task<bool> ended(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+QByteArray fileContents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPageDump : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void lineBlocks();
+    void pageWithoutFramesInFull();
+    void cancelWritesNothing();
+    void framesThreeDeep();
+    void objectBeforeFirstFrame();
+
+private:
+    std::optional<PageDumpLines> dumpOf(const QString& page);
+
+    Clock m_clock { 0.01 };
+    QTemporaryDir m_dir;
+    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<BrowserShell> m_shell;
+};
+
+void TestPageDump::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_server = std::make_unique<FixtureServer>(KOVREL_TEST_DATA "/extras/dump");
+    QVERIFY(m_server->start());
+    m_shell = std::make_unique<BrowserShell>(m_clock);
+}
+
+void TestPageDump::cleanupTestCase()
+{
+    m_shell.reset();
+    m_server.reset();
+}
+
+std::optional<PageDumpLines> TestPageDump::dumpOf(const QString& page)
+{
+    if (!m_shell->load(m_server->url(page).toString()))
+        return std::nullopt;
+    PageDump dump(*m_shell);
+    return AwaitTask::await(dump.read(0));
+}
+
+void TestPageDump::lineBlocks()
+{
+    PageDumpLines lines;
+    lines.addErrorBlock(PageDumpLines::errorLine({ 12 }));
+    lines.addCountBlock(PageDumpLines::countLine({ 1, 0 }, 10));
+    const QStringList& e = lines.entries();
+    QCOMPARE(e.size(), 14);
+    for (const QString& fixed : { e[0], e[2], e[9], e[10] })
+        QCOMPARE(fixed.size(), 68);
+    QCOMPARE(e[4], QString("********   读取第12个框架网页时出错！         *********"));
+    QCOMPARE(e[11], QString("????????????????网页框架：1中的框架：0中的框架数：10????????????"));
+    QCOMPARE(e[10], QString("1111111111111111") + QString(35, ' ') + QString(17, '1'));
+    QVERIFY(lines.fileBytes().endsWith(QString(68, '1').toUtf8() + "\r\n"));
+}
+
+void TestPageDump::pageWithoutFramesInFull()
+{
+    QVERIFY(m_shell->load(m_server->url("plain.html").toString()));
+    PageDump dump(*m_shell);
+    QString proposed;
+    const QString target = m_dir.filePath("plain");
+    dump.setFileNameChooser([&](const QString& name) {
+        proposed = name;
+        return target;
+    });
+    AwaitTask::await(ended(dump.dumpActiveTab()));
+
+    QVERIFY(proposed.startsWith("分析网页"));
+    QVERIFY(proposed.size() > 4);
+    QVERIFY(!proposed.contains('/'));
+    const QByteArray actual = fileContents(target + ".txt");
+    const QByteArray expected = fileContents(KOVREL_TEST_DATA "/extras/dump/plain.expected.txt");
+    if (actual != expected) {
+        QFile out(QDir::currentPath() + "/plain.actual.txt");
+        if (out.open(QIODevice::WriteOnly))
+            out.write(actual);
+    }
+    QCOMPARE(actual, expected);
+}
+
+void TestPageDump::cancelWritesNothing()
+{
+    QVERIFY(m_shell->load(m_server->url("plain.html").toString()));
+    PageDump dump(*m_shell);
+    bool asked = false;
+    dump.setFileNameChooser([&](const QString&) {
+        asked = true;
+        return QString();
+    });
+    const QDir before(m_dir.path());
+    const int files = before.entryList(QDir::Files).size();
+    AwaitTask::await(ended(dump.dumpActiveTab()));
+    QVERIFY(asked);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), files);
+}
+
+void TestPageDump::framesThreeDeep()
+{
+    const auto lines = dumpOf("nested.html");
+    QVERIFY(lines);
+    const QStringList& e = lines->entries();
+    QVERIFY(e.contains(PageDumpLines::countLine({}, 2)));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 0 }, 1)));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 0, 0 }, 1)));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 1 }, 0)));
+    const int third = e.indexOf(PageDumpLines::textTitle({ 0, 0, 0 }));
+    QVERIFY(third > 0);
+    QVERIFY(e.at(third + 5).contains("第三层"));
+    QVERIFY(e.contains(PageDumpLines::sourceTitle({ 0, 0, 0 })));
+    // The fourth level is neither counted nor visited.
+    QVERIFY(e.filter("第四层").isEmpty());
+    QVERIFY(e.filter("框架的第0框架的第").isEmpty());
+    QVERIFY(e.filter("出错").isEmpty());
+    // The leaf frame's count block with 0 ends the dump.
+    QCOMPARE(e.at(e.size() - 3), PageDumpLines::countLine({ 1 }, 0));
+    QCOMPARE(e.size() - 1, e.lastIndexOf(QString(68, '1')));
+}
+
+void TestPageDump::objectBeforeFirstFrame()
+{
+    const auto lines = dumpOf("object.html");
+    QVERIFY(lines);
+    const QStringList& e = lines->entries();
+    const int error = e.indexOf(PageDumpLines::errorLine({ 0 }));
+    QVERIFY(error > 0);
+    QVERIFY(!e.contains(PageDumpLines::textTitle({ 0 })));
+    const int next = e.indexOf(PageDumpLines::textTitle({ 1 }));
+    QVERIFY(next > error);
+    QVERIFY(e.at(next + 5).contains("叶子"));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 1 }, 0)));
+}
+
+KOVREL_GUI_TEST_MAIN(TestPageDump)
+#include "tst_pagedump.moc"
