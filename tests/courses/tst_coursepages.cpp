@@ -12,8 +12,8 @@
 #include "courses/CoursePage.h"
 #include "courses/PlayerMonitor.h"
 #include "courses/StudyCycle.h"
-#include "extras/FixtureServer.h"
-#include "extras/GuiTestMain.h"
+#include "support/FixtureServer.h"
+#include "support/GuiTestMain.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -32,7 +32,7 @@ class CoursePagesTest : public QObject {
 
     QCoro::Task<> startInto(int mode) { m_started = co_await m_rig->courses->start(mode); }
 
-    QString page(const QString& name) const { return m_server->base() + QLatin1Char('/') + name; }
+    QString page(const QString& name) const { return m_server->url(name).toString(); }
 
     // Opens the player fixture `name` in tab 1 as the portal does, through a new-window link.
     bool openPlayer(const QString& name)
@@ -61,7 +61,9 @@ private slots:
     void init()
     {
         m_server = std::make_unique<FixtureServer>(QStringLiteral(KOVREL_TEST_DATA "/courses"));
-        m_rig = std::make_unique<CourseRig>(m_server->host(), 0.01);
+        QVERIFY(m_server->start());
+        const QUrl root = m_server->url(QString());
+        m_rig = std::make_unique<CourseRig>(QStringLiteral("%1:%2").arg(root.host()).arg(root.port()), 0.01);
         m_started.reset();
         m_rig->courses->monitor().setRunning(false);
     }

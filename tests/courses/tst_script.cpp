@@ -7,22 +7,24 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace StudyTest;
 
 class ScriptTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
 
     QStringList common() const
     {
-        return {QStringLiteral("--data-dir"), m_dir.path(), QStringLiteral("--config"), m_dir.filePath("kovrel.ini"),
+        return {QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--config"), m_dir->filePath("kovrel.ini"),
                 QStringLiteral("--time-scale"), QString::number(kScale), QStringLiteral("--headless")};
     }
 
     bool prepare(const SimServer& sim)
     {
-        QFile ini(m_dir.filePath("kovrel.ini"));
+        QFile ini(m_dir->filePath("kovrel.ini"));
         if (!ini.open(QIODevice::WriteOnly))
             return false;
         ini.write(QStringLiteral("[portal]\nhost=%1\n").arg(sim.host()).toUtf8());
@@ -54,7 +56,11 @@ class ScriptTest : public QObject {
     }
 
 private slots:
-    void init() { QVERIFY(m_dir.isValid()); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
 
     void mode1ExitsWhenTheListIsDone()
     {

@@ -8,7 +8,7 @@
 #include "courses/CourseAutomation.h"
 #include "courses/PlayerMonitor.h"
 #include "courses/StudyCycle.h"
-#include "extras/GuiTestMain.h"
+#include "support/GuiTestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -49,7 +49,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
         for (const char* name : {"课程一", "课程二", "课程三"})
             QCOMPARE(run.progress(QString::fromUtf8(name)), 100);
-        QCOMPARE(ended.count(), 1);
+        // lastKC tells the end after its closing wait.
+        QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(run.rig->statuses().last(), kStopped);
         QVERIFY(run.rig->statuses().contains(QStringLiteral("开始自动换课。")));
         QCOMPARE(run.rig->window->tabs().count(), 1);

@@ -8,7 +8,7 @@
 #include "courses/CourseAutomation.h"
 #include "courses/CourseList.h"
 #include "courses/StudyCycle.h"
-#include "extras/GuiTestMain.h"
+#include "support/GuiTestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
