@@ -1,0 +1,423 @@
+#!/usr/bin/env python3
+"""Reference study run: kovrel in auto-switch mode 1 against veltrano-sim.
+
+Ten 45-minute courses for 8 simulated hours, two session expiries and one
+stalled course, at a small time scale. Reports the share of simulated time
+the simulator credited as study and where the rest went, the PSS of kovrel
+and its web-engine processes after hour 1 and at the end, kovrel's CPU time
+per simulated hour, and the PSS of a bare web-engine window showing the same
+two pages in the same run (build/bench/kovrel_bench_bare).
+
+    bench/study_run.py [--build build] [--time-scale 0.005] [--hours 8]
+
+Needs a build configured with -DKOVREL_BUILD_BENCH=ON. Linux only (/proc).
+"""
+
+import argparse
+import http.client
+import json
+import os
+import secrets
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+ACCOUNT = "bench"
+BARE_ACCOUNT = "bare"
+LEARNER = "基准学员"
+STUDY_LINE = "刷新第一页面的选课页面"
+SKIPPED_LINE = "tick skipped"
+
+
+def parse_args():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--build", default="build", help="build folder (default: build)")
+    p.add_argument("--time-scale", type=float, default=0.005,
+                   help="real seconds per simulated second, for simulator and kovrel (default 0.005)")
+    p.add_argument("--hours", type=float, default=8.0, help="simulated hours to run (default 8)")
+    p.add_argument("--courses", type=int, default=10)
+    p.add_argument("--minutes", type=int, default=45, help="required minutes per course")
+    p.add_argument("--expire-at", default="2.3,5.6", help="simulated hours of the session expiries")
+    p.add_argument("--stall-at", type=float, default=3.9, help="simulated hour of the stall")
+    p.add_argument("--poll", type=float, default=0.05, help="real seconds between state polls")
+    return p.parse_args()
+
+
+# ---- simulator access
+
+class Sim:
+    def __init__(self, port):
+        self.port = port
+
+    def _request(self, method, path, body=None, headers=None):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        try:
+            conn.request(method, path, body=body, headers=headers or {})
+            resp = conn.getresponse()
+            return resp.status, resp.getheaders(), resp.read()
+        finally:
+            conn.close()
+
+    def state(self):
+        status, _, body = self._request("GET", "/__sim/state")
+        if status != 200:
+            raise RuntimeError(f"/__sim/state answered {status}")
+        return json.loads(body)
+
+    def control(self, what, **params):
+        status, _, body = self._request("POST", f"/__sim/{what}?" + urllib.parse.urlencode(params))
+        if status != 200:
+            raise RuntimeError(f"/__sim/{what} answered {status}: {body[:200]!r}")
+
+    def login(self, account, password):
+        form = urllib.parse.urlencode({"loginName": account, "pass": password})
+        status, headers, _ = self._request("POST", "/portal/login.action", form,
+                                           {"Content-Type": "application/x-www-form-urlencoded"})
+        for name, value in headers:
+            if name.lower() == "set-cookie" and value.startswith("JSESSIONID="):
+                return value.split(";", 1)[0].split("=", 1)[1]
+        raise RuntimeError(f"login of {account} failed (status {status})")
+
+
+def scenario(args, password, bare_password):
+    def courses():
+        return [{"name": f"课程{i:02d}", "requiredMinutes": args.minutes, "progress": 0}
+                for i in range(1, args.courses + 1)]
+    return {
+        "sessionMinutes": 0,
+        "heartbeatSeconds": 5,
+        "users": [
+            {"account": ACCOUNT, "password": password, "displayName": "基准学员", "courses": courses()},
+            {"account": BARE_ACCOUNT, "password": bare_password, "displayName": "对照窗口", "courses": courses()},
+        ],
+    }
+
+
+# ---- /proc
+
+def process_tree(root):
+    """root and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(entry))
+    tree, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo.extend(children.get(pid, []))
+    return tree
+
+
+def pss_kb(pid):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def cpu_seconds(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            stat = f.read()
+    except OSError:
+        return 0.0
+    fields = stat[stat.rindex(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def memory(root):
+    """(PSS of root, PSS of its descendants, number of descendants), in kB."""
+    tree = process_tree(root)
+    return pss_kb(root), sum(pss_kb(p) for p in tree[1:]), len(tree) - 1
+
+
+# ---- the run
+
+class Ledger:
+    """Where the simulated time went: credited study, or lost to a cause."""
+
+    def __init__(self):
+        self.lost = {"start-up": 0.0, "switches": 0.0, "re-logins": 0.0, "stall": 0.0, "other": 0.0}
+        self.phase = "start-up"
+        self.counts = {"switches": 0, "re-logins": 0, "stall": 0}
+        self.waiting_for_unstall = False
+
+    def enter(self, phase):
+        if self.phase in ("re-logins", "stall") and phase == "switches":
+            return  # a course finishing during a re-login or stall stays with that cause
+        self.phase = phase
+        self.counts[phase] += 1
+
+    def step(self, sim_dt, credited_dt):
+        self.lost[self.phase if self.phase != "study" else "other"] += sim_dt - credited_dt
+        if credited_dt > 0 and self.phase != "study" and not self.waiting_for_unstall:
+            self.phase = "study"
+
+
+def start(cmd, **kw):
+    return subprocess.Popen(cmd, **kw)
+
+
+def wait_listening(proc):
+    line = proc.stdout.readline().decode()
+    prefix = "listening on http://127.0.0.1:"
+    if not line.startswith(prefix):
+        raise RuntimeError(f"veltrano-sim did not start: {line!r}")
+    return int(line[len(prefix):].strip())
+
+
+def stop(proc, name, timeout=20):
+    if proc.poll() is not None:
+        return
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        print(f"{name} did not stop within {timeout} s; killing it", file=sys.stderr)
+        proc.kill()
+        proc.wait()
+
+
+def kill_left(pids):
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+
+
+def run(args, tmp):
+    build = os.path.abspath(args.build)
+    kovrel = os.path.join(build, "kovrel")
+    sim_bin = os.path.join(build, "veltrano-sim")
+    bare_bin = os.path.join(build, "bench", "kovrel_bench_bare")
+    for path in (kovrel, sim_bin, bare_bin):
+        if not os.access(path, os.X_OK):
+            sys.exit(f"missing {path}: configure with -DKOVREL_BUILD_BENCH=ON and build")
+
+    password, bare_password = secrets.token_hex(8), secrets.token_hex(8)
+    scenario_file = os.path.join(tmp, "scenario.json")
+    with open(scenario_file, "w", encoding="utf-8") as f:
+        json.dump(scenario(args, password, bare_password), f, ensure_ascii=False)
+    scale = repr(args.time_scale)
+    procs, result = {}, {}
+    try:
+        procs["sim"] = start([sim_bin, "--port", "0", "--scenario", scenario_file, "--time-scale", scale],
+                             stdout=subprocess.PIPE)
+        sim = Sim(wait_listening(procs["sim"]))
+        base = f"http://127.0.0.1:{sim.port}"
+        config = os.path.join(tmp, "kovrel.ini")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(f"[portal]\nhost=127.0.0.1:{sim.port}\n")
+        common = ["--data-dir", tmp, "--config", config]
+        add = subprocess.run([kovrel, "learners", "add", LEARNER, "--url", f"{base}/portal/index.action",
+                              "--account", ACCOUNT, "--minutes", str(args.minutes)] + common,
+                             input=(password + "\n").encode(), capture_output=True, timeout=120)
+        if add.returncode != 0:
+            raise RuntimeError(f"learners add failed: {add.stderr.decode(errors='replace')}")
+
+        # The yardstick first: it needs no timing, and is settled by the time kovrel logs in.
+        state = sim.state()
+        bare_course = state["users"][BARE_ACCOUNT]["courses"][0]["id"]
+        procs["bare"] = start([bare_bin, f"{base}/portal/courses.action", f"{base}/portal/player.action?course={bare_course}"],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        procs["bare"].stdin.write((sim.login(BARE_ACCOUNT, bare_password) + "\n").encode())
+        procs["bare"].stdin.flush()
+        if procs["bare"].stdout.readline().strip() != b"ready":
+            raise RuntimeError("the bare window did not start its player")
+
+        kovrel_out = open(os.path.join(tmp, "kovrel.out"), "wb")
+        t0 = sim.state()["simSeconds"]
+        procs["kovrel"] = start([kovrel, "--headless"] + common + ["--time-scale", scale, "--login", LEARNER,
+                                                                   "--click", "未完成课程", "--auto", "1",
+                                                                   "--exit-when-done"],
+                                stdout=kovrel_out, stderr=subprocess.STDOUT)
+        result = watch(args, sim, procs, t0)
+        kovrel_out.close()
+        result["log"] = read_log(tmp)
+        result["bare_heartbeats"] = sim.state()["users"][BARE_ACCOUNT]["heartbeats"]
+        return result
+    finally:
+        left = []
+        for name in ("kovrel", "bare", "sim"):
+            proc = procs.get(name)
+            if proc is None:
+                continue
+            if name != "sim":
+                left += process_tree(proc.pid)[1:]
+            if name == "bare" and proc.poll() is None:
+                proc.stdin.close()  # the window's own way out
+                try:
+                    proc.wait(20)
+                except subprocess.TimeoutExpired:
+                    pass
+            stop(proc, name)
+        time.sleep(1)
+        kill_left(left)
+
+
+def watch(args, sim, procs, t0):
+    end = args.hours * 3600
+    expiries = sorted(float(h) * 3600 for h in args.expire_at.split(",") if h.strip())
+    stall_at = args.stall_at * 3600
+    ledger = Ledger()
+    kovrel = procs["kovrel"]
+    samples = {}
+    prev_sim, prev_credit = 0.0, 0.0
+    progress = {}
+    last_course = None
+    stall = None  # (course name, playClicks when stalled)
+    switch_times, switch_started = [], None
+    exit_code = None
+    while True:
+        state = sim.state()
+        t = state["simSeconds"] - t0
+        user = state["users"][ACCOUNT]
+        credited = sum(c["creditedSeconds"] for c in user["courses"])
+        for c in user["courses"]:
+            if c["creditedSeconds"] > progress.get(c["name"], (0, 0))[0]:
+                last_course = c["name"]
+            if c["progress"] == 100 and progress.get(c["name"], (0, 0))[1] < 100:
+                ledger.enter("switches")
+                switch_started = t
+            progress[c["name"]] = (c["creditedSeconds"], c["progress"])
+        if expiries and t >= expiries[0]:
+            expiries.pop(0)
+            sim.control("expire", user=ACCOUNT)
+            ledger.enter("re-logins")
+        if stall is None and t >= stall_at and last_course and ledger.phase == "study":
+            sim.control("stall", user=ACCOUNT, course=last_course, on=1)
+            stall = (last_course, user["playClicks"])
+            ledger.enter("stall")
+            ledger.waiting_for_unstall = True
+        if ledger.waiting_for_unstall and user["playClicks"] > stall[1]:
+            # The reopened player is a fresh one: the stall was the old player's.
+            sim.control("stall", user=ACCOUNT, course=stall[0], on=0)
+            ledger.waiting_for_unstall = False
+        was = ledger.phase
+        ledger.step(min(t, end) - prev_sim, credited - prev_credit)
+        if was == "switches" and ledger.phase == "study" and switch_started is not None:
+            switch_times.append(t - switch_started)
+            switch_started = None
+        prev_sim, prev_credit = min(t, end), credited
+        if "hour1" not in samples and t >= 3600:
+            samples["hour1"] = sample(procs, t)
+        if t >= end or kovrel.poll() is not None:
+            samples["end"] = sample(procs, t)
+            exit_code = kovrel.poll()
+            break
+        time.sleep(args.poll)
+    samples.setdefault("hour1", None)
+    return {"t": min(t, end), "credited": credited, "ledger": ledger, "samples": samples,
+            "switch_times": switch_times, "exit_code": exit_code,
+            "done": sum(1 for c in user["courses"] if c["progress"] == 100),
+            "heartbeats": user["heartbeats"], "logins": user["loginsOk"], "stalled_course": stall and stall[0]}
+
+
+def sample(procs, t):
+    kovrel_pss, engine_pss, engines = memory(procs["kovrel"].pid)
+    bare_pss, bare_engine_pss, bare_engines = memory(procs["bare"].pid)
+    return {"t": t, "kovrel": kovrel_pss, "engine": engine_pss, "engines": engines,
+            "bare": bare_pss, "bare_engine": bare_engine_pss, "bare_engines": bare_engines,
+            "cpu": cpu_seconds(procs["kovrel"].pid)}
+
+
+def read_log(tmp):
+    def text(name):
+        path = os.path.join(tmp, name)
+        if not os.path.exists(path):
+            return ""
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    log = text("kovrel.log.1") + text("kovrel.log")
+    return {"ticks": text("kovrel.out").count(STUDY_LINE), "skipped": log.count(SKIPPED_LINE)}
+
+
+# ---- report
+
+def mib(kb):
+    return kb / 1024.0
+
+
+def hm(seconds):
+    minutes = round(seconds / 60)
+    return f"{minutes // 60}h{minutes % 60:02d}m"
+
+
+def report(args, r):
+    t, ledger, s = r["t"], r["ledger"], r["samples"]
+    share = r["credited"] / t if t else 0
+    rows = [("study credited by the simulator", f"{share * 100:.1f}% ({hm(r['credited'])} of {hm(t)})", ">= 88%")]
+    for cause, label in (("switches", "course switches"), ("re-logins", "re-logins"), ("stall", "stall"),
+                         ("start-up", "start-up (login, list, first player)"), ("other", "other (beat granularity)")):
+        count = f" ({ledger.counts[cause]})" if cause in ledger.counts else ""
+        rows.append((f"  lost to {label}{count}", f"{ledger.lost[cause] / t * 100:.1f}% ({ledger.lost[cause] / 60:.1f} min)", ""))
+    if r["switch_times"]:
+        mean = sum(r["switch_times"]) / len(r["switch_times"])
+        rows.append(("  mean switch, course done to credit again", f"{mean / 60:.1f} min", ""))
+
+    def mem(key, label):
+        x = s.get(key)
+        if not x:
+            rows.append((label, "not reached", ""))
+            return None
+        total = x["kovrel"] + x["engine"]
+        bare = x["bare"] + x["bare_engine"]
+        rows.append((f"PSS kovrel + web engine, {label}",
+                     f"{mib(total):.1f} MiB (kovrel {mib(x['kovrel']):.1f} + {x['engines']} engine processes {mib(x['engine']):.1f})", ""))
+        rows.append((f"PSS bare window + web engine, {label}",
+                     f"{mib(bare):.1f} MiB (window {mib(x['bare']):.1f} + {x['bare_engines']} engine processes {mib(x['bare_engine']):.1f})", ""))
+        rows.append((f"kovrel / bare, {label}", f"{total / bare:.2f}x" if bare else "n/a", "<= 1.10x"))
+        return total
+
+    h1 = mem("hour1", "hour 1")
+    h8 = mem("end", f"hour {t / 3600:.0f}")
+    if h1 is not None and h8 is not None:
+        rows.append(("PSS growth kovrel + web engine, hour 1 to end", f"{mib(h8 - h1):+.1f} MiB", "< 10 MB"))
+    cpu = s["end"]["cpu"]
+    rows.append(("kovrel CPU per simulated hour", f"{cpu / (t / 3600):.2f} s (total {cpu:.1f} s)", ""))
+    if s.get("hour1"):
+        rows.append(("  hours 1 to end", f"{(cpu - s['hour1']['cpu']) / ((t - s['hour1']['t']) / 3600):.2f} s", ""))
+    due = int(t // 240)
+    rows.append(("study cycle ticks run / due (skipped)", f"{r['log']['ticks']} / {due} ({r['log']['skipped']})", ""))
+    rows.append(("courses finished, logins, credited heartbeats",
+                 f"{r['done']} of {args.courses}, {r['logins']}, {r['heartbeats']}", ""))
+    rows.append(("bare window's credited heartbeats", str(r["bare_heartbeats"]), "> 0"))
+
+    print(f"\nStudy run: mode 1, {args.courses} x {args.minutes} min courses, {t / 3600:.2f} simulated hours "
+          f"at time scale {args.time_scale}, expiries at {args.expire_at} h, stall at {args.stall_at} h"
+          + (f", kovrel exited {r['exit_code']}" if r["exit_code"] is not None else ""))
+    width = max(len(a) for a, _, _ in rows)
+    print(f"\n| {'measure':<{width}} | value | target |\n|{'-' * (width + 2)}|---|---|")
+    for a, b, c in rows:
+        print(f"| {a:<{width}} | {b} | {c} |")
+
+
+def main():
+    args = parse_args()
+    tmp = tempfile.mkdtemp(prefix="kovrel-study-run-")
+    try:
+        r = run(args, tmp)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    report(args, r)
+
+
+if __name__ == "__main__":
+    main()
