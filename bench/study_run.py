@@ -44,6 +44,7 @@ def parse_args():
     p.add_argument("--expire-at", default="2.3,5.6", help="simulated hours of the session expiries")
     p.add_argument("--stall-at", type=float, default=3.9, help="simulated hour of the stall")
     p.add_argument("--poll", type=float, default=0.05, help="real seconds between state polls")
+    p.add_argument("--keep-output", metavar="FILE", help="copy kovrel's headless output (status lines) to FILE")
     return p.parse_args()
 
 
@@ -157,16 +158,21 @@ class Ledger:
         self.phase = "start-up"
         self.counts = {"switches": 0, "re-logins": 0, "stall": 0}
         self.waiting_for_unstall = False
+        self.entered_now = False
 
     def enter(self, phase):
         if self.phase in ("re-logins", "stall") and phase == "switches":
             return  # a course finishing during a re-login or stall stays with that cause
         self.phase = phase
         self.counts[phase] += 1
+        self.entered_now = True
 
     def step(self, sim_dt, credited_dt):
         self.lost[self.phase if self.phase != "study" else "other"] += sim_dt - credited_dt
-        if credited_dt > 0 and self.phase != "study" and not self.waiting_for_unstall:
+        # Credit in the poll that saw the cause is from before it (the beat that finished a course).
+        resumed = credited_dt > 0 and not self.entered_now
+        self.entered_now = False
+        if resumed and self.phase != "study" and not self.waiting_for_unstall:
             self.phase = "study"
 
 
@@ -245,12 +251,14 @@ def run(args, tmp):
         kovrel_out = open(os.path.join(tmp, "kovrel.out"), "wb")
         t0 = sim.state()["simSeconds"]
         procs["kovrel"] = start([kovrel, "--headless"] + common + ["--time-scale", scale, "--login", LEARNER,
-                                                                   "--click", "未完成课程", "--auto", "1",
+                                                                   "--open", "/portal/index.action", "--click", "未完成课程", "--auto", "1",
                                                                    "--exit-when-done"],
                                 stdout=kovrel_out, stderr=subprocess.STDOUT)
         result = watch(args, sim, procs, t0)
         kovrel_out.close()
         result["log"] = read_log(tmp)
+        if args.keep_output:
+            shutil.copyfile(os.path.join(tmp, "kovrel.out"), args.keep_output)
         result["bare_heartbeats"] = sim.state()["users"][BARE_ACCOUNT]["heartbeats"]
         return result
     finally:
@@ -339,14 +347,10 @@ def sample(procs, t):
 
 
 def read_log(tmp):
-    def text(name):
-        path = os.path.join(tmp, name)
-        if not os.path.exists(path):
-            return ""
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    log = text("kovrel.log.1") + text("kovrel.log")
-    return {"ticks": text("kovrel.out").count(STUDY_LINE), "skipped": log.count(SKIPPED_LINE)}
+    # With --headless every status text and log note is echoed to standard output.
+    with open(os.path.join(tmp, "kovrel.out"), encoding="utf-8", errors="replace") as f:
+        out = f.read()
+    return {"ticks": out.count(STUDY_LINE), "skipped": out.count(SKIPPED_LINE)}
 
 
 # ---- report
