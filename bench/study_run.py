@@ -8,7 +8,7 @@ and its web-engine processes after hour 1 and at the end, kovrel's CPU time
 per simulated hour, and the PSS of a bare web-engine window showing the same
 two pages in the same run (build/bench/kovrel_bench_bare).
 
-    bench/study_run.py [--build build] [--time-scale 0.005] [--hours 8]
+    bench/study_run.py [--build build] [--time-scale 0.02] [--hours 8]
 
 Needs a build configured with -DKOVREL_BUILD_BENCH=ON. Linux only (/proc).
 """
@@ -36,8 +36,8 @@ SKIPPED_LINE = "tick skipped"
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--build", default="build", help="build folder (default: build)")
-    p.add_argument("--time-scale", type=float, default=0.005,
-                   help="real seconds per simulated second, for simulator and kovrel (default 0.005)")
+    p.add_argument("--time-scale", type=float, default=0.02,
+                   help="real seconds per simulated second, for simulator and kovrel (default 0.02; 0.005 is too small, see bench/README.md)")
     p.add_argument("--hours", type=float, default=8.0, help="simulated hours to run (default 8)")
     p.add_argument("--courses", type=int, default=10)
     p.add_argument("--minutes", type=int, default=45, help="required minutes per course")
