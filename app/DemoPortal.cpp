@@ -60,7 +60,8 @@ QCoro::Task<std::optional<QString>> DemoPortal::start(int timeoutMs)
     }
     m_process.setProgram(m_program);
     m_process.setArguments(args);
-    if (!co_await qCoro(m_process).start()) {
+    const bool started = co_await qCoro(m_process).start();
+    if (!started) {
         m_error = QStringLiteral("cannot start %1: %2").arg(m_program, m_process.errorString());
         co_return std::nullopt;
     }

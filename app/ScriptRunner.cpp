@@ -68,7 +68,8 @@ QCoro::Task<bool> ScriptRunner::steps()
 {
     const CommandLine& options = m_ctx.options;
     co_await waitForStartPage();
-    if (!co_await m_panel.loginByName(options.login))
+    const bool loggedIn = co_await m_panel.loginByName(options.login);
+    if (!loggedIn)
         co_return false;
     if (!options.openUrl.isEmpty()) {
         const bool opened = co_await openPage(options.openUrl);
@@ -76,7 +77,8 @@ QCoro::Task<bool> ScriptRunner::steps()
             co_return false;
     }
     for (const QString& text : options.clicks) {
-        if (!co_await clickLink(text))
+        const bool clicked = co_await clickLink(text);
+        if (!clicked)
             co_return false;
     }
     if (!options.autoMode)
@@ -136,7 +138,9 @@ QCoro::Task<bool> ScriptRunner::clickLink(QString text)
     }
     m_ctx.pub.pageLoaded = false;
     m_tab0LoadFailed = false;
-    if (!co_await m_shell.page().clickLink(0, {}, index)) {
+    const FramePath topDocument;
+    const bool clicked = co_await m_shell.page().clickLink(0, topDocument, index);
+    if (!clicked) {
         scriptNote(QStringLiteral("--click: the link \"%1\" went away before it was clicked").arg(text));
         co_return false;
     }

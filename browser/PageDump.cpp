@@ -120,8 +120,10 @@ QCoro::Task<std::optional<PageDumpLines>> PageDump::read(int tab)
     lines.addTitleBlock(PageDumpLines::sourceTitle({}));
     lines.add(*source);
     lines.addCountBlock(PageDumpLines::countLine({}, count));
-    for (int i = 0; i < count; ++i)
-        co_await readFrame(tab, childPath({}, i), &lines);
+    for (int i = 0; i < count; ++i) {
+        const FramePath child = childPath({}, i);
+        co_await readFrame(tab, child, &lines);
+    }
     co_return lines;
 }
 

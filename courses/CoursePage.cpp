@@ -80,7 +80,8 @@ QCoro::Task<> CoursePage::requireLink(int tab, int number)
 
 QCoro::Task<> CoursePage::clickLink(int tab, int number)
 {
-    const bool clicked = co_await m_bridge.clickLink(tab, {}, number);
+    const FramePath topDocument;
+    const bool clicked = co_await m_bridge.clickLink(tab, topDocument, number);
     if (!clicked)
         throw PageError("tab " + std::to_string(tab) + " has no link " + std::to_string(number));
 }

@@ -277,7 +277,8 @@ QCoro::Task<> StudyCycle::mode2Tick()
     const bool goOn = co_await stepA(2);
     if (!goOn)
         co_return;
-    if (!co_await m_reader.getallKC2()) {
+    const bool reread = co_await m_reader.getallKC2();
+    if (!reread) {
         status(QStringLiteral("学习专题班课程时读取课程列表失败。"));
         co_return;
     }

@@ -102,7 +102,8 @@ QCoro::Task<bool> LoginFlow::OneKeyLog(QString username)
 QCoro::Task<int> LoginFlow::loginSequence(
     QString learnerName, QString address, QString account, QString password)
 {
-    if (!co_await openLoginPage(address))
+    const bool opened = co_await openLoginPage(address);
+    if (!opened)
         co_return kPageFailed;
     m_shell.setStatus(kFilling);
     const int first = co_await D_oneKegLog(learnerName, account, password, portalName());
@@ -138,7 +139,8 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
                 co_return false;
             }
         }
-        if (!co_await tab0HasDocument()) {
+        const bool hasDocument = co_await tab0HasDocument();
+        if (!hasDocument) {
             m_shell.setStatus(kNetFailed);
             co_return false;
         }
@@ -184,7 +186,8 @@ QCoro::Task<int> LoginFlow::D_oneKegLog(
         // form test below decides.
     }
     co_await m_ctx.clock.delay(WaitTime(6000, 2000, m_ctx.pub.netSpeed));
-    if (co_await CheckReLog()) {
+    const bool formStillShown = co_await CheckReLog();
+    if (formStillShown) {
         m_shell.setStatus(kStillShownText);
         co_return kFormStillShown;
     }
@@ -286,7 +289,8 @@ QCoro::Task<> LoginFlow::reenterSpecialClass()
         int count = 0;
         for (int i = 0; links && i < links->size(); ++i) {
             if (links->at(i).text == QStringLiteral("进入") && ++count == wanted) {
-                const bool clicked = co_await m_shell.page().clickLink(0, {}, i);
+                const FramePath topDocument;
+                const bool clicked = co_await m_shell.page().clickLink(0, topDocument, i);
                 AppLog::instance().note(QStringLiteral("re-login: link %1 (enter link %2) %3")
                                             .arg(i)
                                             .arg(count)

@@ -174,7 +174,8 @@ void LoginPanel::btn_closeOneLogClick()
 
 QCoro::Task<bool> LoginPanel::loginByName(QString name)
 {
-    if (!co_await Btn_onelogClick())
+    const bool opened = co_await Btn_onelogClick();
+    if (!opened)
         co_return false;
     const int index = m_users->findText(name, Qt::MatchExactly);
     if (index < 0) {

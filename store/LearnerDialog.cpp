@@ -316,7 +316,8 @@ QCoro::Task<> LearnerDialog::xzClick()
     const Learner learner = readFields(m_xzName, m_xzUrl, m_xzUser, m_xzPass, m_xzTime);
     m_xzTime->setValue(learner.minutes);
     const QList<QWidget*> fields { m_xzName, m_xzUrl, m_xzUser, m_xzPass };
-    if (co_await refuseMissing(learner, kAddMissing, fields))
+    const bool refused = co_await refuseMissing(learner, kAddMissing, fields);
+    if (refused)
         co_return;
     bool found = false;
     if (m_store.exists(learner.name, found) != StoreStatus::Ok) {
@@ -369,7 +370,8 @@ QCoro::Task<> LearnerDialog::xgClick()
     const Learner learner = readFields(m_xgName, m_xgUrl, m_xgUser, m_xgPass, m_xgTime);
     m_xgTime->setValue(learner.minutes);
     const QList<QWidget*> fields { m_xgName, m_xgUrl, m_xgUser, m_xgPass };
-    if (co_await refuseMissing(learner, kModifyMissing, fields))
+    const bool refused = co_await refuseMissing(learner, kModifyMissing, fields);
+    if (refused)
         co_return;
     const StoreStatus status = m_store.update(chosen, learner);
     if (status == StoreStatus::Failed) {

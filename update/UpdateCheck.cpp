@@ -74,7 +74,8 @@ QCoro::Task<bool> DownloadToFile(QString address, QString fileName)
 QCoro::Task<bool> CheckForUpdate(QString address, QString dataDir)
 {
     const QString local = dataDir + QStringLiteral("update.ini");
-    if (!co_await DownloadToFile(address, local))
+    const bool downloaded = co_await DownloadToFile(address, local);
+    if (!downloaded)
         co_return false;
     const QString published = IniFile::readString(
         local, QStringLiteral("kovrel.exe"), QStringLiteral("更新日期"), UpdateCheck::DefaultDate);

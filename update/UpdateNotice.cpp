@@ -11,7 +11,8 @@ QCoro::Task<> UpdateNotice(Shell& shell, QString updateHost, QString updatePath,
     const QString address = UpdateCheck::pageUrl(updateHost, updatePath);
     if (address.isEmpty())
         co_return;
-    if (!co_await CheckForUpdate(address, dataDir))
+    const bool newer = co_await CheckForUpdate(address, dataDir);
+    if (!newer)
         co_return;
     co_await shell.message(QMessageBox::Information,
         QStringLiteral("检测到本挂机软件有更新，请到") + updateHost + QStringLiteral("中下载最新软件。"));
