@@ -97,6 +97,11 @@ QCoro::Task<> ScriptRunner::waitForStartPage()
 {
     // The start-up page load must not land on top of the login's own navigation.
     co_await m_ctx.clock.delay(1000);
+    co_await waitWhileTab0Loads();
+}
+
+QCoro::Task<> ScriptRunner::waitWhileTab0Loads()
+{
     for (int waited = 0; tab0Loading(m_shell.tabs()) && waited < PageLoadWait::kBoundMs; waited += 100)
         co_await m_ctx.clock.delay(100);
 }
@@ -126,6 +131,8 @@ QCoro::Task<bool> ScriptRunner::openPage(QString address)
 
 QCoro::Task<bool> ScriptRunner::clickLink(QString text)
 {
+    // The page the login led to may still be arriving at small time scales.
+    co_await waitWhileTab0Loads();
     const auto links = co_await m_shell.page().links(0);
     int index = -1;
     for (int i = 0; links && i < links->size() && index < 0; ++i) {

@@ -29,6 +29,7 @@ private:
     QCoro::Task<> run();
     QCoro::Task<bool> steps();
     QCoro::Task<> waitForStartPage();
+    QCoro::Task<> waitWhileTab0Loads();
     QUrl addressToOpen(const QString& address) const;
     QCoro::Task<bool> openPage(QString address);
     QCoro::Task<bool> clickLink(QString text);

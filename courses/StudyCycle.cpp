@@ -48,6 +48,8 @@ StudyCycle::StudyCycle(AppContext& ctx, Shell& shell, LoginFlow& login, CourseLi
     m_timer.setObjectName(QStringLiteral("FKTimer"));
     m_timer.setParent(this);
     m_timer.setInterval(ctx.clock.scaled(IntervalMs));
+    // A coarse timer may stretch a scaled interval by 5%, which adds up over a long run.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &StudyCycle::onTimer);
 }
 
