@@ -329,7 +329,7 @@ private slots:
         QVERIFY(store.lastError().contains(QStringLiteral("missing")));
         QCOMPARE(store.add(learner(QStringLiteral("A"))), StoreStatus::Failed);
         QVERIFY(!QFile::exists(m_path));
-        QVERIFY(QDir(m_dir.path()).isEmpty(QDir::Files | QDir::Hidden));
+        QVERIFY(QDir(m_dir.path()).isEmpty(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot));
 
         QVERIFY(create());
         QVERIFY(store.readMainURL(url));

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <optional>
+
+// The learner of the built-in demo scenario of veltrano-sim. The password is
+// the simulator's demo account on 127.0.0.1, not a secret of anyone's.
+struct DemoLearner {
+    QString name;          // 学员姓名 in the store
+    QString account;
+    QString password;
+    QString displayName;   // what the portal greets
+    int minutesPerCourse;  // 每科学习时间
+    QString homePath;      // login and home page path on the simulator
+
+    static DemoLearner get();
+};
+
+// Runs build-dir veltrano-sim with its demo scenario on a free loopback port
+// for `kovrel --demo`, and stops it when destroyed (kovrel exits).
+// Keep the object alive until start() has finished.
+class DemoPortal : public QObject {
+    Q_OBJECT
+public:
+    explicit DemoPortal(double timeScale, QString program = defaultProgram(), QObject* parent = nullptr);
+    ~DemoPortal() override;
+
+    // veltrano-sim beside the kovrel executable.
+    static QString defaultProgram();
+
+    // Starts the simulator and resolves to its base URL ("http://127.0.0.1:PORT"),
+    // or nullopt when it did not start or name its port within the time-out.
+    QCoro::Task<std::optional<QString>> start(int timeoutMs = 15000);
+    void stop();
+
+    QString baseUrl() const { return m_baseUrl; }
+    // The demo learner's login page address (学习网址).
+    QString loginUrl() const;
+    QString errorString() const { return m_error; }
+
+private:
+    std::optional<QString> takeListeningLine();
+
+    const double m_timeScale;
+    const QString m_program;
+    QProcess m_process;
+    QString m_baseUrl;
+    QString m_error;
+};

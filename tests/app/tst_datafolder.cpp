@@ -1,0 +1,182 @@
+#include "app/DataFolder.h"
+#include "store/LearnerStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("KTV#(^((*(#");
+const QString kMainUrl = QStringLiteral("http://portal.test/portal/index.action");
+constexpr auto kMinimum = LearnerStore::KdfStrength::Minimum;
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestDataFolder : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+
+    // A folder nobody can create, not even root: it would lie below a regular file.
+    QString unwritableDataDir()
+    {
+        const QString blocker = m_tmp->filePath(QStringLiteral("plain-file"));
+        writeFile(blocker, "x");
+        return blocker + QStringLiteral("/sub/");
+    }
+
+    std::unique_ptr<QProcess> startHeadless(const QString& dataDir)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProgram(QStringLiteral(KOVREL_BIN));
+        p->setArguments({QStringLiteral("--headless"), QStringLiteral("--data-dir"), dataDir,
+                         QStringLiteral("--config"), m_tmp->filePath(QStringLiteral("none.ini"))});
+        p->start();
+        return p;
+    }
+
+    static void stop(QProcess& p)
+    {
+        p.terminate();
+        if (!p.waitForFinished(10000))
+            p.kill();
+        p.waitForFinished(10000);
+    }
+
+private slots:
+    void init() { m_tmp = std::make_unique<QTemporaryDir>(); }
+
+    void pathHasATrailingSlash_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("given") << QStringLiteral("/srv/k//data") << QStringLiteral("/srv/k/data/");
+        QTest::newRow("default") << QString() << QStringLiteral("/xdg-home/pelmar/kovrel_201501/");
+    }
+
+    void pathHasATrailingSlash()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, expected);
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", "/xdg-home");
+        const QString path = DataFolder::path(option);
+        qputenv("XDG_DATA_HOME", saved);
+        QCOMPARE(path, expected);
+    }
+
+    void firstRunWritesBothFiles()
+    {
+        const QString dataDir = m_tmp->filePath(QStringLiteral("pelmar/kovrel_201501/"));
+        QCOMPARE(DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        QCOMPARE(modeOf(m_tmp->filePath(QStringLiteral("pelmar"))), 0700);
+        QCOMPARE(modeOf(dataDir), 0700);
+        QCOMPARE(modeOf(DataFolder::storePath(dataDir)), 0600);
+        QCOMPARE(modeOf(DataFolder::helpPath(dataDir)), 0600);
+        QVERIFY(DataFolder::helpPath(dataDir).endsWith(QStringLiteral("/教程.html")));
+        const QString help = QString::fromUtf8(bytesOf(DataFolder::helpPath(dataDir)));
+        QVERIFY(help.startsWith(QStringLiteral("<!DOCTYPE html>")));
+        QVERIFY(help.contains(QStringLiteral("学员管理")));
+
+        LearnerStore store(DataFolder::storePath(dataDir), kPassword);
+        QString url;
+        QVERIFY(store.readMainURL(url));
+        QCOMPARE(url, kMainUrl);
+    }
+
+    void laterRunsKeepExistingFiles()
+    {
+        const QString dataDir = m_tmp->path() + QLatin1Char('/');
+        QCOMPARE(DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        {
+            LearnerStore store(DataFolder::storePath(dataDir), kPassword);
+            Learner l;
+            l.name = l.url = l.account = QStringLiteral("kept");
+            QCOMPARE(store.add(l), StoreStatus::Ok);
+        }
+        writeFile(DataFolder::helpPath(dataDir), "an older help page");
+        const QByteArray store = bytesOf(DataFolder::storePath(dataDir));
+
+        QCOMPARE(DataFolder::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum), QStringList());
+        QCOMPARE(bytesOf(DataFolder::storePath(dataDir)), store);
+        QCOMPARE(bytesOf(DataFolder::helpPath(dataDir)), QByteArray("an older help page"));
+
+        QFile::remove(DataFolder::storePath(dataDir));
+        QCOMPARE(DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        QStringList names{QStringLiteral("<unread>")};
+        QCOMPARE(LearnerStore(DataFolder::storePath(dataDir), kPassword).namesInAddedOrder(names), StoreStatus::Ok);
+        QCOMPARE(names, QStringList());
+    }
+
+    void unwritableFolderReportsEachFile()
+    {
+        const QString dataDir = unwritableDataDir();
+        const QStringList failures = DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum);
+        QCOMPARE(failures.size(), 2);
+        QVERIFY(failures.at(0).contains(QStringLiteral("dbase.fgb")));
+        QVERIFY(failures.at(1).contains(QStringLiteral("教程.html")));
+
+        LearnerStore store(DataFolder::storePath(dataDir), kPassword);
+        QString url;
+        QVERIFY(!store.readMainURL(url));
+        QVERIFY(url.isEmpty());
+        QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("plain-file")});
+    }
+
+    void headlessStartStaysUp()
+    {
+        const QString dataDir = m_tmp->filePath(QStringLiteral("data"));
+        auto p = startHeadless(dataDir);
+        QVERIFY(p->waitForStarted(30000));
+        QByteArray out;
+        QTRY_VERIFY2_WITH_TIMEOUT((out += p->readAllStandardOutput()).contains("starting, data folder"),
+                                  out + p->readAllStandardError(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataDir + QStringLiteral("/dbase.fgb")), 60000);
+        QVERIFY(QFile::exists(dataDir + QStringLiteral("/kovrel.log")));
+        QTest::qWait(1000);
+        QCOMPARE(p->state(), QProcess::Running);
+        stop(*p);
+    }
+
+    void headlessStartReportsAFailedWriteAndGoesOn()
+    {
+        auto p = startHeadless(unwritableDataDir());
+        QVERIFY(p->waitForStarted(30000));
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p->readAllStandardOutput()).contains(QByteArray("message: ")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((out += p->readAllStandardOutput()).contains("教程.html"), 30000);
+        QVERIFY(out.contains("dbase.fgb"));
+        QTest::qWait(1000);
+        QCOMPARE(p->state(), QProcess::Running);
+        stop(*p);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataFolder)
+#include "tst_datafolder.moc"

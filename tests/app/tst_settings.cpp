@@ -1,0 +1,91 @@
+#include "app/AppLog.h"
+#include "app/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString ini() const { return m_dir.filePath(QStringLiteral("kovrel.ini")); }
+
+    void write(const QByteArray& text)
+    {
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    QString log() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("kovrel.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("KOVREL_DB_PASSWORD");
+        AppLog::instance().openFile(m_dir.path());
+    }
+
+    void missingFileGivesDefaults()
+    {
+        const Settings s = Settings::load(m_dir.filePath(QStringLiteral("absent.ini")));
+        QCOMPARE(s.portalHost, QStringLiteral("portal.veltrano.example"));
+        QCOMPARE(s.storePassword, QStringLiteral("KTV#(^((*(#"));
+        QCOMPARE(s.captionSuffix, QStringLiteral("kovrel"));
+        QCOMPARE(s.timeScale, 1.0);
+        QVERIFY(s.updateHost.isEmpty());
+        QCOMPARE(s.portalIndexUrl(), QStringLiteral("http://portal.veltrano.example/portal/index.action"));
+    }
+
+    void garbageFallsBackWithALogLine_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("host with a path") << QByteArray("[portal]\nhost=evil.example/x\n") << "portal/host";
+        QTest::newRow("host with blanks") << QByteArray("[portal]\nhost=a b\n") << "portal/host";
+        QTest::newRow("scale not a number") << QByteArray("[clock]\ntimeScale=fast\n") << "clock/timeScale";
+        QTest::newRow("scale negative") << QByteArray("[clock]\ntimeScale=-2\n") << "clock/timeScale";
+        QTest::newRow("update host garbage") << QByteArray("[update]\nhost=http://x/y\n") << "update/host";
+        QTest::newRow("empty store password") << QByteArray("[store]\npassword=\n") << "store/password";
+    }
+
+    void garbageFallsBackWithALogLine()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, key);
+        write(text);
+        const qsizetype logBefore = log().size();
+        const Settings s = Settings::load(ini());
+        const Settings defaults;
+        QCOMPARE(s.portalHost, defaults.portalHost);
+        QCOMPARE(s.timeScale, defaults.timeScale);
+        QCOMPARE(s.updateHost, defaults.updateHost);
+        QCOMPARE(s.storePassword, defaults.storePassword);
+        QVERIFY2(log().mid(logBefore).contains(key), qPrintable(log()));
+    }
+
+    void goodValuesAreTaken()
+    {
+        write("[portal]\nhost=127.0.0.1:8080\n[clock]\ntimeScale=0.01\n[ui]\ncaptionSuffix=测试\n"
+              "[store]\npassword=ini-pass\n");
+        Settings s = Settings::load(ini());
+        QCOMPARE(s.portalHost, QStringLiteral("127.0.0.1:8080"));
+        QCOMPARE(s.timeScale, 0.01);
+        QCOMPARE(s.captionSuffix, QStringLiteral("测试"));
+        QCOMPARE(s.storePassword, QStringLiteral("ini-pass"));
+        qputenv("KOVREL_DB_PASSWORD", "env-pass");
+        s = Settings::load(ini());
+        qunsetenv("KOVREL_DB_PASSWORD");
+        QCOMPARE(s.storePassword, QStringLiteral("env-pass"));
+        QVERIFY(!log().contains(QStringLiteral("ini-pass")) && !log().contains(QStringLiteral("env-pass")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

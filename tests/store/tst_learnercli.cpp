@@ -1,0 +1,213 @@
+#include "store/LearnerStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kPassword = QStringLiteral("KTV#(^((*(#");
+const QByteArray kSecret = QByteArrayLiteral("Cli-Secret-7x");
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLearnerCli : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    QString m_store;
+
+    QStringList common() const
+    {
+        return {QStringLiteral("--data-dir"), m_data, QStringLiteral("--config"), m_dir->filePath("none.ini")};
+    }
+
+    QProcess* start(const QStringList& args, const QByteArray& input, const QByteArray& dbPassword = {})
+    {
+        auto* p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("KOVREL_DB_PASSWORD"));
+        if (!dbPassword.isEmpty())
+            env.insert(QStringLiteral("KOVREL_DB_PASSWORD"), QString::fromUtf8(dbPassword));
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(KOVREL_BIN), args);
+        p->write(input);
+        p->closeWriteChannel();
+        return p;
+    }
+
+    static Run finish(QProcess* p)
+    {
+        Run r;
+        if (!p->waitForFinished(120000))
+            p->kill();
+        r.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+        r.out = QString::fromUtf8(p->readAllStandardOutput());
+        r.err = QString::fromUtf8(p->readAllStandardError());
+        p->deleteLater();
+        return r;
+    }
+
+    Run kovrel(const QStringList& args, const QByteArray& input = {}, const QByteArray& dbPassword = {})
+    {
+        return finish(start(args, input, dbPassword));
+    }
+
+    void seedStore()
+    {
+        QVERIFY(LearnerStore::createIfMissing(m_store, kPassword, QStringLiteral("http://p/portal/index.action"),
+                                              LearnerStore::KdfStrength::Minimum, nullptr));
+        LearnerStore store(m_store, kPassword);
+        Learner dup;
+        dup.name = QStringLiteral("dup");
+        dup.url = dup.account = QStringLiteral("x");
+        QCOMPARE(store.add(dup), StoreStatus::Ok);
+    }
+
+    Learner stored(const QString& name)
+    {
+        LearnerStore store(m_store, kPassword);
+        Learner l;
+        l.name = QStringLiteral("<not found>");
+        store.find(name, l);
+        return l;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_data = m_dir->filePath(QStringLiteral("data"));
+        m_store = m_data + QStringLiteral("/dbase.fgb");
+        QDir().mkpath(m_data);
+    }
+
+    void addListRemove()
+    {
+        // Options may stand before or after the subcommand.
+        Run r = kovrel(common() + QStringList{"learners", "add", " 张 三 ", "--url", " http://p/login ", "--account",
+                                              "acc", "--minutes", "5"},
+                       kSecret + "\n");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!r.out.contains(QString::fromUtf8(kSecret)) && !r.err.contains(QString::fromUtf8(kSecret)));
+        r = kovrel(QStringList{"learners", "add", "B", "--url", "u", "--account", "b", "--minutes", "20000"}
+                       + common(),
+                   "\n");
+        QCOMPARE(r.exitCode, 0);
+        r = kovrel(QStringList{"learners", "add", "A", "--url", "u", "--account", "a", "--minutes", "x"} + common());
+        QCOMPARE(r.exitCode, 0);
+
+        r = kovrel(common() + QStringList{"learners", "list"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("张 三\nB\nA\n"));
+
+        const Learner zs = stored(QStringLiteral("张 三"));
+        QCOMPARE(zs.url, QStringLiteral("http://p/login"));
+        QCOMPARE(zs.password, QString::fromUtf8(kSecret));
+        QCOMPARE(zs.minutes, 10);
+        QCOMPARE(stored(QStringLiteral("B")).minutes, 10000);
+        QCOMPARE(stored(QStringLiteral("B")).password, QString());
+        QCOMPARE(stored(QStringLiteral("A")).minutes, 10);
+        QVERIFY(!bytesOf(m_store).contains(kSecret));
+
+        r = kovrel(common() + QStringList{"learners", "remove", "B"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(kovrel(common() + QStringList{"learners", "list"}).out, QStringLiteral("张 三\nA\n"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QByteArray>("dbPassword");
+        QTest::addColumn<QString>("reason");
+        const QStringList full{"--url", "u", "--account", "a"};
+        QTest::newRow("no subcommand") << QStringList{"learners"} << QByteArray() << "list, add or remove";
+        QTest::newRow("unknown subcommand") << QStringList{"learners", "frob"} << QByteArray() << "unknown command";
+        QTest::newRow("add without name") << QStringList{"learners", "add"} + full << QByteArray() << "wrong number";
+        QTest::newRow("name with two words") << QStringList{"learners", "add", "a", "b"} + full << QByteArray()
+                                             << "wrong number";
+        QTest::newRow("blank name") << QStringList{"learners", "add", "  "} + full << QByteArray() << "learner name";
+        QTest::newRow("missing url") << QStringList{"learners", "add", "n", "--account", "a"} << QByteArray()
+                                     << "--url";
+        QTest::newRow("blank account") << QStringList{"learners", "add", "n", "--url", "u", "--account", " "}
+                                       << QByteArray() << "--account";
+        QTest::newRow("name too long") << QStringList{"learners", "add", QString(51, QLatin1Char('n'))} + full
+                                       << QByteArray() << "too long";
+        QTest::newRow("duplicate name") << QStringList{"learners", "add", " dup "} + full << QByteArray()
+                                        << "exists already";
+        QTest::newRow("remove unknown") << QStringList{"learners", "remove", "nobody"} << QByteArray()
+                                        << "no learner named nobody";
+        QTest::newRow("wrong database password") << QStringList{"learners", "add", "n"} + full
+                                                 << QByteArray("not the password") << "wrong database password";
+        QTest::newRow("list under wrong password") << QStringList{"learners", "list"}
+                                                   << QByteArray("not the password") << "wrong database password";
+    }
+
+    void refusals()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QByteArray, dbPassword);
+        QFETCH(QString, reason);
+        seedStore();
+        const QByteArray before = bytesOf(m_store);
+
+        const Run r = kovrel(common() + words, kSecret + "\n", dbPassword);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.contains(QString::fromUtf8(kSecret)));
+        QCOMPARE(bytesOf(m_store), before);
+    }
+
+    void refusalOnAFreshFolderWritesNothing()
+    {
+        const Run r = kovrel(common() + QStringList{"learners", "add", "n", "--url", "u"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
+
+    void concurrentAddsLoseNothing()
+    {
+        // Starting on a missing file also races the creation of dbase.fgb.
+        std::vector<QProcess*> running;
+        QStringList expected;
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QStringLiteral("learner%1").arg(i);
+            expected << name;
+            running.push_back(start(common() + QStringList{"learners", "add", name, "--url", "u", "--account", name},
+                                    "pw\n"));
+        }
+        for (QProcess* p : running) {
+            const Run r = finish(p);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        }
+        const Run list = kovrel(common() + QStringList{"learners", "list"});
+        QCOMPARE(list.exitCode, 0);
+        QStringList names = list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        names.sort();
+        QCOMPARE(names, expected);
+        QCOMPARE(QDir(m_data).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"dbase.fgb", "kovrel.log", QStringLiteral("教程.html")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLearnerCli)
+#include "tst_learnercli.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <memory>
+
+// Runs veltrano-sim for one test: a scenario given as JSON text (empty: the
+// built-in demo), a free port on 127.0.0.1, and blocking access to the
+// simulator's state and control endpoints. The process ends with the object.
+//
+//     SimServer sim(R"({"users":[{"account":"a","password":"p"}]})");
+//     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+//     ... sim.url("/portal/index.action") ... sim.user("a")["loginsOk"] ...
+class SimServer {
+public:
+    explicit SimServer(QByteArray scenarioJson = {}, double timeScale = 0.01, QStringList extraArgs = {});
+    ~SimServer();
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    // Starts the process and waits for its "listening on" line.
+    bool start(int timeoutMs = 30000);
+    void stop();
+    QString errorString() const { return m_error; }
+
+    int port() const { return m_port; }
+    QString host() const;                         // "127.0.0.1:PORT"
+    QString baseUrl() const;                      // "http://127.0.0.1:PORT"
+    QString url(const QString& path) const;       // baseUrl() + path
+
+    // GET /__sim/state; empty when the simulator does not answer.
+    QJsonObject state() const;
+    QJsonObject user(const QString& account) const;
+    // The course of that user named `name` (list or class course); empty when absent.
+    QJsonObject course(const QString& account, const QString& name) const;
+
+    bool expire(const QString& account) const;
+    bool setStalled(const QString& account, const QString& course, bool on) const;
+    bool setProgress(const QString& account, const QString& course, int percent) const;
+
+    // Status of a bare POST to `pathAndQuery` (0 when it failed).
+    int post(const QString& pathAndQuery) const;
+    static QString program();
+
+private:
+    QByteArray m_scenario;
+    double m_timeScale;
+    QStringList m_extraArgs;
+    std::unique_ptr<QTemporaryFile> m_file;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};

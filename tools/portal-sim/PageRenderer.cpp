@@ -1,0 +1,209 @@
+#include "PageRenderer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString esc(const QString& s)
+{
+    return s.toHtmlEscaped();
+}
+
+const char* const kStyle = R"(<style>
+body { font-family: sans-serif; font-size: 14px; margin: 12px; }
+.pre { white-space: pre; }
+.top { background: #1d5fa8; color: #fff; padding: 6px; }
+.top a { color: #fff; }
+.nav { margin: 8px 0; }
+table { border-collapse: collapse; margin: 8px 0; }
+td, th { border: 1px solid #999; padding: 3px 8px; }
+.start a { display: inline-block; margin: 6px; }
+</style>)";
+
+} // namespace
+
+QString PageRenderer::jsString(const QString& s)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    QString lit = QString::fromUtf8(json.mid(1, json.size() - 2));
+    return lit.replace(QLatin1String("</"), QLatin1String("<\\/"));
+}
+
+QString PageRenderer::dialogScript(const QString& kind, const QString& text)
+{
+    const QString call = kind == QLatin1String("confirm") ? QStringLiteral("confirm") : QStringLiteral("alert");
+    return QStringLiteral("<script>%1(%2);</script>").arg(call, jsString(text));
+}
+
+QString PageRenderer::document(const QString& title, const QString& head, const QString& body)
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>%2%3</head>\n"
+                          "<body>\n%4\n</body></html>\n")
+        .arg(esc(title), QString::fromUtf8(kStyle), head, body);
+}
+
+QString PageRenderer::login(const QString& notice)
+{
+    const QString body = QStringLiteral(
+        "<h2>Veltrano 继续教育学习平台</h2>\n"
+        "<p class=\"notice\">%1</p>\n"
+        "<form id=\"loginForm\" name=\"loginForm\" method=\"post\" action=\"/portal/login.action\">\n"
+        "<table>\n"
+        "<tr><td>用户名</td><td><input type=\"text\" id=\"loginName\" name=\"loginName\"></td></tr>\n"
+        "<tr><td><span class=\"pre\">密   码</span></td>"
+        "<td><input type=\"password\" id=\"pass\" name=\"pass\"></td></tr>\n"
+        "<tr><td></td><td><button type=\"submit\"><span class=\"pre\">登 录</span></button></td></tr>\n"
+        "</table>\n</form>")
+                             .arg(esc(notice));
+    return document(QStringLiteral("Veltrano 学习平台 - 登录"), {}, body);
+}
+
+QString PageRenderer::loggedIn(const UserState& user, const QString& title, const QString& content)
+{
+    // The greeting reads "欢迎您:" + name + "个人中心" with nothing in between,
+    // because kovrel takes the name as the text between those two markers.
+    const QString body = QStringLiteral(
+        "<div class=\"top\"><a href=\"/portal/logout.action\">退出系统</a> "
+        "欢迎您:%1<a href=\"/portal/index.action\">个人中心</a> "
+        "<span>每年规定总学时：90学时</span></div>\n"
+        "<div class=\"nav\"><a href=\"/portal/index.action\">首页</a> | "
+        "<a href=\"/portal/courses.action\">未完成课程</a> | "
+        "<a href=\"/portal/classes.action\">我的专题班</a></div>\n%2")
+                             .arg(esc(user.displayName), content);
+    return document(title, {}, body);
+}
+
+QString PageRenderer::classList(const UserState& user)
+{
+    // The first "进入" is not a class: class N is the (N+1)-th "进入" link.
+    QString rows = QStringLiteral(
+        "<tr><td>专题班学习须知</td><td><a href=\"/portal/notice.action\" target=\"_blank\">进入</a></td></tr>\n");
+    for (int i = 0; i < int(user.classes.size()); ++i)
+        rows += QStringLiteral("<tr><td>%1</td><td><a href=\"/portal/class.action?id=%2\" target=\"_blank\">进入</a></td></tr>\n")
+                    .arg(esc(user.classes[i].name), QString::number(i + 1));
+    return QStringLiteral("<h3>我的专题班</h3>\n<table class=\"classes\">\n<tr><th>专题班名称</th><th>操作</th></tr>\n%1</table>")
+        .arg(rows);
+}
+
+QString PageRenderer::index(const UserState& user)
+{
+    const QString content = QStringLiteral("<p>欢迎使用 Veltrano 继续教育学习平台。您有 %1 门未完成课程。</p>\n%2")
+                                .arg(QString::number(user.listCourses().size()), classList(user));
+    return loggedIn(user, QStringLiteral("Veltrano 学习平台 - 首页"), content);
+}
+
+QString PageRenderer::playLink(const CourseState& course, int row)
+{
+    const QString url = QStringLiteral("/portal/player.action?course=%1").arg(course.id);
+    const bool blank = course.spec.openBy == OpenBy::Blank
+                       || (course.spec.openBy == OpenBy::Alternate && row % 2 == 0);
+    if (blank)
+        return QStringLiteral("<a href=\"%1\" target=\"_blank\">播放</a>").arg(url);
+    return QStringLiteral("<a href=\"#\" onclick=\"window.open('%1', '_blank'); return false;\">播放</a>").arg(url);
+}
+
+QString PageRenderer::courseTable(const QString& caption, const std::vector<const CourseState*>& courses)
+{
+    QString rows;
+    for (int i = 0; i < int(courses.size()); ++i) {
+        const CourseState& c = *courses[i];
+        rows += QStringLiteral("<tr><td>%1</td><td>视频</td><td>%2分钟</td><td>主讲教师</td><td>%3</td><td>%4</td></tr>\n")
+                    .arg(esc(c.spec.name), QString::number(c.spec.requiredMinutes), c.percentText(), playLink(c, i));
+    }
+    return QStringLiteral("<table class=\"courses\">\n<tr><td colspan=\"6\">%1</td></tr>\n"
+                          "<tr><th>课件名称</th><th>课件类型</th><th>学时</th><th>主讲</th><th>学习进度</th><th>操作</th></tr>\n"
+                          "%2</table>")
+        .arg(esc(caption), rows);
+}
+
+QString PageRenderer::courses(const UserState& user)
+{
+    const auto list = user.listCourses();
+    const QString content = list.empty()
+        ? QStringLiteral("<p>您没有未完成的课程。</p>")
+        : courseTable(QStringLiteral("未完成课程（共%1门）").arg(list.size()), list);
+    return loggedIn(user, QStringLiteral("Veltrano 学习平台 - 未完成课程"), content);
+}
+
+QString PageRenderer::classes(const UserState& user)
+{
+    return loggedIn(user, QStringLiteral("Veltrano 学习平台 - 我的专题班"), classList(user));
+}
+
+QString PageRenderer::classPage(const UserState& user, int classIndex)
+{
+    const QString& name = user.classes[classIndex].name;
+    const QString content = QStringLiteral("<h3>我的专题班：%1</h3>\n%2")
+                                .arg(esc(name), courseTable(QStringLiteral("专题班课程"), user.classCourses(classIndex)));
+    return loggedIn(user, QStringLiteral("我的专题班 - ") + name, content);
+}
+
+QString PageRenderer::notice(const UserState& user)
+{
+    return loggedIn(user, QStringLiteral("专题班学习须知"),
+                    QStringLiteral("<h3>专题班学习须知</h3><p>请按时完成专题班全部课程。</p>"));
+}
+
+QString PageRenderer::player(const CourseState& course, const QString& playerToken)
+{
+    const QString head = QStringLiteral(
+        "<script>window.addEventListener('beforeunload', function (e) {\n"
+        "  e.preventDefault(); e.returnValue = '是否退出正在观看的课件'; return e.returnValue; });</script>");
+    const QString object = course.spec.objectFirst
+        ? QStringLiteral("<object type=\"application/x-shockwave-flash\" width=\"468\" height=\"60\">"
+                         "<param name=\"movie\" value=\"banner.swf\"><span>课程公告</span></object>\n")
+        : QString();
+    const QString body = QStringLiteral("<h3>%1</h3>\n%2<iframe id=\"coursewareFrame\" name=\"coursewareFrame\" "
+                                        "src=\"/portal/player/frame.action?player=%3\" width=\"900\" height=\"560\"></iframe>")
+                             .arg(esc(course.spec.name), object, playerToken);
+    return document(course.spec.name + QStringLiteral(" - 课程学习"), head, body);
+}
+
+QString PageRenderer::startLinks(const CourseState& course)
+{
+    QString links;
+    const QStringList& which = course.spec.startLinks;
+    if (which.contains(QLatin1String("play")))
+        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart();\"><img src=\"images/play.png\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
+    if (which.contains(QLatin1String("enter")))
+        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart();\"><img src=\"images/enter-gray.gif\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
+    if (which.contains(QLatin1String("text")))
+        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart();\">进入课程</a>\n");
+    return QStringLiteral("<div class=\"start\">\n%1</div>").arg(links);
+}
+
+QString PageRenderer::frame(const CourseState& course, const QString& playerToken, int heartbeatMs)
+{
+    // Chromium quotes attribute values when it serialises markup, so the
+    // flash variant also carries the literal text "id=myFlash" in its vars.
+    const QString markers = course.spec.flashMarker
+        ? QStringLiteral("<div id=\"myFlash\" data-flashvars=\"id=myFlash\">课件加载中</div>")
+        : QStringLiteral("<h4>教师简介</h4><p>主讲教师从事本领域教学多年。</p>\n"
+                         "<h4>课程简介</h4><p>%1</p>").arg(esc(course.spec.name));
+    const QString script = QStringLiteral(
+        "<script>\n"
+        "var kvStarted = false;\n"
+        "function kvPost(what) {\n"
+        "  return fetch('/portal/player/' + what + '.action?player=%1', {method: 'POST', credentials: 'same-origin'})\n"
+        "    .then(function (r) { return r.text(); })\n"
+        "    .then(function (t) { if (t) document.getElementById('kvStatus').textContent = t; })\n"
+        "    .catch(function () {});\n"
+        "}\n"
+        "function kvStart() {\n"
+        "  kvPost('start');\n"
+        "  if (!kvStarted) { kvStarted = true; setInterval(function () { kvPost('heartbeat'); }, %2); }\n"
+        "  return false;\n"
+        "}\n"
+        "</script>")
+                               .arg(playerToken)
+                               .arg(heartbeatMs);
+    const QString body = QStringLiteral("%1\n<div id=\"kvStatus\">未开始学习</div>\n%2\n%3")
+                             .arg(startLinks(course), markers, script);
+    return document(QStringLiteral("课件"), {}, body);
+}
+
+QString PageRenderer::message(int status, const QString& text)
+{
+    return document(QString::number(status), {}, QStringLiteral("<h1>%1</h1><p>%2</p>").arg(QString::number(status), esc(text)));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PortalState.h"
+
+#include <QString>
+
+// The portal's pages. Only the ids, marker texts, table layout and link texts
+// matter to kovrel; the rest is there to look like a portal in the demo.
+class PageRenderer {
+public:
+    static QString login(const QString& notice);
+    static QString index(const UserState& user);
+    static QString courses(const UserState& user);
+    static QString classes(const UserState& user);
+    static QString classPage(const UserState& user, int classIndex);
+    static QString notice(const UserState& user);
+    static QString player(const CourseState& course, const QString& playerToken);
+    static QString frame(const CourseState& course, const QString& playerToken, int heartbeatMs);
+    static QString message(int status, const QString& text);
+
+    // A JavaScript string literal that is safe inside a <script> element.
+    static QString jsString(const QString& s);
+    static QString dialogScript(const QString& kind, const QString& text);
+
+private:
+    static QString document(const QString& title, const QString& head, const QString& body);
+    static QString loggedIn(const UserState& user, const QString& title, const QString& content);
+    static QString classList(const UserState& user);
+    static QString courseTable(const QString& caption, const std::vector<const CourseState*>& courses);
+    static QString playLink(const CourseState& course, int row);
+    static QString startLinks(const CourseState& course);
+};

@@ -1,0 +1,326 @@
+#include "PortalServer.h"
+
+#include "PageRenderer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringEncoder>
+
+#include <thread>
+
+namespace {
+
+const char* const kCookie = "JSESSIONID";
+const char* const kHtml = "text/html; charset=utf-8";
+
+// A pattern ending in "*" matches every path that starts with the rest.
+bool pathMatches(const QString& pattern, const std::string& path)
+{
+    const QString p = QString::fromStdString(path);
+    if (pattern.endsWith(QLatin1Char('*')))
+        return p.startsWith(pattern.chopped(1));
+    return p == pattern;
+}
+
+QString param(const httplib::Request& req, const char* key)
+{
+    return QString::fromStdString(req.get_param_value(key));
+}
+
+std::optional<QString> cookieValue(const httplib::Request& req, const QString& name)
+{
+    const QString header = QString::fromStdString(req.get_header_value("Cookie"));
+    for (const QString& part : header.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString kv = part.trimmed();
+        if (kv.startsWith(name + QLatin1Char('=')))
+            return kv.mid(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+void sendText(httplib::Response& res, int status, const QString& text)
+{
+    res.status = status;
+    res.set_content(text.toStdString(), "text/plain; charset=utf-8");
+}
+
+// 1x1 images: the player's start links are recognised by their file names.
+const QByteArray& playPng()
+{
+    static const QByteArray bytes = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    return bytes;
+}
+
+const QByteArray& enterGif()
+{
+    static const QByteArray bytes = QByteArray::fromBase64("R0lGODlhAQABAIAAAKqqqv///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
+    return bytes;
+}
+
+} // namespace
+
+PortalServer::PortalServer(const Scenario& scenario, const SimClock& clock)
+    : m_scenario(scenario)
+    , m_clock(clock)
+    , m_state(scenario, clock)
+    , m_dialogUsed(scenario.dialogs.size(), 0)
+    , m_errorUsed(scenario.errors.size(), 0)
+{
+    // Browsers keep several connections alive per tab; each holds a worker.
+    m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // An idle kept-alive connection holds up stopping for this long.
+    m_server.set_keep_alive_timeout(2);
+    m_server.set_pre_routing_handler([this](const Request& req, Response& res) { return preRoute(req, res); });
+    addControlRoutes();
+    addPlayerRoutes();
+    addPortalRoutes();
+}
+
+int PortalServer::bind(int port)
+{
+    if (port == 0)
+        return m_server.bind_to_any_port("127.0.0.1");
+    return m_server.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+bool PortalServer::listen()
+{
+    return m_server.listen_after_bind();
+}
+
+void PortalServer::stop()
+{
+    m_server.stop();
+}
+
+bool PortalServer::takeFault(int& used, int times)
+{
+    if (times > 0 && used >= times)
+        return false;
+    ++used;
+    return true;
+}
+
+httplib::Server::HandlerResponse PortalServer::preRoute(const Request& req, Response& res)
+{
+    if (req.path.rfind("/__sim/", 0) == 0)
+        return httplib::Server::HandlerResponse::Unhandled;
+    int delayMs = 0;
+    std::optional<int> errorStatus;
+    {
+        std::lock_guard lock(m_faultMutex);
+        ++m_hits[req.path];
+        for (const SlowFault& f : m_scenario.slow)
+            if (pathMatches(f.path, req.path))
+                delayMs = std::max(delayMs, f.delayMs);
+        for (size_t i = 0; i < m_scenario.errors.size() && !errorStatus; ++i) {
+            const ErrorFault& f = m_scenario.errors[i];
+            if (pathMatches(f.path, req.path) && takeFault(m_errorUsed[i], f.times))
+                errorStatus = f.status;
+        }
+    }
+    if (delayMs > 0)
+        std::this_thread::sleep_for(m_clock.realMs(delayMs));
+    if (!errorStatus)
+        return httplib::Server::HandlerResponse::Unhandled;
+    res.status = *errorStatus;
+    res.set_content(PageRenderer::message(*errorStatus, QStringLiteral("服务器忙，请稍后再试。")).toStdString(), kHtml);
+    return httplib::Server::HandlerResponse::Handled;
+}
+
+std::optional<QString> PortalServer::liveUser(const Request& req) const
+{
+    const std::optional<QString> token = cookieValue(req, QLatin1String(kCookie));
+    return token ? m_state.sessionUser(*token) : std::nullopt;
+}
+
+std::optional<UserState> PortalServer::requireUser(const Request& req, Response& res)
+{
+    const std::optional<QString> account = liveUser(req);
+    std::optional<UserState> user = account ? m_state.user(*account) : std::nullopt;
+    if (!user)
+        sendLogin(req, res, QString());
+    return user;
+}
+
+void PortalServer::sendHtml(const Request& req, Response& res, const QString& html)
+{
+    QString page = html;
+    {
+        std::lock_guard lock(m_faultMutex);
+        for (size_t i = 0; i < m_scenario.dialogs.size(); ++i) {
+            const DialogFault& f = m_scenario.dialogs[i];
+            if (pathMatches(f.path, req.path) && takeFault(m_dialogUsed[i], f.times))
+                page.replace(QLatin1String("</body>"), PageRenderer::dialogScript(f.kind, f.text) + QLatin1String("</body>"));
+        }
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page.toStdString(), kHtml);
+}
+
+void PortalServer::sendLogin(const Request& req, Response& res, const QString& notice)
+{
+    sendHtml(req, res, PageRenderer::login(notice));
+}
+
+void PortalServer::login(const Request& req, Response& res)
+{
+    const std::optional<QString> token = m_state.login(param(req, "loginName").trimmed(), param(req, "pass"));
+    if (!token) {
+        sendLogin(req, res, QStringLiteral("用户名或密码错误，请重新输入。"));
+        return;
+    }
+    res.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Lax")
+                                     .arg(QLatin1String(kCookie), *token)
+                                     .toStdString());
+    res.set_redirect("/portal/index.action", 303);
+}
+
+void PortalServer::addPortalRoutes()
+{
+    m_server.Get("/", [](const Request&, Response& res) { res.set_redirect("/portal/index.action"); });
+    m_server.Get("/portal/login.action", [this](const Request& req, Response& res) { sendLogin(req, res, {}); });
+    m_server.Post("/portal/login.action", [this](const Request& req, Response& res) { login(req, res); });
+    m_server.Get("/portal/logout.action", [this](const Request& req, Response& res) {
+        if (const auto token = cookieValue(req, QLatin1String(kCookie)))
+            m_state.logout(*token);
+        res.set_redirect("/portal/login.action");
+    });
+    const auto page = [this](QString (*render)(const UserState&)) {
+        return [this, render](const Request& req, Response& res) {
+            if (const auto user = requireUser(req, res))
+                sendHtml(req, res, render(*user));
+        };
+    };
+    m_server.Get("/portal/index.action", page(&PageRenderer::index));
+    m_server.Get("/portal/courses.action", page(&PageRenderer::courses));
+    m_server.Get("/portal/classes.action", page(&PageRenderer::classes));
+    m_server.Get("/portal/notice.action", page(&PageRenderer::notice));
+    m_server.Get("/portal/class.action", [this](const Request& req, Response& res) {
+        const auto user = requireUser(req, res);
+        if (!user)
+            return;
+        const int index = param(req, "id").toInt() - 1;
+        if (index < 0 || index >= int(user->classes.size())) {
+            res.status = 404;
+            sendHtml(req, res, PageRenderer::message(404, QStringLiteral("没有这个专题班。")));
+            return;
+        }
+        sendHtml(req, res, PageRenderer::classPage(*user, index));
+    });
+    m_server.Get(".*", [this](const Request& req, Response& res) {
+        if (QString::fromStdString(req.path) == m_scenario.update.path) {
+            sendUpdate(res);
+            return;
+        }
+        res.status = 404;
+        sendHtml(req, res, PageRenderer::message(404, QStringLiteral("页面不存在。")));
+    });
+}
+
+void PortalServer::openPlayer(const Request& req, Response& res)
+{
+    const auto user = requireUser(req, res);
+    if (!user)
+        return;
+    const int id = param(req, "course").toInt();
+    const std::optional<QString> token = m_state.openPlayer(user->account, id);
+    if (!token) {
+        res.status = 404;
+        sendHtml(req, res, PageRenderer::message(404, QStringLiteral("没有这门课程。")));
+        return;
+    }
+    sendHtml(req, res, PageRenderer::player(*user->course(id), *token));
+}
+
+void PortalServer::openFrame(const Request& req, Response& res)
+{
+    const auto user = requireUser(req, res);
+    if (!user)
+        return;
+    const QString token = param(req, "player");
+    const std::optional<int> id = m_state.playerCourse(token);
+    const CourseState* course = id ? user->course(*id) : nullptr;
+    if (!course) {
+        res.status = 404;
+        sendHtml(req, res, PageRenderer::message(404, QStringLiteral("课件不存在。")));
+        return;
+    }
+    sendHtml(req, res, PageRenderer::frame(*course, token, m_state.heartbeatRealMs()));
+}
+
+void PortalServer::playerPost(const Request& req, Response& res, bool start)
+{
+    const QString token = param(req, "player");
+    const std::optional<QString> account = liveUser(req);
+    const bool ok = start ? account && m_state.startPlayer(*account, token) : m_state.heartbeat(account, token);
+    if (!ok) {
+        sendText(res, 403, QStringLiteral("登录已失效，学习时间不计。"));
+        return;
+    }
+    const std::optional<UserState> user = m_state.user(*account);
+    const std::optional<int> id = m_state.playerCourse(token);
+    const CourseState* course = user && id ? user->course(*id) : nullptr;
+    sendText(res, 200, QStringLiteral("正在学习，学习进度 %1").arg(course ? course->percentText() : QString()));
+}
+
+void PortalServer::addPlayerRoutes()
+{
+    m_server.Get("/portal/player.action", [this](const Request& req, Response& res) { openPlayer(req, res); });
+    m_server.Get("/portal/player/frame.action", [this](const Request& req, Response& res) { openFrame(req, res); });
+    m_server.Post("/portal/player/start.action",
+                  [this](const Request& req, Response& res) { playerPost(req, res, true); });
+    m_server.Post("/portal/player/heartbeat.action",
+                  [this](const Request& req, Response& res) { playerPost(req, res, false); });
+    m_server.Get(R"(.*/images/play\.png)", [](const Request&, Response& res) {
+        res.set_content(playPng().toStdString(), "image/png");
+    });
+    m_server.Get(R"(.*/images/enter-gray\.gif)", [](const Request&, Response& res) {
+        res.set_content(enterGif().toStdString(), "image/gif");
+    });
+}
+
+void PortalServer::sendUpdate(Response& res) const
+{
+    const UpdatePage& u = m_scenario.update;
+    const QString text = QStringLiteral("[kovrel.exe]\r\n更新日期=%1\r\n").arg(u.date);
+    if (u.encoding == QLatin1String("gb18030")) {
+        QStringEncoder encoder("GB18030");
+        const QByteArray bytes = encoder.encode(text);
+        res.set_content(bytes.toStdString(), "text/plain; charset=gb18030");
+        return;
+    }
+    res.set_content(text.toStdString(), "text/plain; charset=utf-8");
+}
+
+void PortalServer::sendState(Response& res) const
+{
+    QJsonObject state = m_state.toJson();
+    QJsonObject hits;
+    {
+        std::lock_guard lock(m_faultMutex);
+        for (const auto& [path, n] : m_hits)
+            hits.insert(QString::fromStdString(path), n);
+    }
+    state.insert(QStringLiteral("hits"), hits);
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(QJsonDocument(state).toJson(QJsonDocument::Indented).toStdString(), "application/json");
+}
+
+void PortalServer::addControlRoutes()
+{
+    m_server.Get("/__sim/state", [this](const Request&, Response& res) { sendState(res); });
+    const auto answer = [](Response& res, bool ok) {
+        sendText(res, ok ? 200 : 404, ok ? QStringLiteral("ok") : QStringLiteral("no such user or course"));
+    };
+    m_server.Post("/__sim/expire", [this, answer](const Request& req, Response& res) {
+        answer(res, m_state.expireUser(param(req, "user")));
+    });
+    m_server.Post("/__sim/stall", [this, answer](const Request& req, Response& res) {
+        answer(res, m_state.setStalled(param(req, "user"), param(req, "course"), param(req, "on") != QLatin1String("0")));
+    });
+    m_server.Post("/__sim/progress", [this, answer](const Request& req, Response& res) {
+        answer(res, m_state.setPercent(param(req, "user"), param(req, "course"), param(req, "percent").toInt()));
+    });
+}

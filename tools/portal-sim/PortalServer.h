@@ -1,0 +1,58 @@
+#pragma once
+
+#include "PortalState.h"
+#include "Scenario.h"
+#include "SimClock.h"
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+// The portal over HTTP on 127.0.0.1, with the scenario's faults and the
+// /__sim/ endpoints that let tests see and steer what happened.
+class PortalServer {
+public:
+    PortalServer(const Scenario& scenario, const SimClock& clock);
+
+    // The bound port (a free one for 0), or -1.
+    int bind(int port);
+    // Serves until stop(); false when serving failed.
+    bool listen();
+    void stop();
+    bool isRunning() const { return m_server.is_running(); }
+
+private:
+    using Request = httplib::Request;
+    using Response = httplib::Response;
+
+    void addPortalRoutes();
+    void addPlayerRoutes();
+    void addControlRoutes();
+    httplib::Server::HandlerResponse preRoute(const Request& req, Response& res);
+    bool takeFault(int& used, int times);
+
+    std::optional<QString> liveUser(const Request& req) const;
+    // The logged-in user, or nullopt after answering with the login page.
+    std::optional<UserState> requireUser(const Request& req, Response& res);
+    void sendHtml(const Request& req, Response& res, const QString& html);
+    void sendLogin(const Request& req, Response& res, const QString& notice);
+    void login(const Request& req, Response& res);
+    void openPlayer(const Request& req, Response& res);
+    void openFrame(const Request& req, Response& res);
+    void playerPost(const Request& req, Response& res, bool start);
+    void sendUpdate(Response& res) const;
+    void sendState(Response& res) const;
+
+    const Scenario m_scenario;
+    const SimClock& m_clock;
+    PortalState m_state;
+    httplib::Server m_server;
+    mutable std::mutex m_faultMutex;
+    std::vector<int> m_dialogUsed;
+    std::vector<int> m_errorUsed;
+    std::map<std::string, int> m_hits;
+};

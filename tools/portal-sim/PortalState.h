@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Scenario.h"
+#include "SimClock.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct CourseState {
+    int id = 0;
+    int classIndex = -1;  // -1: the unfinished-courses list; else 0-based class
+    ScenarioCourse spec;
+    double creditedSeconds = 0;
+    double lastCreditAt = -1;
+    bool stalled = false;  // switched by the control endpoint
+
+    double requiredSeconds() const { return spec.requiredMinutes * 60.0; }
+    int percent() const;
+    QString percentText() const { return QString::number(percent()) + QLatin1Char('%'); }
+    bool creditStopped() const;
+};
+
+struct ClassState {
+    QString name;
+};
+
+struct UserState {
+    QString account;
+    QString password;
+    QString displayName;
+    std::vector<CourseState> courses;  // list courses first, then class courses
+    std::vector<ClassState> classes;
+    int loginsOk = 0;
+    int loginsFailed = 0;
+    int playClicks = 0;
+    int startClicks = 0;
+    int heartbeats = 0;
+
+    const CourseState* course(int id) const;
+    CourseState* course(int id);
+    std::vector<const CourseState*> listCourses() const;   // unfinished, in list order
+    std::vector<const CourseState*> classCourses(int classIndex) const;
+};
+
+// Everything the portal remembers: learners, their courses, sessions and open
+// players. Handlers run on the server's worker threads, so every member locks.
+class PortalState {
+public:
+    PortalState(const Scenario& scenario, const SimClock& clock);
+
+    // A session token, or nullopt (counted as a failed login when the account exists).
+    std::optional<QString> login(const QString& account, const QString& password);
+    void logout(const QString& token);
+    // The account of a live session.
+    std::optional<QString> sessionUser(const QString& token) const;
+    bool expireUser(const QString& account);
+
+    std::optional<UserState> user(const QString& account) const;
+    // A player token for a course of this user (counted as a play click).
+    std::optional<QString> openPlayer(const QString& account, int courseId);
+    std::optional<int> playerCourse(const QString& playerToken) const;
+    bool startPlayer(const QString& account, const QString& playerToken);
+    // Credits time when `liveAccount` (the session's user, if any) owns the player.
+    bool heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken);
+
+    bool setStalled(const QString& account, const QString& course, bool on);
+    bool setPercent(const QString& account, const QString& course, int percent);
+
+    // Real milliseconds between a player's heartbeats.
+    int heartbeatRealMs() const;
+    QJsonObject toJson() const;
+
+private:
+    struct Session {
+        QString account;
+        double loginAt = 0;
+        bool ended = false;
+    };
+    struct Player {
+        QString account;
+        int courseId = 0;
+        bool started = false;
+        double lastBeat = -1;
+    };
+
+    bool sessionLive(const Session& s) const;
+    double openWindowSeconds() const;
+    int playersOpen(const QString& account) const;
+    void credit(CourseState& course, Player& player, double now);
+    UserState* findUser(const QString& account);
+    const UserState* findUser(const QString& account) const;
+    QJsonObject userJson(const UserState& u) const;
+
+    const SimClock& m_clock;
+    const double m_sessionSeconds;
+    const double m_heartbeatSeconds;
+    mutable std::mutex m_mutex;
+    std::vector<UserState> m_users;
+    std::map<QString, Session> m_sessions;
+    std::map<QString, Player> m_players;
+    int m_unknownLogins = 0;
+};

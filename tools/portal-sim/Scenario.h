@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// How the player's frame opens its "播放" window: a plain target=_blank link or
+// a script that calls window.open.
+enum class OpenBy { Alternate, Blank, Script };
+
+struct ScenarioCourse {
+    QString name;
+    double requiredMinutes = 30;
+    int startPercent = 0;
+    OpenBy openBy = OpenBy::Alternate;
+    // Which start links the player's frame offers: "play", "enter", "text".
+    QStringList startLinks{QStringLiteral("play"), QStringLiteral("enter"), QStringLiteral("text")};
+    bool flashMarker = false;   // id=myFlash instead of the two intro sections
+    bool objectFirst = false;   // an <object> before the player's iframe
+    int stallAtPercent = -1;    // crediting stops from this progress on; -1 never
+};
+
+struct ScenarioClass {
+    QString name;
+    std::vector<ScenarioCourse> courses;
+};
+
+struct ScenarioUser {
+    QString account;
+    QString password;
+    QString displayName;
+    std::vector<ScenarioCourse> courses;   // the unfinished-courses list, in list order
+    std::vector<ScenarioClass> classes;
+};
+
+// A page script dialog raised when a page whose path matches is loaded.
+struct DialogFault {
+    QString path;
+    QString kind;   // "alert" or "confirm"
+    QString text;
+    int times = 0;  // 0: every time
+};
+
+struct SlowFault {
+    QString path;
+    int delayMs = 0;  // nominal (simulated) milliseconds
+};
+
+struct ErrorFault {
+    QString path;
+    int status = 500;
+    int times = 0;  // 0: every time
+};
+
+struct UpdatePage {
+    QString path = QStringLiteral("/update.html");
+    QString date = QStringLiteral("2016-7-18");
+    QString encoding = QStringLiteral("utf-8");  // or "gb18030"
+};
+
+struct Scenario {
+    std::vector<ScenarioUser> users;
+    double sessionMinutes = 0;     // 0: sessions never expire
+    double heartbeatSeconds = 5;   // simulated seconds between player heartbeats
+    std::vector<DialogFault> dialogs;
+    std::vector<SlowFault> slow;
+    std::vector<ErrorFault> errors;
+    UpdatePage update;
+
+    static std::optional<Scenario> fromJson(const QByteArray& json, QString* error);
+    static Scenario demo();
+};
