@@ -16,7 +16,8 @@ bool isAnalysisChord(const QKeyEvent* key)
 
 } // namespace
 
-AddressRow::AddressRow(QWidget* parent) : QFrame(parent)
+AddressRow::AddressRow(QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnl4"));
     setFixedHeight(31);
@@ -35,16 +36,22 @@ AddressRow::AddressRow(QWidget* parent) : QFrame(parent)
 
     connect(m_edit, &QLineEdit::returnPressed, this, &AddressRow::goRequested);
     connect(addButton(QStringLiteral("Btn_ref"), QStringLiteral("转到")), &QPushButton::clicked, this,
-            &AddressRow::goRequested);
+        &AddressRow::goRequested);
     connect(addButton(QStringLiteral("Btn_sethome"), QStringLiteral("设为软件主页")), &QPushButton::clicked,
-            this, &AddressRow::setHomeRequested);
+        this, &AddressRow::setHomeRequested);
     connect(addButton(QStringLiteral("btn_min"), QStringLiteral("最小化到托盘")), &QPushButton::clicked, this,
-            &AddressRow::minimiseRequested);
+        &AddressRow::minimiseRequested);
 }
 
-QString AddressRow::text() const { return m_edit->text(); }
+QString AddressRow::text() const
+{
+    return m_edit->text();
+}
 
-void AddressRow::setText(const QString& text) { m_edit->setText(text); }
+void AddressRow::setText(const QString& text)
+{
+    m_edit->setText(text);
+}
 
 QPushButton* AddressRow::addButton(const QString& name, const QString& caption)
 {

@@ -16,10 +16,10 @@ public:
     void setText(const QString& text);
 
 signals:
-    void goRequested();          // Enter in the address bar or "转到"
+    void goRequested(); // Enter in the address bar or "转到"
     void setHomeRequested();
     void minimiseRequested();
-    void analysisToggleRequested();   // Ctrl+Alt+F in the address bar
+    void analysisToggleRequested(); // Ctrl+Alt+F in the address bar
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,8 +16,8 @@
 #include "browser/TextHelpers.h"
 #include "store/LearnerStore.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QPointer>
@@ -30,9 +30,10 @@ QFont windowFont(const QFont& base)
 {
     QFont font = base;
     const QStringList families = QFontDatabase::families();
-    for (const QString& family : {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")}) {
+    for (const QString& family :
+        { QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei") }) {
         if (families.contains(family)) {
-            font.setFamilies({family});
+            font.setFamilies({ family });
             break;
         }
     }
@@ -55,15 +56,16 @@ QString boxTitle(QMessageBox::Icon icon)
 }
 
 // Slots run inside the guard: an error ends the handler and goes to the log.
-template<typename Fn>
-auto guarded(const char* context, Fn fn)
+template <typename Fn> auto guarded(const char* context, Fn fn)
 {
     return [context, fn]() { Guard::run(QString::fromLatin1(context), fn); };
 }
 
 } // namespace
 
-MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
+MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
+    : QMainWindow(parent)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("Tfrm_main"));
     setWindowTitle(QStringLiteral("Veltrano挂机助手Z2016-02 (%1)").arg(m_ctx.settings.captionSuffix));
@@ -104,17 +106,18 @@ void MainWindow::buildRows(QWidget* central)
 void MainWindow::connectRows()
 {
     connect(m_address, &AddressRow::goRequested, this,
-            [this] { Guard::detach(goToAddress(false), QStringLiteral("Btn_refClick")); });
+        [this] { Guard::detach(goToAddress(false), QStringLiteral("Btn_refClick")); });
     connect(m_address, &AddressRow::setHomeRequested, this,
-            [this] { Guard::detach(goToAddress(true), QStringLiteral("Btn_sethomeClick")); });
-    connect(m_address, &AddressRow::minimiseRequested, this, guarded("btn_minClick", [this] { minimiseToTray(); }));
+        [this] { Guard::detach(goToAddress(true), QStringLiteral("Btn_sethomeClick")); });
+    connect(m_address, &AddressRow::minimiseRequested, this,
+        guarded("btn_minClick", [this] { minimiseToTray(); }));
     connect(m_address, &AddressRow::analysisToggleRequested, this,
-            guarded("lbledit_urlKeyDown", [this] { m_toolbar->toggleAnalysisButton(); }));
+        guarded("lbledit_urlKeyDown", [this] { m_toolbar->toggleAnalysisButton(); }));
     connect(m_toolbar, &ToolbarRow::userLabelClicked, this,
-            [this] { runCurrentUserHook(QStringLiteral("lbl_usernameClick")); });
+        [this] { runCurrentUserHook(QStringLiteral("lbl_usernameClick")); });
     connect(m_toolbar, &ToolbarRow::helpRequested, this, guarded("Btn_useSMClick", [this] { openHelp(); }));
     connect(m_toolbar, &ToolbarRow::makerPageRequested, this,
-            guarded("Btn_myhomeClick", [this] { openMakerPage(); }));
+        guarded("Btn_myhomeClick", [this] { openMakerPage(); }));
     connect(m_tray, &TrayIcon::restoreRequested, this, guarded("N1Click", [this] { restoreFromTray(); }));
     connect(m_tray, &TrayIcon::exitRequested, this, guarded("N5Click", [this] { exitProgram(); }));
 }
@@ -122,7 +125,7 @@ void MainWindow::connectRows()
 void MainWindow::connectTabs()
 {
     connect(m_tabs, &TabHost::loadFinished, this,
-            [this](int, bool) { runCurrentUserHook(QStringLiteral("getcurruser")); });
+        [this](int, bool) { runCurrentUserHook(QStringLiteral("getcurruser")); });
     connect(m_tabs, &TabHost::activeUrlChanged, this, [this](const QString& url) {
         Guard::run(QStringLiteral("pgc1Change"), [this, url] { m_address->setText(url); });
     });
@@ -138,21 +141,33 @@ void MainWindow::setStatus(const QString& text)
     AppLog::instance().status(text);
 }
 
-void MainWindow::setStatusFailed(bool failed) { m_status->setFailed(failed); }
+void MainWindow::setStatusFailed(bool failed)
+{
+    m_status->setFailed(failed);
+}
 
 void MainWindow::setButtonsEnabled(bool enabled)
 {
-    for (QWidget* row : {static_cast<QWidget*>(m_address), static_cast<QWidget*>(m_toolbar)}) {
+    for (QWidget* row : { static_cast<QWidget*>(m_address), static_cast<QWidget*>(m_toolbar) }) {
         for (QWidget* control : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             control->setEnabled(enabled);
     }
 }
 
-TabHost& MainWindow::tabs() { return *m_tabs; }
+TabHost& MainWindow::tabs()
+{
+    return *m_tabs;
+}
 
-PageBridge& MainWindow::page() { return *m_page; }
+PageBridge& MainWindow::page()
+{
+    return *m_page;
+}
 
-StudyPanel& MainWindow::studyPanel() { return *m_panel; }
+StudyPanel& MainWindow::studyPanel()
+{
+    return *m_panel;
+}
 
 void MainWindow::showCurrentUser(const QString& name)
 {
@@ -161,8 +176,7 @@ void MainWindow::showCurrentUser(const QString& name)
 }
 
 QCoro::Task<QMessageBox::StandardButton> MainWindow::message(QMessageBox::Icon icon, QString text,
-                                                             QMessageBox::StandardButtons buttons,
-                                                             QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     AppLog::instance().message(text);
     if (m_answerer)

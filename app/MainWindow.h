@@ -31,8 +31,8 @@ public:
     PageBridge& page() override;
     StudyPanel& studyPanel() override;
     void showCurrentUser(const QString& name) override;
-    QCoro::Task<QMessageBox::StandardButton> message(
-        QMessageBox::Icon icon, QString text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon icon, QString text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
         QMessageBox::StandardButton defaultButton = QMessageBox::Ok) override;
     QWidget* window() override { return this; }
 

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 
-StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent)
+StatusLine::StatusLine(QWidget* parent)
+    : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setFixedHeight(27);
@@ -25,14 +26,21 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent)
     setFailed(false);
 }
 
-void StatusLine::setText(const QString& text) { m_message->setText(text); }
+void StatusLine::setText(const QString& text)
+{
+    m_message->setText(text);
+}
 
-QString StatusLine::text() const { return m_message->text(); }
+QString StatusLine::text() const
+{
+    return m_message->text();
+}
 
 void StatusLine::setFailed(bool failed)
 {
     m_failed = failed;
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, failed ? QColor(Qt::red) : QApplication::palette().color(QPalette::Button));
+    palette.setColor(
+        QPalette::Window, failed ? QColor(Qt::red) : QApplication::palette().color(QPalette::Button));
     setPalette(palette);
 }

@@ -35,7 +35,8 @@ void setTextColour(QLabel* label, const QColor& colour, bool bold)
 
 } // namespace
 
-StudyPanel::StudyPanel(QWidget* parent) : QFrame(parent)
+StudyPanel::StudyPanel(QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnl_ts"));
     setFrameShape(QFrame::Panel);
@@ -55,8 +56,8 @@ void StudyPanel::buildContent()
     setTextColour(title, Qt::red, true);
 
     addLabel(this, QStringLiteral("当前学习模式："), QRect(10, 44, 100, 20));
-    m_mode = addLabel(this, QStringLiteral("单课程学习模式 [注意：此模式下不会自动换课]"), QRect(108, 44, 292, 20),
-                      QStringLiteral("pnl_ts_stuMode"));
+    m_mode = addLabel(this, QStringLiteral("单课程学习模式 [注意：此模式下不会自动换课]"),
+        QRect(108, 44, 292, 20), QStringLiteral("pnl_ts_stuMode"));
     setTextColour(m_mode, Qt::blue, true);
 
     addLabel(this, QStringLiteral("当前课程名称："), QRect(10, 70, 100, 20));
@@ -66,7 +67,8 @@ void StudyPanel::buildContent()
     addLabel(this, QStringLiteral("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
 
     addLabel(this, QStringLiteral("学习计时（秒）："), QRect(10, 122, 120, 20));
-    m_seconds = addLabel(this, QStringLiteral("0"), QRect(130, 122, 260, 20), QStringLiteral("pnl_ts_thistime"));
+    m_seconds
+        = addLabel(this, QStringLiteral("0"), QRect(130, 122, 260, 20), QStringLiteral("pnl_ts_thistime"));
 
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("Pnl_ts_btn"));
@@ -74,14 +76,23 @@ void StudyPanel::buildContent()
     m_button->setToolTip(QStringLiteral("提示框最小化"));
     m_button->setGeometry(panelWidth - 30, 6, 24, 24);
     connect(m_button, &QToolButton::clicked, this,
-            [this] { Guard::run(QStringLiteral("Pnl_ts_btnClick"), [this] { toggleReduced(); }); });
+        [this] { Guard::run(QStringLiteral("Pnl_ts_btnClick"), [this] { toggleReduced(); }); });
 }
 
-void StudyPanel::setModeText(const QString& text) { m_mode->setText(text); }
+void StudyPanel::setModeText(const QString& text)
+{
+    m_mode->setText(text);
+}
 
-void StudyPanel::setCourseName(const QString& text) { m_course->setText(text); }
+void StudyPanel::setCourseName(const QString& text)
+{
+    m_course->setText(text);
+}
 
-QString StudyPanel::courseName() const { return m_course->text(); }
+QString StudyPanel::courseName() const
+{
+    return m_course->text();
+}
 
 void StudyPanel::setSeconds(int seconds)
 {
@@ -89,7 +100,10 @@ void StudyPanel::setSeconds(int seconds)
     m_seconds->setText(QString::number(seconds));
 }
 
-int StudyPanel::seconds() const { return m_secondCount; }
+int StudyPanel::seconds() const
+{
+    return m_secondCount;
+}
 
 void StudyPanel::toggleReduced()
 {

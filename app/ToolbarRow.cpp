@@ -21,7 +21,8 @@ void setColours(QWidget* widget, const QColor& text, const QColor& background = 
 
 } // namespace
 
-ToolbarRow::ToolbarRow(QWidget* parent) : QFrame(parent)
+ToolbarRow::ToolbarRow(QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("Pnl5"));
     setFixedHeight(33);
@@ -35,7 +36,7 @@ ToolbarRow::ToolbarRow(QWidget* parent) : QFrame(parent)
     addButton(QStringLiteral("BitBtn2"), QStringLiteral("自动换课2"));
     addUserLabels();
     connect(addButton(QStringLiteral("Btn_useSM"), QStringLiteral("如何使用")), &QPushButton::clicked, this,
-            &ToolbarRow::helpRequested);
+        &ToolbarRow::helpRequested);
     QPushButton* maker = addButton(QStringLiteral("Btn_myhome"), QStringLiteral("最新软件"));
     setColours(maker, Qt::red);
     connect(maker, &QPushButton::clicked, this, &ToolbarRow::makerPageRequested);
@@ -54,7 +55,7 @@ void ToolbarRow::addUserLabels()
     m_user->setTextFormat(Qt::PlainText);
     m_user->setMinimumWidth(100);
     setColours(m_user, Qt::red, QColor(0xA6, 0xCA, 0xF0));
-    for (QLabel* label : {m_caption, m_user}) {
+    for (QLabel* label : { m_caption, m_user }) {
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
         layout()->addWidget(label);
@@ -70,11 +71,20 @@ QPushButton* ToolbarRow::addButton(const QString& name, const QString& caption)
     return button;
 }
 
-void ToolbarRow::setUserName(const QString& name) { m_user->setText(name); }
+void ToolbarRow::setUserName(const QString& name)
+{
+    m_user->setText(name);
+}
 
-QString ToolbarRow::userName() const { return m_user->text(); }
+QString ToolbarRow::userName() const
+{
+    return m_user->text();
+}
 
-void ToolbarRow::toggleAnalysisButton() { m_analysis->setVisible(m_analysis->isHidden()); }
+void ToolbarRow::toggleAnalysisButton()
+{
+    m_analysis->setVisible(m_analysis->isHidden());
+}
 
 bool ToolbarRow::eventFilter(QObject* watched, QEvent* event)
 {

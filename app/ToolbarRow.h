@@ -18,7 +18,7 @@ public:
     void toggleAnalysisButton();
 
 signals:
-    void userLabelClicked();     // "当前学员：" or lbl_username
+    void userLabelClicked(); // "当前学员：" or lbl_username
     void helpRequested();
     void makerPageRequested();
 

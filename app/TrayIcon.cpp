@@ -5,7 +5,8 @@
 #include <QPixmap>
 #include <QTextDocument>
 
-TrayIcon::TrayIcon(QWidget* menuOwner) : QSystemTrayIcon(menuOwner)
+TrayIcon::TrayIcon(QWidget* menuOwner)
+    : QSystemTrayIcon(menuOwner)
 {
     setObjectName(QStringLiteral("MyTrayIcon"));
     setIcon(programIcon());

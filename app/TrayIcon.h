@@ -13,12 +13,12 @@ public:
     // The menu is a child of `menuOwner` so it goes with the main window.
     explicit TrayIcon(QWidget* menuOwner);
 
-    void setUserHint(const QString& name);   // "当前登陆学员：" + name, as text
+    void setUserHint(const QString& name); // "当前登陆学员：" + name, as text
     static QIcon programIcon();
 
 signals:
-    void restoreRequested();   // N1 or a left click on the icon
-    void exitRequested();      // N5
+    void restoreRequested(); // N1 or a left click on the icon
+    void exitRequested(); // N5
 
 private:
     QMenu* m_menu = nullptr;

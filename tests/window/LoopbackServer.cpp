@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-LoopbackServer::LoopbackServer() : m_server(std::make_unique<httplib::Server>())
+LoopbackServer::LoopbackServer()
+    : m_server(std::make_unique<httplib::Server>())
 {
     m_server->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         {
@@ -12,8 +13,8 @@ LoopbackServer::LoopbackServer() : m_server(std::make_unique<httplib::Server>())
             ++m_hits[request.path];
         }
         response.set_content("<html><head><title>" + request.path + "</title></head><body><p>page "
-                                 + request.path + "</p></body></html>",
-                             "text/html; charset=utf-8");
+                + request.path + "</p></body></html>",
+            "text/html; charset=utf-8");
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });

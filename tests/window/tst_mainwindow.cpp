@@ -48,11 +48,11 @@ struct Harness {
         pub.dataDir = dir.path() + QLatin1Char('/');
         const QString dbPath = pub.dataDir + QStringLiteral("dbase.fgb");
         QString error;
-        QVERIFY2(LearnerStore::createIfMissing(dbPath, password, mainUrl, LearnerStore::KdfStrength::Minimum,
-                                               &error),
-                 qPrintable(error));
+        QVERIFY2(LearnerStore::createIfMissing(
+                     dbPath, password, mainUrl, LearnerStore::KdfStrength::Minimum, &error),
+            qPrintable(error));
         store = std::make_unique<LearnerStore>(dbPath, password, LearnerStore::KdfStrength::Minimum);
-        ctx = std::make_unique<AppContext>(AppContext{settings, pub, clock, *store, options});
+        ctx = std::make_unique<AppContext>(AppContext { settings, pub, clock, *store, options });
         window = std::make_unique<MainWindow>(*ctx);
         if (answerMessages)
             window->setMessageAnswerer([this](const QString& text) {
@@ -61,11 +61,7 @@ struct Harness {
             });
     }
 
-    template<typename T>
-    T* find(const QString& name) const
-    {
-        return window->findChild<T*>(name);
-    }
+    template <typename T> T* find(const QString& name) const { return window->findChild<T*>(name); }
 
     // The start-up load has sent tab 0 home and that page has finished loading.
     bool showAndLoadHome(const QString& homeUrl)
@@ -87,7 +83,7 @@ struct Harness {
     const QString password = QStringLiteral("window-test");
     Settings settings;
     PubData pub;
-    Clock clock{0.01};
+    Clock clock { 0.01 };
     CommandLine options;
     std::unique_ptr<LearnerStore> store;
     std::unique_ptr<AppContext> ctx;
@@ -98,8 +94,9 @@ struct Harness {
 QList<QWidget*> rowControls(const Harness& h)
 {
     QList<QWidget*> controls;
-    for (const char* row : {"pnl4", "Pnl5"})
-        controls += h.find<QWidget>(QLatin1String(row))->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const char* row : { "pnl4", "Pnl5" })
+        controls += h.find<QWidget>(QLatin1String(row))
+                        ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     return controls;
 }
 
@@ -155,10 +152,16 @@ void TestMainWindow::chrome()
     QCOMPARE(h.window->font().pixelSize(), 14);
 
     const QList<QPair<QString, QString>> captions = {
-        {"Btn_ref", "转到"},        {"Btn_sethome", "设为软件主页"}, {"btn_min", "最小化到托盘"},
-        {"Btn_xygn", "学员管理"},   {"Btn_onelog", "一键登陆"},      {"Btn_cdfk", "自动换课1"},
-        {"BitBtn2", "自动换课2"},   {"Btn_useSM", "如何使用"},       {"Btn_myhome", "最新软件"},
-        {"btn_wyfx", "分析网页"},
+        { "Btn_ref", "转到" },
+        { "Btn_sethome", "设为软件主页" },
+        { "btn_min", "最小化到托盘" },
+        { "Btn_xygn", "学员管理" },
+        { "Btn_onelog", "一键登陆" },
+        { "Btn_cdfk", "自动换课1" },
+        { "BitBtn2", "自动换课2" },
+        { "Btn_useSM", "如何使用" },
+        { "Btn_myhome", "最新软件" },
+        { "btn_wyfx", "分析网页" },
     };
     for (const auto& [name, caption] : captions) {
         auto* button = h.find<QPushButton>(name);
@@ -183,7 +186,7 @@ void TestMainWindow::studyPanelReduceRestore()
     QCOMPARE(panel.geometry(), QRect(2, 97, 402, 150));
     QCOMPARE(panel.palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0));
     QCOMPARE(panel.findChild<QLabel*>("pnl_ts_stuMode")->text(),
-             QStringLiteral("单课程学习模式 [注意：此模式下不会自动换课]"));
+        QStringLiteral("单课程学习模式 [注意：此模式下不会自动换课]"));
     QCOMPARE(panel.findChild<QLabel*>("pnl_ts_stutime")->text(), QStringLiteral("未知"));
     QCOMPARE(panel.findChild<QLabel*>("pnl_ts_thistime")->text(), QStringLiteral("0"));
     QCOMPARE(panel.courseName(), QString());
@@ -247,7 +250,7 @@ void TestMainWindow::buttonsDisabledOnlyInRows()
     QVERIFY(h.window->tabs().view(0)->isEnabled());
     QVERIFY(h.find<QWidget>("Pnl_ts_btn")->isEnabled());
     QVERIFY(h.find<QStatusBar>("StatusBar1")->isEnabled());
-    for (const char* item : {"N1", "N5"})
+    for (const char* item : { "N1", "N5" })
         QVERIFY(h.find<QAction>(QLatin1String(item))->isEnabled());
     QVERIFY(h.find<QMenu>("PopupMenu1")->isEnabled());
 
@@ -282,7 +285,7 @@ void TestMainWindow::blankAddress()
     else
         QTest::mouseClick(h.find<QPushButton>(trigger), Qt::LeftButton);
 
-    QTRY_COMPARE(h.messages, QStringList{QStringLiteral("请输入网址！")});
+    QTRY_COMPARE(h.messages, QStringList { QStringLiteral("请输入网址！") });
     QTest::qWait(300);
     QCOMPARE(loads.count(), 0);
     QCOMPARE(h.window->tabs().url(0), home);
@@ -491,7 +494,7 @@ void TestMainWindow::currentUserHook()
     int calls = 0;
     h.window->setCurrentUserHook([&calls] { ++calls; });
     h.window->show();
-    QTest::qWait(300);   // the start-up load may call the hook too
+    QTest::qWait(300); // the start-up load may call the hook too
 
     const int before = calls;
     QTest::mouseClick(h.find<QLabel>(label), Qt::LeftButton);
@@ -577,18 +580,19 @@ void TestMainWindow::messageBox()
 {
     Harness h(QStringLiteral("about:blank"), false);
     h.window->show();
-    QCoro::Task<QMessageBox::StandardButton> answer = h.window->message(
-        QMessageBox::Question, QStringLiteral("<b>继续？</b>"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QCoro::Task<QMessageBox::StandardButton> answer = h.window->message(QMessageBox::Question,
+        QStringLiteral("<b>继续？</b>"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     QMessageBox* box = nullptr;
-    QTRY_VERIFY((box = h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) && box->isVisible());
+    QTRY_VERIFY(
+        (box = h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) && box->isVisible());
     QCOMPARE(box->text(), QStringLiteral("<b>继续？</b>"));
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     QCOMPARE(QCoro::waitFor(answer), QMessageBox::Yes);
 
     h.options.headless = true;
-    QCoro::Task<QMessageBox::StandardButton> headless = h.window->message(
-        QMessageBox::Question, QStringLiteral("无人值守"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QCoro::Task<QMessageBox::StandardButton> headless = h.window->message(QMessageBox::Question,
+        QStringLiteral("无人值守"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     QCOMPARE(QCoro::waitFor(headless), QMessageBox::No);
     QTRY_VERIFY(!h.window->findChild<QMessageBox*>());
 }
@@ -597,11 +601,11 @@ void TestMainWindow::helpAndMakerPage_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("makerPage");
-    QTest::addColumn<QString>("expected");   // "help" stands for the help file of the data folder
+    QTest::addColumn<QString>("expected"); // "help" stands for the help file of the data folder
     QTest::newRow("如何使用") << QStringLiteral("Btn_useSM") << QString() << QStringLiteral("help");
-    QTest::newRow("最新软件 with a page") << QStringLiteral("Btn_myhome")
-                                          << QStringLiteral("http://127.0.0.1:9/maker.html")
-                                          << QStringLiteral("http://127.0.0.1:9/maker.html");
+    QTest::newRow("最新软件 with a page")
+        << QStringLiteral("Btn_myhome") << QStringLiteral("http://127.0.0.1:9/maker.html")
+        << QStringLiteral("http://127.0.0.1:9/maker.html");
     QTest::newRow("最新软件 without a page") << QStringLiteral("Btn_myhome") << QString() << QString();
 }
 
@@ -614,11 +618,11 @@ void TestMainWindow::helpAndMakerPage()
     h.settings.makerPage = makerPage;
     h.window->show();
     UrlRecorder recorder;
-    for (const char* scheme : {"file", "http"})
+    for (const char* scheme : { "file", "http" })
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
 
     QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton);
-    for (const char* scheme : {"file", "http"})
+    for (const char* scheme : { "file", "http" })
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
 
     QList<QUrl> wanted;
