@@ -1,60 +1,76 @@
 #include "app/Application.h"
 
-#include "app/AppContext.h"
-#include "app/AppLog.h"
-#include "app/Clock.h"
-#include "app/DataFolder.h"
 #include "app/DemoPortal.h"
 #include "app/DemoSetup.h"
-#include "app/Guard.h"
-#include "app/MainWindow.h"
-#include "app/PubData.h"
+#include "app/LearnerCli.h"
 #include "app/ScriptRunner.h"
-#include "app/Settings.h"
+#include "app/StartupFiles.h"
 #include "browser/DialogSweep.h"
 #include "browser/PageDump.h"
+#include "browser/Workspace.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/DataFolder.h"
+#include "core/Guard.h"
+#include "core/NetworkWait.h"
+#include "core/Settings.h"
 #include "courses/CourseAutomation.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
-#include "store/LearnerCli.h"
 #include "store/LearnerDialog.h"
 #include "store/LearnerStore.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
+#include "ui/ToolbarRow.h"
 #include "update/UpdateNotice.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QTextStream>
 
 #include <memory>
 
 namespace {
 
-// The one place that decides which main window the run gets.
-std::unique_ptr<MainWindow> createMainWindow(AppContext& ctx)
-{
-    auto window = std::make_unique<MainWindow>(ctx);
-    new DialogSweep(window.get(), ctx.clock);
-    new PageDump(*window, window.get());
-    window->setStartupHook([w = window.get(), &ctx] {
-        Guard::detach(UpdateNotice(*w, ctx.settings.updateHost, ctx.settings.updatePath, ctx.pub.dataDir),
-                      QStringLiteral("UpdateNotice"));
-    });
-    window->showMaximized();
-    return window;
-}
-
 // A failed write is told and start-up goes on; the boxes are not waited for.
 QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
 {
-    co_await window->message(QMessageBox::Critical, text);
+    co_await window->showMessage(MessageIcon::Critical, text);
 }
 
-void connectLearnerDialog(AppContext& ctx, MainWindow& window)
+// The window may be gone when the check ends: it is asked for again afterwards.
+QCoro::Task<> checkForUpdate(QPointer<MainWindow> window, Settings settings, QString dataDir)
 {
-    auto* dialog = new LearnerDialog(ctx.store, ctx.settings, window, &window);
-    if (auto* button = window.findChild<QAbstractButton*>(QStringLiteral("Btn_xygn")))
-        QObject::connect(button, &QAbstractButton::clicked, dialog, &LearnerDialog::openDialog);
+    const bool newer = co_await showUpdateNotice(*window, settings.updateHost, settings.updatePath, dataDir);
+    if (newer && window)
+        window->toolbar().showNewVersionHint();
+}
+
+// The window with what only the window needs: the page-dialog sweep, the page
+// dump behind its hidden button, the learner dialog and the update check.
+std::unique_ptr<MainWindow> createMainWindow(
+    const CommandLine& cl, const Settings& settings, const Clock& clock, LearnerStore& store, const QString& dataDir)
+{
+    auto window = std::make_unique<MainWindow>(settings, clock, store, dataDir);
+    MainWindow* w = window.get();
+    w->setUnattended(cl.headless);
+    new DialogSweep(w, clock);
+    auto* dump = new PageDump(w->tabs(), w->page(), w, w);
+    QObject::connect(&w->toolbar(), &ToolbarRow::pageAnalysisRequested, dump, &PageDump::start);
+    auto* learners = new LearnerDialog(store, settings, *w, w);
+    QObject::connect(&w->toolbar(), &ToolbarRow::learnersRequested, learners, &LearnerDialog::openDialog);
+    QObject::connect(w, &MainWindow::homePageLoaded, w, [w, &settings, dataDir] {
+        Guard::detach(checkForUpdate(w, settings, dataDir), QStringLiteral("UpdateNotice"));
+    });
+    w->showMaximized();
+    return window;
+}
+
+void connectCourseButtons(ToolbarRow& toolbar, CourseAutomation& courses)
+{
+    QObject::connect(&toolbar, &ToolbarRow::unfinishedCoursesRequested, &courses,
+        [&courses] { courses.startFromButton(StudyMode::UnfinishedCourses); });
+    QObject::connect(&toolbar, &ToolbarRow::specialClassRequested, &courses,
+        [&courses] { courses.startFromButton(StudyMode::SpecialClass); });
 }
 
 } // namespace
@@ -66,15 +82,14 @@ int Application::run(const CommandLine& commandLine)
     Settings settings = Settings::load(cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile);
     Clock clock(cl.timeScale.value_or(cl.demo ? DemoSetup::kDefaultTimeScale : settings.timeScale));
 
-    PubData pub;
-    pub.dataDir = cl.demo ? DemoSetup::dataDir(cl.dataDir) : DataFolder::path(cl.dataDir);
+    const QString dataDir = cl.demo ? DemoSetup::dataDir(cl.dataDir) : DataFolder::path(cl.dataDir);
     if (cl.learnersCommand)
-        return LearnerCli::run(cl, pub.dataDir, settings);
+        return LearnerCli::run(cl, dataDir, settings);
 
-    DataFolder::create(pub.dataDir);
-    AppLog::instance().openFile(pub.dataDir);
+    DataFolder::create(dataDir);
+    AppLog::instance().openFile(dataDir);
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
-                                .arg(QCoreApplication::applicationVersion(), pub.dataDir));
+                                .arg(QCoreApplication::applicationVersion(), dataDir));
 
     // The demo's simulator is up before anything reads the portal's address.
     std::unique_ptr<DemoPortal> demo;
@@ -88,31 +103,33 @@ int Application::run(const CommandLine& commandLine)
         DemoSetup::adjust(settings, cl, *baseUrl);
     }
 
-    const QStringList failures = DataFolder::prepare(pub.dataDir, settings.storePassword, settings.portalIndexUrl());
-    LearnerStore store(DataFolder::storePath(pub.dataDir), settings.storePassword);
+    const QStringList failures = StartupFiles::prepare(dataDir, settings.storePassword, settings.portalIndexUrl());
+    LearnerStore store(DataFolder::storePath(dataDir), settings.storePassword);
     if (demo)
         DemoSetup::prepareStore(store, demo->baseUrl());
 
-    AppContext ctx{settings, pub, clock, store, cl};
-    const auto window = createMainWindow(ctx);
+    const auto window = createMainWindow(cl, settings, clock, store, dataDir);
     if (demo)
         window->setStatus(DemoSetup::statusText(demo->baseUrl(), clock.timeScale()));
-    connectLearnerDialog(ctx, *window);
+    NetworkWait waits(clock, *window);
+    const Workspace workspace { window->tabs(), window->page(), *window, clock, waits };
 
-    LoginFlow login(ctx, *window);
-    window->setCurrentUserHook([&login] { login.refreshCurrentUser(); });
-    auto* loginPanel = new LoginPanel(ctx, *window, login, window.get());
-    CourseAutomation courses(ctx, *window, login);
-    ScriptRunner script(ctx, *window, *loginPanel);
-    script.setAutoStarter([&courses](int mode) { return courses.start(mode); });
+    LoginFlow login(workspace, store);
+    QObject::connect(window.get(), &MainWindow::currentUserWanted, &login, &LoginFlow::refreshCurrentUser);
+    auto* loginPanel = new LoginPanel(workspace, store, login, window->toolbar().loginButton(), window.get());
+    QObject::connect(&window->toolbar(), &ToolbarRow::loginRequested, loginPanel, &LoginPanel::start);
+
+    CourseAutomation courses(workspace, login, window->studyPanel(), settings.portalLoginUrl(), window.get());
+    courses.setAnswers(cl.dialogAnswers());
+    connectCourseButtons(window->toolbar(), courses);
+
+    ScriptRunner script(cl, settings.portalHost, workspace, *loginPanel);
+    script.setAutoStarter([&courses](StudyMode mode) { return courses.start(mode); });
     if (cl.exitWhenDone)
         QObject::connect(&courses, &CourseAutomation::runEnded, [] { QCoreApplication::exit(0); });
     script.start();
 
     for (const QString& text : failures)
         Guard::detach(tellStartupFailure(window.get(), text), QStringLiteral("start-up"));
-    const int exitCode = QApplication::exec();
-    // The login ends before the window that calls it on every page load.
-    window->setCurrentUserHook({});
-    return exitCode;
+    return QApplication::exec();
 }

@@ -138,3 +138,14 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     }
     return cl;
 }
+
+DialogAnswers CommandLine::dialogAnswers() const
+{
+    DialogAnswers answers;
+    answers.scripted = autoMode != 0 || headless;
+    answers.specialClassIndex = std::clamp(specialClass, 1, 5) - 1;
+    answers.allCourses = allCourses;
+    answers.courses = courses;
+    answers.netSpeed = netSpeed;
+    return answers;
+}

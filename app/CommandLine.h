@@ -1,5 +1,7 @@
 #pragma once
 
+#include "courses/DialogAnswers.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,4 +40,7 @@ struct CommandLine {
     QString text;                     // help or version text, or the error
 
     static CommandLine parse(const QStringList& arguments);
+
+    // The auto-switch dialogs' answers a scripted or headless run gives.
+    DialogAnswers dialogAnswers() const;
 };

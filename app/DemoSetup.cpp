@@ -1,10 +1,10 @@
 #include "app/DemoSetup.h"
 
-#include "app/AppLog.h"
+#include "core/AppLog.h"
 #include "app/CommandLine.h"
-#include "app/DataFolder.h"
+#include "core/DataFolder.h"
 #include "app/DemoPortal.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "store/LearnerStore.h"
 
 #include <QUrl>
@@ -39,8 +39,7 @@ bool prepareStore(LearnerStore& store, const QString& baseUrl)
     learner.password = demo.password;
     learner.minutes = demo.minutesPerCourse;
 
-    Learner existing;
-    StoreStatus status = store.find(demo.name, existing);
+    StoreStatus status = store.find(demo.name).status;
     // The simulator's port changes from run to run, so the row is re-pointed.
     if (status == StoreStatus::Ok)
         status = store.update(demo.name, learner);
@@ -50,7 +49,7 @@ bool prepareStore(LearnerStore& store, const QString& baseUrl)
         AppLog::instance().note(QStringLiteral("demo: the demo learner could not be stored"));
         return false;
     }
-    return store.saveMainURL(baseUrl + QStringLiteral("/portal/index.action"));
+    return store.saveHomePage(baseUrl + QStringLiteral("/portal/index.action")) == StoreStatus::Ok;
 }
 
 QString statusText(const QString& baseUrl, double timeScale)

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "browser/Workspace.h"
+#include "browser/TabHost.h"
+#include "courses/StudySession.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
-
 #include <QUrl>
 
 #include <functional>
 
-struct AppContext;
 class LoginPanel;
-class Shell;
+struct CommandLine;
 
 // The scripted run of the command line: --login, then --open and --click in
 // tab 0, then --auto through the starter the course automation provides;
@@ -17,9 +19,11 @@ class Shell;
 class ScriptRunner : public QObject {
     Q_OBJECT
 public:
-    using AutoStarter = std::function<QCoro::Task<bool>(int mode)>;
+    using AutoStarter = std::function<QCoro::Task<bool>(StudyMode mode)>;
 
-    ScriptRunner(AppContext& ctx, Shell& shell, LoginPanel& panel, QObject* parent = nullptr);
+    // A path given to --open is taken on `portalHost`.
+    ScriptRunner(const CommandLine& options, QString portalHost, Workspace workspace, LoginPanel& panel,
+        QObject* parent = nullptr);
 
     void setAutoStarter(AutoStarter starter) { m_autoStarter = std::move(starter); }
     // Starts the run once the event loop turns; nothing happens without --login.
@@ -29,16 +33,15 @@ private:
     QCoro::Task<> run();
     QCoro::Task<bool> steps();
     QCoro::Task<> waitForStartPage();
-    QCoro::Task<> waitWhileTab0Loads();
     QUrl addressToOpen(const QString& address) const;
     QCoro::Task<bool> openPage(QString address);
     QCoro::Task<bool> clickLink(QString text);
-    QCoro::Task<bool> waitForLoad(QString what);
+    bool loaded(PageLoad load, const QString& what) const;
     void finish(bool ok);
 
-    AppContext& m_ctx;
-    Shell& m_shell;
+    const CommandLine& m_options;
+    const QString m_portalHost;
+    Workspace m_ws;
     LoginPanel& m_panel;
     AutoStarter m_autoStarter;
-    bool m_tab0LoadFailed = false;
 };

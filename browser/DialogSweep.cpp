@@ -1,7 +1,7 @@
 #include "browser/DialogSweep.h"
 
-#include "app/Clock.h"
-#include "app/Guard.h"
+#include "core/Clock.h"
+#include "core/Guard.h"
 #include "browser/PageDialog.h"
 
 #include <QAbstractButton>
@@ -69,11 +69,11 @@ DialogSweep::DialogSweep(QWidget* mainWindow, const Clock& clock)
     m_timer->setObjectName(QStringLiteral("QDTimer"));
     m_timer->setInterval(clock.scaled(SweepIntervalMs));
     connect(m_timer, &QTimer::timeout, this,
-        [this] { Guard::run(QStringLiteral("QDTimerTimer"), [this] { QDTimerTimer(); }); });
+        [this] { Guard::run(QStringLiteral("QDTimerTimer"), [this] { sweep(); }); });
     m_timer->start();
 }
 
-void DialogSweep::QDTimerTimer()
+void DialogSweep::sweep()
 {
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -103,10 +103,10 @@ void DialogSweep::applyRule(const QPointer<QWidget>& window, int rule)
         return;
     }
     if (QWidget* container = directUiChild(window))
-        press(FindDescendantWindow(container, PageDialog::ButtonClass, LeavePageTitle));
+        press(findDescendantButton(container, PageDialog::ButtonClass, LeavePageTitle));
 }
 
-QAbstractButton* DialogSweep::FindDescendantWindow(
+QAbstractButton* DialogSweep::findDescendantButton(
     QWidget* parent, const QString& className, const QString& title)
 {
     const QString wantedClass = asciiUpper(className);

@@ -21,11 +21,11 @@ public:
     QTimer* timer() const { return m_timer; }
 
     // One sweep over all top-level windows.
-    void QDTimerTimer();
+    void sweep();
 
     // The first descendant of `parent` (depth first, in creation order) whose
     // class name and text contain the given texts, ASCII letters compared upper-cased.
-    static QAbstractButton* FindDescendantWindow(
+    static QAbstractButton* findDescendantButton(
         QWidget* parent, const QString& className, const QString& title);
 
 private:

@@ -1,10 +1,10 @@
 #include "browser/PageBridge.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "browser/PageScripts.h"
 #include "browser/PendingCall.h"
 #include "browser/TabHost.h"
-#include "browser/TextHelpers.h"
+#include "core/TextHelpers.h"
 #include "browser/WebPage.h"
 
 #include <QCoro/QCoroSignal>

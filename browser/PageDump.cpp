@@ -1,12 +1,10 @@
 #include "browser/PageDump.h"
 
-#include "app/AppLog.h"
-#include "app/Guard.h"
-#include "app/Shell.h"
 #include "browser/PageDumpLines.h"
 #include "browser/TabHost.h"
+#include "core/AppLog.h"
+#include "core/Guard.h"
 
-#include <QAbstractButton>
 #include <QCoroSignal>
 #include <QDate>
 #include <QFileDialog>
@@ -71,15 +69,15 @@ QFileDialog* saveDialog(QWidget* owner, const QString& proposed)
 
 } // namespace
 
-PageDump::PageDump(Shell& shell, QObject* parent)
+PageDump::PageDump(TabHost& tabs, PageBridge& page, QWidget* dialogOwner, QObject* parent)
     : QObject(parent)
-    , m_shell(shell)
+    , m_tabs(tabs)
+    , m_page(page)
+    , m_dialogOwner(dialogOwner)
 {
-    if (auto* button = shell.window()->findChild<QAbstractButton*>(QStringLiteral("btn_wyfx")))
-        connect(button, &QAbstractButton::clicked, this, &PageDump::btn_wyfxClick);
 }
 
-void PageDump::btn_wyfxClick()
+void PageDump::start()
 {
     Guard::detach(dumpActiveTab(), QStringLiteral("btn_wyfxClick"));
 }
@@ -97,7 +95,7 @@ QString PageDump::proposedFileName()
 
 QCoro::Task<> PageDump::dumpActiveTab()
 {
-    const std::optional<PageDumpLines> lines = co_await read(m_shell.tabs().currentIndex());
+    const std::optional<PageDumpLines> lines = co_await read(m_tabs.currentIndex());
     if (!lines) {
         noteNoDocument();
         co_return;
@@ -109,11 +107,11 @@ QCoro::Task<> PageDump::dumpActiveTab()
 
 QCoro::Task<std::optional<PageDumpLines>> PageDump::read(int tab)
 {
-    const std::optional<QString> source = co_await m_shell.page().pageSource(tab);
+    const std::optional<QString> source = co_await m_page.pageSource(tab);
     if (!source)
         co_return std::nullopt;
-    const QString text = (co_await m_shell.page().pageText(tab)).value_or(QString());
-    const int count = (co_await m_shell.page().embeddedCount(tab)).value_or(0);
+    const QString text = (co_await m_page.pageText(tab)).value_or(QString());
+    const int count = (co_await m_page.embeddedCount(tab)).value_or(0);
     PageDumpLines lines;
     lines.addTitleBlock(PageDumpLines::textTitle({}));
     lines.add(text);
@@ -130,15 +128,15 @@ QCoro::Task<std::optional<PageDumpLines>> PageDump::read(int tab)
 QCoro::Task<> PageDump::readFrame(int tab, FramePath path, PageDumpLines* lines)
 {
     try {
-        const QString text = present(co_await m_shell.page().pageText(tab, path));
+        const QString text = present(co_await m_page.pageText(tab, path));
         lines->addTitleBlock(PageDumpLines::textTitle(path));
         lines->add(text);
-        const QString html = present(co_await m_shell.page().bodyHtml(tab, path));
+        const QString html = present(co_await m_page.bodyHtml(tab, path));
         lines->addTitleBlock(PageDumpLines::sourceTitle(path));
         lines->add(html);
         if (path.size() >= DeepestLevel)
             co_return;
-        const int count = present(co_await m_shell.page().embeddedCount(tab, path));
+        const int count = present(co_await m_page.embeddedCount(tab, path));
         lines->addCountBlock(PageDumpLines::countLine(path, count));
         for (int k = 0; k < count; ++k)
             co_await readFrame(tab, childPath(path, k), lines);
@@ -153,7 +151,7 @@ QCoro::Task<QString> PageDump::chooseFileName()
     const QString proposed = proposedFileName();
     if (m_chooser)
         co_return m_chooser(proposed);
-    QPointer<QFileDialog> dialog = saveDialog(m_shell.window(), proposed);
+    QPointer<QFileDialog> dialog = saveDialog(m_dialogOwner, proposed);
     dialog->open();
     co_await qCoro(dialog.data(), &QFileDialog::finished);
     if (!dialog)

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -10,7 +11,8 @@
 #include "browser/PageBridge.h"
 
 class PageDumpLines;
-class Shell;
+class TabHost;
+class QWidget;
 
 // The page analysis command behind `btn_wyfx`: the text and markup of the
 // active tab's page and of its frames down to three levels, written to a
@@ -18,15 +20,17 @@ class Shell;
 class PageDump : public QObject {
     Q_OBJECT
 public:
-    explicit PageDump(Shell& shell, QObject* parent = nullptr);
+    // The save dialog opens over `dialogOwner`.
+    PageDump(TabHost& tabs, PageBridge& page, QWidget* dialogOwner, QObject* parent = nullptr);
 
     // Test and headless seam: gives the file name instead of the save dialog
     // (proposed name in, chosen name out; empty means cancelled).
     using FileNameChooser = std::function<QString(const QString& proposed)>;
     void setFileNameChooser(FileNameChooser chooser) { m_chooser = std::move(chooser); }
 
-    void btn_wyfxClick();
-    // The whole command; nullopt lines mean the tab had no document.
+    // The command as a button starts it: runs on its own, errors go to the log.
+    void start();
+    // The whole command.
     QCoro::Task<> dumpActiveTab();
 
     // "分析网页" + today's date in the short format, safe as a file name.
@@ -39,6 +43,8 @@ private:
     QCoro::Task<> readFrame(int tab, FramePath path, PageDumpLines* lines);
     QCoro::Task<QString> chooseFileName();
 
-    Shell& m_shell;
+    TabHost& m_tabs;
+    PageBridge& m_page;
+    QPointer<QWidget> m_dialogOwner;
     FileNameChooser m_chooser;
 };

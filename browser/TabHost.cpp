@@ -1,8 +1,10 @@
 #include "browser/TabHost.h"
 
-#include "app/PubData.h"
-#include "browser/TextHelpers.h"
 #include "browser/WebPage.h"
+#include "core/Clock.h"
+#include "core/TextHelpers.h"
+
+#include <QCoro/QCoroSignal>
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -17,21 +19,21 @@ constexpr int kTabWidth = 240;
 constexpr int kRetireLimitMs = 30000;
 } // namespace
 
-TabHost::TabHost(PubData& pub, QWidget* parent)
-    : QTabWidget(parent), m_pub(pub), m_profile(QWebEngineProfile::defaultProfile()),
-      m_closexx(new QPushButton(QStringLiteral("X"), this))
+TabHost::TabHost(const Clock& clock, QWidget* parent)
+    : QTabWidget(parent), m_clock(clock), m_profile(QWebEngineProfile::defaultProfile()),
+      m_closeSecond(new QPushButton(QStringLiteral("X"), this))
 {
     setObjectName(QStringLiteral("pgc1"));
     tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(kTabWidth));
     tabBar()->installEventFilter(this);
     connect(this, &QTabWidget::currentChanged, this, &TabHost::emitActiveUrl);
 
-    m_closexx->setObjectName(QStringLiteral("closexx"));
-    m_closexx->setToolTip(QStringLiteral("关闭第二页面"));
-    m_closexx->setFixedSize(19, 18);
-    connect(m_closexx, &QPushButton::clicked, this, &TabHost::closexxClick);
+    m_closeSecond->setObjectName(QStringLiteral("closexx"));
+    m_closeSecond->setToolTip(QStringLiteral("关闭第二页面"));
+    m_closeSecond->setFixedSize(19, 18);
+    connect(m_closeSecond, &QPushButton::clicked, this, &TabHost::closeSecondTab);
     placeCloseButton();
-    m_closexx->hide();
+    m_closeSecond->hide();
 
     addTab(QUrl(QStringLiteral("about:blank")));
 }
@@ -79,7 +81,37 @@ void TabHost::reload(int index)
         v->reload();
 }
 
-void TabHost::closexxClick()
+TabHost::~TabHost() = default;
+
+QCoro::Task<PageLoad> TabHost::load(int index, QUrl url, int boundMs)
+{
+    if (!view(index))
+        co_return PageLoad::Failed;
+    const std::unique_ptr<LoadWatch> watch = watchLoad(index);
+    navigate(index, url);
+    co_return co_await watch->finished(boundMs);
+}
+
+QCoro::Task<PageLoad> TabHost::settle(int index, int boundMs)
+{
+    QWebEngineView* v = view(index);
+    if (!v || !v->page()->isLoading())
+        co_return PageLoad::Loaded;
+    const std::unique_ptr<LoadWatch> watch = watchLoad(index);
+    co_return co_await watch->finished(boundMs);
+}
+
+std::unique_ptr<LoadWatch> TabHost::watchLoad(int index)
+{
+    return std::make_unique<LoadWatch>(*this, index, m_clock);
+}
+
+void TabHost::releaseLoadWaits()
+{
+    emit loadWaitsReleased();
+}
+
+void TabHost::closeSecondTab()
 {
     if (count() < 2)
         return;
@@ -88,7 +120,7 @@ void TabHost::closexxClick()
     emitActiveUrl();
 }
 
-void TabHost::pgc1Close()
+void TabHost::closeActiveTab()
 {
     if (count() < 2)
         return;
@@ -101,18 +133,18 @@ void TabHost::pgc1Close()
     emitActiveUrl();
 }
 
-WebPage* TabHost::openSecondTab()
+WebPage* TabHost::replaceSecondTab()
 {
-    // Replacing tab 1 goes through pgc1Close, as the user's own close would.
+    // Replacing tab 1 goes through closeActiveTab, as the user's own close would.
     if (count() >= 2) {
         setCurrentIndex(1);
-        pgc1Close();
+        closeActiveTab();
         setCurrentIndex(0);
     }
     QWebEngineView* v = addTab(QUrl());
     setCurrentIndex(indexOf(v));
-    m_closexx->show();
-    m_closexx->raise();
+    m_closeSecond->show();
+    m_closeSecond->raise();
     emit secondTabChanged(true);
     return qobject_cast<WebPage*>(v->page());
 }
@@ -137,7 +169,7 @@ void TabHost::removeSecondTab()
         return;
     removeTab(1);
     retire(second);
-    m_closexx->hide();
+    m_closeSecond->hide();
     emit secondTabChanged(false);
 }
 
@@ -162,9 +194,8 @@ void TabHost::onLoadFinished(QWebEngineView* v, bool ok)
     // As the user sees it: the active tab's caption, address and load state.
     QWebEngineView* active = view(currentIndex());
     if (active && (active == v || !active->page()->isLoading())) {
-        setTabText(currentIndex(), dealTitle(active->title()));
+        setTabText(currentIndex(), tabCaption(active->title()));
         emitActiveUrl();
-        m_pub.pageLoaded = true;
     }
     emit loadFinished(index, ok);
 }
@@ -173,7 +204,7 @@ void TabHost::onTitleChanged(QWebEngineView* v, const QString& title)
 {
     const int index = indexOf(v);
     if (index >= 0)
-        setTabText(index, dealTitle(title));
+        setTabText(index, tabCaption(title));
 }
 
 void TabHost::onUrlChanged(QWebEngineView* v)
@@ -191,7 +222,7 @@ void TabHost::emitActiveUrl()
 void TabHost::placeCloseButton()
 {
     // Inside the right end of the second tab's header.
-    m_closexx->move(2 * kTabWidth - 20, 0);
+    m_closeSecond->move(2 * kTabWidth - 20, 0);
 }
 
 bool TabHost::eventFilter(QObject* watched, QEvent* event)
@@ -200,9 +231,52 @@ bool TabHost::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && count() >= 2
             && tabBar()->tabAt(mouse->position().toPoint()) > 0) {
-            closexxClick();
+            closeSecondTab();
             return true;
         }
     }
     return QTabWidget::eventFilter(watched, event);
+}
+
+LoadWatch::LoadWatch(TabHost& tabs, int index, const Clock& clock)
+    : m_clock(clock)
+    , m_view(tabs.view(index))
+{
+    connect(&tabs, &TabHost::loadFinished, this, [this, &tabs](int finished, bool ok) {
+        QWebEngineView* v = tabs.view(finished);
+        if (v && (v == m_view || v == m_opened))
+            end(ok ? PageLoad::Loaded : PageLoad::Failed);
+    });
+    connect(&tabs, &TabHost::secondTabChanged, this, [this, &tabs](bool present) {
+        if (present)
+            m_opened = tabs.view(1);
+    });
+    connect(&tabs, &TabHost::loadWaitsReleased, this, [this] { end(PageLoad::Released); });
+    if (m_view) {
+        // A replaced tab 1 goes after its successor came: the successor is watched then.
+        connect(m_view, &QObject::destroyed, this, [this] {
+            if (!m_opened)
+                end(PageLoad::Failed);
+        });
+    } else {
+        m_result = PageLoad::Failed;
+    }
+}
+
+QCoro::Task<PageLoad> LoadWatch::finished(int boundMs)
+{
+    if (!m_result) {
+        const auto ended = co_await qCoro(this, &LoadWatch::ended, std::chrono::milliseconds(m_clock.scaled(boundMs)));
+        if (!ended)
+            co_return PageLoad::TimedOut;
+    }
+    co_return *m_result;
+}
+
+void LoadWatch::end(PageLoad result)
+{
+    if (m_result)
+        return;
+    m_result = result;
+    emit ended();
 }

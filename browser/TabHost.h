@@ -1,14 +1,28 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QTabWidget>
 #include <QUrl>
 
+#include <memory>
+#include <optional>
+
+class Clock;
+class LoadWatch;
 class QPushButton;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class WebPage;
-struct PubData;
+
+// How a wait for a page ended.
+enum class PageLoad {
+    Loaded,
+    Failed,     // the load ended in an error page, or its tab closed
+    TimedOut,   // nothing finished within the bound
+    Released,   // the user dismissed the wait (the login panel's close): go on as if loaded
+};
 
 // The tab widget `pgc1`. Tab 0 (the course list) lives for the whole run and
 // is never closed; every new-window request lands in tab 1, replacing any
@@ -16,7 +30,12 @@ struct PubData;
 class TabHost : public QTabWidget {
     Q_OBJECT
 public:
-    TabHost(PubData& pub, QWidget* parent = nullptr);
+    // Nominal bound of a page wait: a portal that has not answered by then is
+    // treated as a network failure instead of holding the operation forever.
+    static constexpr int kLoadBoundMs = 60000;
+
+    explicit TabHost(const Clock& clock, QWidget* parent = nullptr);
+    ~TabHost() override;
 
     QWebEngineView* view(int index) const;   // nullptr when there is no such tab
     WebPage* page(int index) const;
@@ -26,12 +45,23 @@ public:
     void stop(int index);
     void reload(int index);
 
-    void closexxClick();                     // closes tab 1; status bar untouched
-    void pgc1Close();                        // closes the active tab unless it is tab 0; resets the status bar
+    // Sends the tab to `url` and resumes when its load finishes or the bound passes.
+    QCoro::Task<PageLoad> load(int index, QUrl url, int boundMs = kLoadBoundMs);
+    // Resumes at once when the tab is not loading, else when its load finishes.
+    QCoro::Task<PageLoad> settle(int index, int boundMs = kLoadBoundMs);
+    // For a load that something in the page starts (a clicked link): watch
+    // first, act, then await the watch. A new tab 1 that the action opens
+    // counts as the watched tab.
+    std::unique_ptr<LoadWatch> watchLoad(int index);
+    // Ends every pending page wait at once with PageLoad::Released.
+    void releaseLoadWaits();
+
+    void closeSecondTab();                   // closes tab 1; status bar untouched
+    void closeActiveTab();                   // closes the active tab unless it is tab 0; resets the status bar
 
     // The page that a new-window request of any tab loads into: a fresh tab 1
     // (replacing an existing one), made active. Called by WebPage::createWindow.
-    WebPage* openSecondTab();
+    WebPage* replaceSecondTab();
     // Index of the tab showing `page`, or -1.
     int indexOfPage(const QWebEnginePage* page) const;
     QWebEngineProfile* profile() const { return m_profile; }
@@ -40,10 +70,11 @@ signals:
     // Any tab finished a load (frames included in what the page reports).
     void loadFinished(int index, bool ok);
     void secondTabChanged(bool present);
-    // pgc1Close closed a tab: the window puts the status bar back to normal.
+    // closeActiveTab closed a tab: the window puts the status bar back to normal.
     void statusResetRequested();
     // The address the address bar shows (the active tab's).
     void activeUrlChanged(const QString& url);
+    void loadWaitsReleased();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,7 +89,29 @@ private:
     void emitActiveUrl();
     void placeCloseButton();
 
-    PubData& m_pub;
+    const Clock& m_clock;
     QWebEngineProfile* m_profile;
-    QPushButton* m_closexx;
+    QPushButton* m_closeSecond;
+};
+
+// One awaited page load of a tab (see TabHost::watchLoad).
+class LoadWatch : public QObject {
+    Q_OBJECT
+public:
+    LoadWatch(TabHost& tabs, int index, const Clock& clock);
+
+    // The first finished load of the watched tab since the watch began (at
+    // once when one has finished already), or TimedOut after the bound.
+    QCoro::Task<PageLoad> finished(int boundMs = TabHost::kLoadBoundMs);
+
+signals:
+    void ended();
+
+private:
+    void end(PageLoad result);
+
+    const Clock& m_clock;
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWebEngineView> m_opened;
+    std::optional<PageLoad> m_result;
 };

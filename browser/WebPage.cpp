@@ -1,6 +1,6 @@
 #include "browser/WebPage.h"
 
-#include "app/AppLog.h"
+#include "core/AppLog.h"
 #include "browser/PageDialogs.h"
 #include "browser/PageScripts.h"
 #include "browser/TabHost.h"
@@ -58,7 +58,7 @@ QWebEnginePage* WebPage::createWindow(WebWindowType)
     // A page already taken out of the tabs (waiting for its last answers) opens nothing.
     if (m_tabs.indexOfPage(this) < 0)
         return nullptr;
-    return m_tabs.openSecondTab();
+    return m_tabs.replaceSecondTab();
 }
 
 void WebPage::javaScriptAlert(const QUrl&, const QString& msg)
@@ -87,7 +87,7 @@ void WebPage::onWindowCloseRequested()
         return;
     }
     if (index == 1)
-        m_tabs.closexxClick();
+        m_tabs.closeSecondTab();
 }
 
 void WebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode)

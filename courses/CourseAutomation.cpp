@@ -1,71 +1,98 @@
 #include "courses/CourseAutomation.h"
 
-#include "app/AppContext.h"
-#include "app/CommandLine.h"
-#include "app/Guard.h"
-#include "app/Shell.h"
-#include "courses/AutoSwitch.h"
+#include "core/Guard.h"
+#include "courses/ClassCourseReader.h"
 #include "courses/CourseList.h"
-#include "courses/CourseReader.h"
+#include "courses/CourseOpener.h"
 #include "courses/CourseSelectDialog.h"
 #include "courses/NetSpeedDialog.h"
 #include "courses/PlayerMonitor.h"
-#include "courses/PlayerStarter.h"
 #include "courses/SpecialClassDialog.h"
+#include "courses/SpecialClassStudy.h"
 #include "courses/StudyCycle.h"
+#include "courses/UnfinishedCoursesStudy.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 
-CourseAutomation::CourseAutomation(AppContext& ctx, Shell& shell, LoginFlow& login, QObject* parent)
-    : QObject(parent), m_list(std::make_unique<CourseList>()),
-      m_specialClass(new SpecialClassDialog(ctx.pub, shell.window())),
-      m_courses(new CourseSelectDialog(*m_list, shell.window())),
-      m_netSpeed(new NetSpeedDialog(ctx.pub, shell.window())),
-      m_starter(std::make_unique<PlayerStarter>(ctx, shell)),
-      m_reader(std::make_unique<CourseReader>(ctx, shell, *m_list)),
-      m_cycle(std::make_unique<StudyCycle>(ctx, shell, login, *m_list, *m_reader, *m_starter)),
-      m_monitor(std::make_unique<PlayerMonitor>(ctx, shell)),
-      m_switch(std::make_unique<AutoSwitch>(ctx, shell, *m_list,
-                                            CourseDialogs{*m_specialClass, *m_courses, *m_netSpeed}, *m_reader,
-                                            *m_starter, *m_cycle, *m_monitor))
+namespace {
+
+QCoro::Task<> dropResult(QCoro::Task<bool> task)
 {
-    m_switch->setAnswers(DialogAnswers::fromOptions(ctx.options));
+    co_await std::move(task);
+}
+
+} // namespace
+
+CourseAutomation::CourseAutomation(Workspace workspace, LoginFlow& login, StudyDisplay& display,
+    QString portalLoginUrl, QWidget* dialogParent, QObject* parent)
+    : QObject(parent)
+    , m_list(std::make_unique<CourseList>())
+    , m_specialClassDialog(new SpecialClassDialog(m_session, dialogParent))
+    , m_courseDialog(new CourseSelectDialog(*m_list, dialogParent))
+    , m_netSpeedDialog(new NetSpeedDialog(workspace.waits, dialogParent))
+    , m_opener(std::make_unique<CourseOpener>(workspace, display))
+    , m_reader(std::make_unique<ClassCourseReader>(workspace, m_session, *m_list))
+    , m_unfinishedCourses(std::make_unique<UnfinishedCoursesStudy>(
+          workspace, m_session, display, *m_opener, *m_netSpeedDialog, m_answers))
+    , m_specialClass(std::make_unique<SpecialClassStudy>(workspace, m_session, *m_list, *m_reader, *m_opener,
+          SpecialClassDialogs { *m_specialClassDialog, *m_courseDialog, *m_netSpeedDialog }, m_answers))
+    , m_cycle(std::make_unique<StudyCycle>(
+          workspace, login, m_session, *m_unfinishedCourses, *m_specialClass, std::move(portalLoginUrl)))
+    , m_monitor(std::make_unique<PlayerMonitor>(workspace, m_session, display))
+{
     connect(m_cycle.get(), &StudyCycle::runEnded, this, &CourseAutomation::runEnded);
-    connectButton("Btn_cdfk", 1);
-    connectButton("BitBtn2", 2);
 }
 
 CourseAutomation::~CourseAutomation()
 {
-    delete m_specialClass.data();
-    delete m_courses.data();
-    delete m_netSpeed.data();
+    delete m_specialClassDialog.data();
+    delete m_courseDialog.data();
+    delete m_netSpeedDialog.data();
 }
 
 void CourseAutomation::setAnswers(const DialogAnswers& answers)
 {
-    m_switch->setAnswers(answers);
+    m_answers = answers;
 }
 
-QCoro::Task<bool> CourseAutomation::start(int mode)
+QCoro::Task<bool> CourseAutomation::startUnfinishedCourses()
 {
-    if (mode == 1)
-        co_return co_await m_switch->Btn_cdfkClick();
-    co_return co_await m_switch->BitBtn2Click();
+    // The monitor and the cycle stand still while the first course is settled.
+    m_monitor->setRunning(false);
+    m_cycle->switchOff();
+    const bool started = co_await m_unfinishedCourses->start();
+    if (started) {
+        m_cycle->switchOn();
+        m_opener->restartStudySeconds();
+    } else {
+        m_cycle->switchOff();
+    }
+    m_monitor->setRunning(true);
+    co_return started;
 }
 
-void CourseAutomation::connectButton(const char* objectName, int mode)
+QCoro::Task<bool> CourseAutomation::startSpecialClass()
 {
-    QWidget* window = m_specialClass->parentWidget();
-    auto* button = window ? window->findChild<QAbstractButton*>(QString::fromLatin1(objectName)) : nullptr;
-    if (!button)
-        return;
-    connect(button, &QAbstractButton::clicked, this,
-            [this, mode] { Guard::detach(startFromButton(mode), QStringLiteral("auto-switch start")); });
+    const bool started = co_await m_specialClass->start();
+    if (started)
+        m_cycle->switchOn();
+    co_return started;
 }
 
-QCoro::Task<> CourseAutomation::startFromButton(int mode)
+QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
 {
-    co_await start(mode);
+    switch (mode) {
+    case StudyMode::UnfinishedCourses:
+        co_return co_await startUnfinishedCourses();
+    case StudyMode::SpecialClass:
+        co_return co_await startSpecialClass();
+    case StudyMode::SingleCourse:
+        break;
+    }
+    co_return false;
+}
+
+void CourseAutomation::startFromButton(StudyMode mode)
+{
+    Guard::detach(dropResult(start(mode)), QStringLiteral("auto-switch start"));
 }

@@ -1,63 +1,72 @@
 #pragma once
 
+#include "browser/Workspace.h"
+#include "courses/DialogAnswers.h"
+#include "courses/StudySession.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
-#include "courses/DialogAnswers.h"
-
-struct AppContext;
-class AutoSwitch;
+class ClassCourseReader;
 class CourseList;
-class CourseReader;
+class CourseOpener;
 class CourseSelectDialog;
 class LoginFlow;
 class NetSpeedDialog;
 class PlayerMonitor;
-class PlayerStarter;
-class Shell;
 class SpecialClassDialog;
+class SpecialClassStudy;
 class StudyCycle;
+class StudyDisplay;
+class UnfinishedCoursesStudy;
+class QWidget;
 
-// Course automation of the main window: the course list and its dialogs, the
-// two start commands on the toolbar buttons Btn_cdfk and BitBtn2, the study
-// cycle (FKTimer) and the player monitor (TSTimer).
+// The course automation of one window: the study session, the course list
+// and its dialogs, the two auto-switch modes, the study cycle (FKTimer) and
+// the player monitor (TSTimer).
 class CourseAutomation : public QObject {
     Q_OBJECT
 public:
-    CourseAutomation(AppContext& ctx, Shell& shell, LoginFlow& login, QObject* parent = nullptr);
+    // The dialogs open over `dialogParent`; a re-login that fails sends tab 0 to `portalLoginUrl`.
+    CourseAutomation(Workspace workspace, LoginFlow& login, StudyDisplay& display, QString portalLoginUrl,
+        QWidget* dialogParent, QObject* parent = nullptr);
     ~CourseAutomation() override;
 
     // Answers for the dialogs when nobody is there to click (script, headless, tests).
     void setAnswers(const DialogAnswers& answers);
 
-    // Runs start command 1 or 2 as its button does; true when the mode started.
-    QCoro::Task<bool> start(int mode);
+    // Auto-switch 1 and 2 as their toolbar buttons start them; true when the mode started.
+    QCoro::Task<bool> startUnfinishedCourses();
+    QCoro::Task<bool> startSpecialClass();
+    QCoro::Task<bool> start(StudyMode mode);
+    // The same, on its own, for a button: errors go to the log.
+    void startFromButton(StudyMode mode);
 
+    const StudySession& session() const { return m_session; }
     CourseList& courseList() { return *m_list; }
     StudyCycle& cycle() { return *m_cycle; }
     PlayerMonitor& monitor() { return *m_monitor; }
-    PlayerStarter& starter() { return *m_starter; }
-    CourseReader& reader() { return *m_reader; }
 
 signals:
-    // The run came to its end: mode 1 by lastKC, mode 2 with no chosen course below 100%.
+    // The run came to its end: auto-switch 1 ran out of courses, or auto-switch 2
+    // found no chosen course below 100%.
     void runEnded();
 
 private:
-    void connectButton(const char* objectName, int mode);
-    QCoro::Task<> startFromButton(int mode);
-
+    StudySession m_session;
+    DialogAnswers m_answers;
     std::unique_ptr<CourseList> m_list;
     // Children of the main window, which may go first at shutdown.
-    QPointer<SpecialClassDialog> m_specialClass;
-    QPointer<CourseSelectDialog> m_courses;
-    QPointer<NetSpeedDialog> m_netSpeed;
-    std::unique_ptr<PlayerStarter> m_starter;
-    std::unique_ptr<CourseReader> m_reader;
+    QPointer<SpecialClassDialog> m_specialClassDialog;
+    QPointer<CourseSelectDialog> m_courseDialog;
+    QPointer<NetSpeedDialog> m_netSpeedDialog;
+    std::unique_ptr<CourseOpener> m_opener;
+    std::unique_ptr<ClassCourseReader> m_reader;
+    std::unique_ptr<UnfinishedCoursesStudy> m_unfinishedCourses;
+    std::unique_ptr<SpecialClassStudy> m_specialClass;
     std::unique_ptr<StudyCycle> m_cycle;
     std::unique_ptr<PlayerMonitor> m_monitor;
-    std::unique_ptr<AutoSwitch> m_switch;
 };

@@ -1,8 +1,7 @@
 #include "courses/CourseList.h"
 
-#include "browser/TextHelpers.h"
+#include "core/TextHelpers.h"
 
-#include <stdexcept>
 
 CourseList::CourseList(QObject* parent) : QObject(parent) {}
 
@@ -57,15 +56,13 @@ QString CourseList::linkText(int index) const
     return index >= 0 && index < linkCount() ? m_links.at(index) : QString();
 }
 
-int CourseList::linkNumber(int index) const
+std::optional<int> CourseList::linkNumber(int index) const
 {
     if (index < 0 || index >= linkCount())
-        throw std::out_of_range("no play link number for course " + std::to_string(index));
+        return std::nullopt;
     bool ok = false;
     const int number = m_links.at(index).toInt(&ok);
-    if (!ok)
-        throw std::out_of_range("play link number is not a number");
-    return number;
+    return ok ? std::optional<int>(number) : std::nullopt;
 }
 
 void CourseList::addLink(int number)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The course list of a special class: the visible names with their ticks, the
 // link numbers of the play links, and the name/progress grid. Entry k of each
 // store belongs to course k only as long as the page had as many play links as
@@ -25,14 +27,14 @@ public:
     void tickAll();
     // Ticks exactly the given 1-based course numbers; numbers beyond the list are ignored.
     void tickOnly(const QList<int>& numbers);
-    bool anyTicked() const;   // checksel
+    bool anyTicked() const;
     void addName(const QString& name);
 
     // Link numbers (CheckListBox2), kept as the decimal texts they were read as.
     int linkCount() const { return int(m_links.size()); }
     QString linkText(int index) const;
-    // Throws std::out_of_range for a missing item.
-    int linkNumber(int index) const;
+    // nullopt for a missing item or one that is not a number.
+    std::optional<int> linkNumber(int index) const;
     void addLink(int number);
 
     // Empties the names, their ticks and the link numbers; the grid is kept.

@@ -52,13 +52,18 @@ QCoro::Task<int> CoursePage::specialClassLink(int tab, int specialClassIndex)
     const auto links = co_await m_bridge.links(tab);
     if (!links)
         throw noDocument(tab);
+    co_return specialClassLinkIn(*links, specialClassIndex);
+}
+
+int CoursePage::specialClassLinkIn(const QList<PageLink>& links, int specialClassIndex)
+{
     int count = 0;
-    for (int i = 0; i < links->size(); ++i) {
+    for (int i = 0; i < links.size(); ++i) {
         // On the portal's page special class N is the (N + 1)-th "进入" link.
-        if (links->at(i).text == QStringLiteral("进入") && ++count == specialClassIndex + 2)
-            co_return i;
+        if (links.at(i).text == QStringLiteral("进入") && ++count == specialClassIndex + 2)
+            return i;
     }
-    co_return -1;
+    return -1;
 }
 
 QCoro::Task<bool> CoursePage::pageContains(int tab, QString marker)

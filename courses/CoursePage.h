@@ -5,6 +5,7 @@
 #include <QString>
 
 class PageBridge;
+struct PageLink;
 
 // The portal's course pages as the automation reads them: the course table,
 // the play links and the special-class links. Every call asks the bridge
@@ -23,6 +24,7 @@ public:
     QCoro::Task<QList<int>> playLinks(int tab);
     // Link number of the "进入" link at which the count reaches specialClassIndex + 2; -1 when too few.
     QCoro::Task<int> specialClassLink(int tab, int specialClassIndex);
+    static int specialClassLinkIn(const QList<PageLink>& links, int specialClassIndex);
     // The body text of the tab's document contains `marker`.
     QCoro::Task<bool> pageContains(int tab, QString marker);
     // A PageError unless the tab's document has link `number`.

@@ -1,6 +1,6 @@
 #include "courses/CourseSelectDialog.h"
 
-#include "app/AppLog.h"
+#include "core/AppLog.h"
 #include "courses/CourseList.h"
 
 #include <QCoro/QCoroSignal>
@@ -51,9 +51,9 @@ CourseSelectDialog::CourseSelectDialog(CourseList& list, QWidget* parent)
     auto* ok = button("Button1", QStringLiteral("确定"));
     auto* cancel = button("Button2", QStringLiteral("取消"));
     auto* all = button("Button3", QStringLiteral("全选 "));
-    connect(ok, &QPushButton::clicked, this, &CourseSelectDialog::Button1Click);
+    connect(ok, &QPushButton::clicked, this, &CourseSelectDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(all, &QPushButton::clicked, this, &CourseSelectDialog::Button3Click);
+    connect(all, &QPushButton::clicked, &m_list, &CourseList::tickAll);
 
     auto* hint = new QLabel(QStringLiteral("(您可以全选，超过规定学习时间的课软件会跳过)"));
     hint->setStyleSheet(QStringLiteral("color: blue;"));
@@ -76,14 +76,9 @@ CourseSelectDialog::CourseSelectDialog(CourseList& list, QWidget* parent)
     showGrid();
 }
 
-bool CourseSelectDialog::checksel() const
+void CourseSelectDialog::confirm()
 {
-    return m_list.anyTicked();
-}
-
-void CourseSelectDialog::Button1Click()
-{
-    if (checksel()) {
+    if (m_list.anyTicked()) {
         accept();
         return;
     }
@@ -94,11 +89,6 @@ void CourseSelectDialog::Button1Click()
     box->open();
 }
 
-void CourseSelectDialog::Button3Click()
-{
-    m_list.tickAll();
-}
-
 QCoro::Task<bool> CourseSelectDialog::ask(DialogAnswers answers)
 {
     if (answers.scripted) {
@@ -106,7 +96,7 @@ QCoro::Task<bool> CourseSelectDialog::ask(DialogAnswers answers)
             m_list.tickAll();
         else
             m_list.tickOnly(answers.courses);
-        if (checksel())
+        if (m_list.anyTicked())
             co_return true;
         // Nobody could tick another course: the reminder is logged and the choice ends as cancelled.
         AppLog::instance().message(reminderText());

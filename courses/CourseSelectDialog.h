@@ -18,16 +18,13 @@ class CourseSelectDialog : public QDialog {
 public:
     CourseSelectDialog(CourseList& list, QWidget* parent = nullptr);
 
-    // True when at least one course is ticked.
-    bool checksel() const;
-
     // Shows the dialog (open(), awaited) or answers from the script. True when
     // the user confirmed a choice.
     QCoro::Task<bool> ask(DialogAnswers answers);
 
 private:
-    void Button1Click();
-    void Button3Click();
+    // Accepts when a course is ticked, else reminds the user to tick one.
+    void confirm();
     void showNames();
     void showGrid();
     void takeTick(int row);

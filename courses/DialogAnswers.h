@@ -4,8 +4,6 @@
 
 #include <optional>
 
-struct CommandLine;
-
 // Answers for the auto-switch dialogs when nobody is there to click them
 // (a scripted --auto run, a headless run, a test).
 struct DialogAnswers {
@@ -14,6 +12,4 @@ struct DialogAnswers {
     bool allCourses = true;
     QList<int> courses;            // 1-based course numbers when not all
     std::optional<int> netSpeed;   // unset: keep the current choice
-
-    static DialogAnswers fromOptions(const CommandLine& options);
 };

@@ -1,6 +1,6 @@
 #include "courses/NetSpeedDialog.h"
 
-#include "app/PubData.h"
+#include "core/NetworkWait.h"
 
 #include <QCoro/QCoroSignal>
 #include <QComboBox>
@@ -49,8 +49,8 @@ QPlainTextEdit* warningText()
 
 } // namespace
 
-NetSpeedDialog::NetSpeedDialog(PubData& pub, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_pub(pub), m_speed(new QComboBox)
+NetSpeedDialog::NetSpeedDialog(NetworkWait& waits, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_waits(waits), m_speed(new QComboBox)
 {
     setObjectName(QStringLiteral("Tfrm_TSForm"));
     setWindowTitle(QStringLiteral("重要提示："));
@@ -73,7 +73,7 @@ NetSpeedDialog::NetSpeedDialog(PubData& pub, QWidget* parent)
     auto* ok = new QPushButton(QStringLiteral("我知道了，点击这里软件进入自动换课模式学习"));
     ok->setObjectName(QStringLiteral("btn_OK"));
     ok->setStyleSheet(QStringLiteral("color: red;"));
-    connect(ok, &QPushButton::clicked, this, &NetSpeedDialog::btn_OKClick);
+    connect(ok, &QPushButton::clicked, this, &NetSpeedDialog::takeChoice);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(warningText());
@@ -85,10 +85,10 @@ NetSpeedDialog::NetSpeedDialog(PubData& pub, QWidget* parent)
 QCoro::Task<> NetSpeedDialog::ask(DialogAnswers answers)
 {
     if (answers.scripted) {
-        FormShow();
+        showCurrentChoice();
         if (answers.netSpeed)
             m_speed->setCurrentIndex(*answers.netSpeed);
-        btn_OKClick();
+        takeChoice();
         co_return;
     }
     open();
@@ -102,17 +102,17 @@ void NetSpeedDialog::reject()
 
 void NetSpeedDialog::showEvent(QShowEvent* event)
 {
-    FormShow();
+    showCurrentChoice();
     QDialog::showEvent(event);
 }
 
-void NetSpeedDialog::FormShow()
+void NetSpeedDialog::showCurrentChoice()
 {
-    m_speed->setCurrentIndex(m_pub.netSpeed);
+    m_speed->setCurrentIndex(m_waits.speed());
 }
 
-void NetSpeedDialog::btn_OKClick()
+void NetSpeedDialog::takeChoice()
 {
-    m_pub.netSpeed = std::max(0, m_speed->currentIndex());
+    m_waits.setSpeed(std::max(0, m_speed->currentIndex()));
     accept();
 }

@@ -6,7 +6,7 @@
 #include "courses/DialogAnswers.h"
 
 class QComboBox;
-struct PubData;
+class NetworkWait;
 
 // Tfrm_TSForm: the warning before unattended study and the network-speed choice
 // that lengthens every network wait. It has no title-bar buttons and only its
@@ -14,7 +14,7 @@ struct PubData;
 class NetSpeedDialog : public QDialog {
     Q_OBJECT
 public:
-    NetSpeedDialog(PubData& pub, QWidget* parent = nullptr);
+    NetSpeedDialog(NetworkWait& waits, QWidget* parent = nullptr);
 
     // Shows the dialog (open(), awaited) or takes the scripted speed at once.
     QCoro::Task<> ask(DialogAnswers answers);
@@ -25,9 +25,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void btn_OKClick();
-    void FormShow();
+    void takeChoice();
+    void showCurrentChoice();
 
-    PubData& m_pub;
+    NetworkWait& m_waits;
     QComboBox* m_speed;
 };

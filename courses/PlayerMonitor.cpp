@@ -1,14 +1,12 @@
 #include "courses/PlayerMonitor.h"
 
-#include "app/AppContext.h"
-#include "app/Clock.h"
-#include "app/Guard.h"
-#include "app/PubData.h"
-#include "app/Shell.h"
-#include "app/StudyPanel.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
+#include "core/Clock.h"
+#include "core/Guard.h"
+#include "core/StudyDisplay.h"
 #include "courses/PlayerMarkers.h"
+#include "courses/StudySession.h"
 
 namespace {
 
@@ -20,12 +18,15 @@ FramePath firstFrame()
 
 } // namespace
 
-PlayerMonitor::PlayerMonitor(AppContext& ctx, Shell& shell, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_shell(shell)
+PlayerMonitor::PlayerMonitor(Workspace workspace, const StudySession& session, StudyDisplay& display, QObject* parent)
+    : QObject(parent)
+    , m_ws(workspace)
+    , m_session(session)
+    , m_display(display)
 {
     m_timer.setObjectName(QStringLiteral("TSTimer"));
     m_timer.setParent(this);
-    m_timer.setInterval(ctx.clock.scaled(IntervalMs));
+    m_timer.setInterval(workspace.clock.scaled(IntervalMs));
     connect(&m_timer, &QTimer::timeout, this, &PlayerMonitor::onTimer);
     m_timer.start();
 }
@@ -47,62 +48,54 @@ void PlayerMonitor::onTimer()
 {
     // A page call can take longer than a scaled second; checks never pile up.
     if (!m_busy)
-        Guard::detach(TSTimerTimer(), QStringLiteral("TSTimerTimer"));
+        Guard::detach(check(), QStringLiteral("TSTimerTimer"));
 }
 
-QCoro::Task<> PlayerMonitor::TSTimerTimer()
+QCoro::Task<> PlayerMonitor::check()
 {
     const std::shared_ptr<bool> alive = m_alive;
     m_busy = true;
     bool shown = false;
-    if (m_shell.tabs().count() >= 2)
+    if (m_ws.tabs.count() >= 2)
         shown = co_await playerShown();
     if (!*alive)
         co_return;
     m_busy = false;
-    StudyPanel& panel = m_shell.studyPanel();
-    if (!shown) {
-        panel.hide();
+    m_display.setStudyShown(shown);
+    if (!shown)
         co_return;
-    }
-    panel.show();
-    panel.setSeconds(panel.seconds() + 1);
+    m_display.setSeconds(m_display.seconds() + 1);
     writeModeTexts();
 }
 
 QCoro::Task<bool> PlayerMonitor::playerShown()
 {
     try {
-        const auto frameHtml = co_await m_shell.page().bodyHtml(1, firstFrame());
+        const auto frameHtml = co_await m_ws.page.bodyHtml(1, firstFrame());
         if (!frameHtml)
             co_return false;
         if (PlayerMarkers::frameShowsPlayer(*frameHtml))
             co_return true;
-        const auto source = co_await m_shell.page().pageSource(1);
+        const auto source = co_await m_ws.page.pageSource(1);
         co_return source && PlayerMarkers::pageShowsPlayer(*source);
     } catch (const PageError&) {
         // Tab 1 closed or stopped answering during the check: no player.
-    } catch (...) {
-        Guard::logError(QString::fromUtf8("TSTimerTimer"), std::current_exception());
     }
     co_return false;
 }
 
 void PlayerMonitor::writeModeTexts()
 {
-    StudyPanel& panel = m_shell.studyPanel();
-    switch (m_ctx.pub.studyMode) {
-    case 0:
-        panel.setModeText(QStringLiteral("单课程学习模式 【注意：此模式下不会自动换课】"));
-        panel.setCourseName(QStringLiteral("当前为单课程学习模式，课程名未知。"));
+    switch (m_session.mode) {
+    case StudyMode::SingleCourse:
+        m_display.setModeText(QStringLiteral("单课程学习模式 【注意：此模式下不会自动换课】"));
+        m_display.setCourseName(QStringLiteral("当前为单课程学习模式，课程名未知。"));
         break;
-    case 1:
-        panel.setModeText(QStringLiteral("自动换课1学习模式【自动换所有“未完成课程”】"));
+    case StudyMode::UnfinishedCourses:
+        m_display.setModeText(QStringLiteral("自动换课1学习模式【自动换所有“未完成课程”】"));
         break;
-    case 2:
-        panel.setModeText(QStringLiteral("自动换课2学习模式【自动换“我的专题班”课程】"));
-        break;
-    default:
+    case StudyMode::SpecialClass:
+        m_display.setModeText(QStringLiteral("自动换课2学习模式【自动换“我的专题班”课程】"));
         break;
     }
 }

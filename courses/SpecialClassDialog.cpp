@@ -1,7 +1,7 @@
 #include "courses/SpecialClassDialog.h"
 
-#include "app/PubData.h"
 #include "courses/DialogAnswers.h"
+#include "courses/StudySession.h"
 
 #include <QCoro/QCoroSignal>
 #include <QComboBox>
@@ -22,8 +22,8 @@ QLabel* redLabel(const QString& text)
 
 } // namespace
 
-SpecialClassDialog::SpecialClassDialog(PubData& pub, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_pub(pub), m_combo(new QComboBox)
+SpecialClassDialog::SpecialClassDialog(StudySession& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_session(session), m_combo(new QComboBox)
 {
     setObjectName(QStringLiteral("TselNo_frm"));
     setWindowTitle(QStringLiteral("专题班对话框"));
@@ -32,7 +32,7 @@ SpecialClassDialog::SpecialClassDialog(PubData& pub, QWidget* parent)
     m_combo->setObjectName(QStringLiteral("ComboBox1"));
     m_combo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                        QStringLiteral("5")});
-    connect(m_combo, &QComboBox::activated, this, &SpecialClassDialog::ComboBox1Change);
+    connect(m_combo, &QComboBox::activated, this, &SpecialClassDialog::chooseClass);
 
     auto* choice = new QHBoxLayout;
     choice->addWidget(redLabel(QStringLiteral("学习第：")));
@@ -54,16 +54,16 @@ SpecialClassDialog::SpecialClassDialog(PubData& pub, QWidget* parent)
     layout->addWidget(ok, 0, Qt::AlignHCenter);
 }
 
-void SpecialClassDialog::ComboBox1Change(int index)
+void SpecialClassDialog::chooseClass(int index)
 {
-    m_pub.specialClassIndex = index;
+    m_session.specialClassIndex = index;
 }
 
 QCoro::Task<> SpecialClassDialog::ask(DialogAnswers answers)
 {
     if (answers.scripted) {
         m_combo->setCurrentIndex(answers.specialClassIndex);
-        ComboBox1Change(answers.specialClassIndex);
+        chooseClass(answers.specialClassIndex);
         co_return;
     }
     open();

@@ -6,21 +6,21 @@
 #include "courses/DialogAnswers.h"
 
 class QComboBox;
-struct PubData;
+struct StudySession;
 
 // TselNo_frm: which of the learner's special classes auto-switch 2 studies.
 // Created once, so it reopens with the previous choice.
 class SpecialClassDialog : public QDialog {
     Q_OBJECT
 public:
-    SpecialClassDialog(PubData& pub, QWidget* parent = nullptr);
+    SpecialClassDialog(StudySession& session, QWidget* parent = nullptr);
 
     // Shows the dialog (open(), awaited) or takes the scripted answer at once.
     QCoro::Task<> ask(DialogAnswers answers);
 
 private:
-    void ComboBox1Change(int index);
+    void chooseClass(int index);
 
-    PubData& m_pub;
+    StudySession& m_session;
     QComboBox* m_combo;
 };

@@ -1,53 +1,40 @@
 #include "courses/StudyCycle.h"
 
-#include "app/AppContext.h"
-#include "app/AppLog.h"
-#include "app/Clock.h"
-#include "app/Guard.h"
-#include "app/PubData.h"
-#include "app/Settings.h"
-#include "app/Shell.h"
-#include "app/StudyPanel.h"
-#include "browser/PageBridge.h"
 #include "browser/TabHost.h"
-#include "browser/TextHelpers.h"
-#include "courses/CourseList.h"
-#include "courses/CourseReader.h"
-#include "courses/PlayerStarter.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/Guard.h"
+#include "core/NetworkWait.h"
+#include "core/Shell.h"
+#include "courses/StudyModeRun.h"
+#include "courses/StudySession.h"
 #include "portal/LoginFlow.h"
 
 #include <QUrl>
 
 namespace {
 
-const QString stalledText()
-{
-    return QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习。");
-}
-const QString reopenedText()
-{
-    return QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。");
-}
-const QString reopenFailedText()
-{
-    return QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。");
-}
-
-void logError(const char* context)
-{
-    Guard::logError(QString::fromUtf8(context), std::current_exception());
-}
+// Resets a flag when the coroutine frame that owns it ends, however it ends.
+struct FlagReset {
+    bool& flag;
+    ~FlagReset() { flag = false; }
+};
 
 } // namespace
 
-StudyCycle::StudyCycle(AppContext& ctx, Shell& shell, LoginFlow& login, CourseList& list, CourseReader& reader,
-                       PlayerStarter& starter, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_shell(shell), m_login(login), m_list(list), m_reader(reader),
-      m_starter(starter), m_page(shell.page())
+StudyCycle::StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session,
+    StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QString portalLoginUrl, QObject* parent)
+    : QObject(parent)
+    , m_ws(workspace)
+    , m_login(login)
+    , m_session(session)
+    , m_unfinishedCourses(unfinishedCourses)
+    , m_specialClass(specialClass)
+    , m_portalLoginUrl(std::move(portalLoginUrl))
 {
     m_timer.setObjectName(QStringLiteral("FKTimer"));
     m_timer.setParent(this);
-    m_timer.setInterval(ctx.clock.scaled(IntervalMs));
+    m_timer.setInterval(workspace.clock.scaled(IntervalMs));
     // A coarse timer may stretch a scaled interval by 5%, which adds up over a long run.
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &StudyCycle::onTimer);
@@ -71,291 +58,83 @@ void StudyCycle::onTimer()
         AppLog::instance().note(QStringLiteral("FKTimerTimer: tick skipped, the previous tick is still running"));
         return;
     }
-    Guard::detach(FKTimerTimer(), QStringLiteral("FKTimerTimer"));
+    Guard::detach(tick(), QStringLiteral("FKTimerTimer"));
 }
 
-QCoro::Task<> StudyCycle::FKTimerTimer()
+StudyModeRun* StudyCycle::runningMode() const
 {
-    if (m_busy)
+    switch (m_session.mode) {
+    case StudyMode::UnfinishedCourses:
+        return &m_unfinishedCourses;
+    case StudyMode::SpecialClass:
+        return &m_specialClass;
+    case StudyMode::SingleCourse:
+        break;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> StudyCycle::tick()
+{
+    StudyModeRun* mode = runningMode();
+    if (m_busy || !mode)
         co_return;
     m_busy = true;
-    try {
-        co_await runTick();
-    } catch (...) {
-        logError("FKTimerTimer");
-    }
-    m_busy = false;
+    const FlagReset busy { m_busy };
+    const bool goOn = co_await reloadAndCheckLogin(*mode);
+    if (!goOn)
+        co_return;
+    const TickOutcome outcome = co_await mode->tick();
+    if (outcome == TickOutcome::RunEnded)
+        emit runEnded();
 }
 
-QCoro::Task<> StudyCycle::runTick()
+QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode)
 {
-    if (m_ctx.pub.studyMode == 1)
-        co_await mode1Tick();
-    else if (m_ctx.pub.studyMode == 2)
-        co_await mode2Tick();
+    const QString courseList = m_ws.tabs.url(0);
+    m_ws.tabs.setCurrentIndex(0);
+    m_ws.shell.setStatus(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
+    m_ws.tabs.reload(0);
+    co_await m_ws.clock.delay(60000);
+    const bool loggedOut = co_await m_login.isLoggedOut();
+    if (!loggedOut)
+        co_return true;
+    m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。"));
+    co_await m_ws.clock.delay(1000);
+    m_ws.tabs.closeSecondTab();
+    co_return co_await relogin(mode, courseList);
 }
 
-void StudyCycle::status(const QString& text)
+QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
 {
-    m_shell.setStatus(text);
-}
-
-void StudyCycle::failed(bool red)
-{
-    m_shell.setStatusFailed(red);
-}
-
-QCoro::Task<bool> StudyCycle::stepA(int mode)
-{
-    QString courseList;
-    bool reloginRan = false;
-    try {
-        courseList = m_shell.tabs().url(0);
-        m_shell.tabs().setCurrentIndex(0);
-        status(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
-        m_shell.tabs().reload(0);
-        co_await m_ctx.clock.delay(60000);
-        const bool loggedOut = co_await m_login.CheckReLog();
-        if (!loggedOut)
+    const LoginOutcome outcome = co_await m_login.relogin();
+    if (outcome != LoginOutcome::NoLearner && outcome != LoginOutcome::PageFailed) {
+        const bool back = co_await mode.returnAfterRelogin();
+        if (!back) {
+            Guard::logError(QStringLiteral("FKTimerTimer: reload and login check"),
+                QStringLiteral("re-login: the special class opened no second tab"));
+            // The re-login broke off and left tab 0 elsewhere: the tick reads the list it was on.
+            if (returnToCourseList(courseList))
+                co_await m_ws.waits.announceAndWait(8000);
             co_return true;
-        status(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。"));
-        co_await m_ctx.clock.delay(1000);
-        m_shell.tabs().closexxClick();
-        reloginRan = true;
-        const bool loggedIn = co_await m_login.ReLogin();
-        if (!loggedIn) {
-            failed(true);
-            status(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
-            m_shell.tabs().navigate(0, QUrl(m_ctx.settings.portalLoginUrl()));
-            co_return false;
         }
-        reloginRan = false;
-        returnToCourseList(courseList);
-        const int w = WaitTime(mode == 1 ? 10000 : 18000, 2000, m_ctx.pub.netSpeed);
-        status(mode == 1 ? QStringLiteral("用户被退出，软件重新自动登陆成功，") + waitText(w) : waitText(w));
-        co_await m_ctx.clock.delay(w);
-    } catch (...) {
-        logError("FKTimerTimer: reload and login check");
     }
-    // A re-login that broke off (mode 2: the class opened no tab) leaves tab 0 elsewhere.
-    if (reloginRan && returnToCourseList(courseList)) {
-        const int w = WaitTime(8000, 2000, m_ctx.pub.netSpeed);
-        status(waitText(w));
-        co_await m_ctx.clock.delay(w);
+    if (outcome != LoginOutcome::LoggedIn) {
+        m_ws.shell.setStatusFailed(true);
+        m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
+        m_ws.tabs.navigate(0, QUrl(m_portalLoginUrl));
+        co_return false;
     }
+    returnToCourseList(courseList);
+    co_await mode.waitAfterRelogin();
     co_return true;
 }
 
 bool StudyCycle::returnToCourseList(const QString& address)
 {
     // The login ends on the portal's home page; the cycle reads its courses from the list it was on.
-    if (address.isEmpty() || m_shell.tabs().url(0) == address)
+    if (address.isEmpty() || m_ws.tabs.url(0) == address)
         return false;
-    m_shell.tabs().navigate(0, QUrl(address));
+    m_ws.tabs.navigate(0, QUrl(address));
     return true;
-}
-
-// ---- auto-switch 1: the first row of the unfinished courses is the course to study
-
-QCoro::Task<> StudyCycle::mode1Tick()
-{
-    const bool goOn = co_await stepA(1);
-    if (!goOn)
-        co_return;
-    const int table = co_await m_page.findCourseTable(0);
-    int rows = 0;
-    try {
-        if (table >= 0)
-            rows = co_await m_shell.page().tableRowCount(0, table);
-    } catch (...) {
-        logError("FKTimerTimer: counting the course rows");
-        failed(true);
-        status(QStringLiteral("自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。"));
-        co_return;
-    }
-    if (rows <= 1) {
-        co_await lastKC();
-        m_shell.tabs().closexxClick();
-        co_return;
-    }
-    bool tickEnds = false;
-    try {
-        tickEnds = co_await mode1Current(table);
-    } catch (...) {
-        logError("FKTimerTimer: reading the first course");
-    }
-    if (tickEnds)
-        co_return;
-    const bool opened = co_await mode1OpenFirst();
-    if (!opened)
-        co_return;
-    failed(false);
-    status(QStringLiteral("自动换课成功。"));
-}
-
-QCoro::Task<bool> StudyCycle::mode1Current(int table)
-{
-    const QString name = co_await m_page.cellText(0, table, 2, 0);
-    const QString progress = co_await m_page.cellText(0, table, 2, 4);
-    PubData& pub = m_ctx.pub;
-    if (name == pub.curCourseName && m_shell.tabs().count() >= 2) {
-        if (progress != pub.lastProgress) {
-            status(QStringLiteral("继续学习中。"));
-            pub.lastProgress = progress;
-            m_shell.tabs().setCurrentIndex(1);
-        } else {
-            co_await mode1Reopen();
-        }
-        co_return true;
-    }
-    status(QStringLiteral("开始自动换课。"));
-    m_shell.tabs().closexxClick();
-    m_shell.studyPanel().setCourseName(name);
-    pub.curCourseName = name;
-    pub.lastProgress = progress;
-    m_shell.studyPanel().setSeconds(0);
-    co_return false;
-}
-
-QCoro::Task<> StudyCycle::mode1Reopen()
-{
-    status(stalledText());
-    co_await m_ctx.clock.delay(1000);
-    m_shell.tabs().closexxClick();
-    bool ok = true;
-    try {
-        const QList<int> play = co_await m_page.playLinks(0);
-        if (!play.isEmpty()) {
-            co_await m_page.clickLink(0, play.first());
-            status(QStringLiteral("软件暂停10秒，请耐心等候。"));
-            co_await m_ctx.clock.delay(10000);
-        }
-        co_await m_starter.StartKC();
-    } catch (...) {
-        logError("FKTimerTimer: reopening the course");
-        ok = false;
-    }
-    status(ok ? reopenedText() : reopenFailedText());
-}
-
-QCoro::Task<bool> StudyCycle::mode1OpenFirst()
-{
-    try {
-        const QList<int> play = co_await m_page.playLinks(0);
-        if (!play.isEmpty()) {
-            co_await m_page.clickLink(0, play.first());
-            const int w = WaitTime(12000, 2000, m_ctx.pub.netSpeed);
-            status(waitText(w));
-            co_await m_ctx.clock.delay(w);
-        }
-        co_await m_starter.StartKC();
-        co_return true;
-    } catch (...) {
-        logError("FKTimerTimer: opening the course");
-    }
-    failed(true);
-    status(QStringLiteral("自动换课出现异常错误，自动换课失败。等待下一次自动换课"));
-    co_return false;
-}
-
-QCoro::Task<> StudyCycle::lastKC()
-{
-    failed(true);
-    status(QStringLiteral("已经是最后一门课程了，自动换课程失败！"));
-    m_ctx.pub.studyMode = 0;
-    failed(true);
-    m_shell.studyPanel().hide();
-    status(QStringLiteral("已超过规定学习时间，停止挂机。"));
-    if (m_shell.tabs().count() == 2)
-        m_shell.tabs().closexxClick();
-    co_await m_ctx.clock.delay(1000);
-    emit runEnded();
-}
-
-// ---- auto-switch 2: the ticked courses of the special class, in list order
-
-QCoro::Task<> StudyCycle::mode2Tick()
-{
-    const bool goOn = co_await stepA(2);
-    if (!goOn)
-        co_return;
-    const bool reread = co_await m_reader.getallKC2();
-    if (!reread) {
-        status(QStringLiteral("学习专题班课程时读取课程列表失败。"));
-        co_return;
-    }
-    try {
-        co_await mode2Courses();
-    } catch (...) {
-        logError("FKTimerTimer: choosing the special-class course");
-    }
-}
-
-QCoro::Task<> StudyCycle::mode2Courses()
-{
-    PubData& pub = m_ctx.pub;
-    const int next = m_list.nextUnfinished(pub.courseIndex);
-    if (next < 0) {
-        emit runEnded();
-        co_return;
-    }
-    const QString progress = m_list.gridCell(next, 1);
-    if (next == pub.courseIndex && m_shell.tabs().count() >= 2) {
-        if (progress != pub.lastProgress) {
-            status(QStringLiteral("课程未完，继续学习。"));
-            pub.lastProgress = progress;
-            co_return;
-        }
-        co_await mode2Reopen(next);
-    }
-    co_await mode2Open(next, progress);
-}
-
-QCoro::Task<> StudyCycle::mode2Reopen(int index)
-{
-    status(stalledText());
-    co_await m_ctx.clock.delay(1000);
-    m_shell.tabs().closexxClick();
-    const int link = m_list.linkNumber(index);
-    co_await m_page.requireLink(0, link);
-    bool ok = true;
-    try {
-        co_await m_page.clickLink(0, link);
-        m_shell.studyPanel().setCourseName(m_list.gridCell(m_ctx.pub.courseIndex, 0));
-        const int w = WaitTime(8000, 2000, m_ctx.pub.netSpeed);
-        status(waitText(w));
-        co_await m_ctx.clock.delay(w);
-    } catch (...) {
-        logError("FKTimerTimer: reopening the special-class course");
-        ok = false;
-    }
-    if (!ok) {
-        status(reopenFailedText());
-        co_await m_ctx.clock.delay(1000);
-    }
-    co_await m_starter.StartKC();
-    status(reopenedText());
-}
-
-QCoro::Task<> StudyCycle::mode2Open(int index, QString progress)
-{
-    m_ctx.pub.courseIndex = index;
-    const int link = m_list.linkNumber(index);
-    co_await m_page.requireLink(0, link);
-    bool ok = true;
-    try {
-        co_await m_page.clickLink(0, link);
-        m_shell.studyPanel().setCourseName(m_list.gridCell(m_ctx.pub.courseIndex, 0));
-        m_ctx.pub.lastProgress = progress;
-        const int w = WaitTime(8000, 2000, m_ctx.pub.netSpeed);
-        status(waitText(w));
-        co_await m_ctx.clock.delay(w);
-    } catch (...) {
-        logError("FKTimerTimer: opening the special-class course");
-        ok = false;
-    }
-    if (!ok)
-        co_await m_ctx.clock.delay(1000);
-    co_await m_starter.StartKC();
-    m_shell.studyPanel().setSeconds(0);
 }

@@ -1,29 +1,26 @@
 #pragma once
 
+#include "browser/Workspace.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-#include "courses/CoursePage.h"
-
-struct AppContext;
-class CourseList;
-class CourseReader;
 class LoginFlow;
-class PlayerStarter;
-class Shell;
+class StudyModeRun;
+struct StudySession;
 
 // FKTimer and its tick: reload the course list, log in again when the portal
-// logged out, and keep the current course moving, reopen it when its progress
-// stalls, or go on to the next course.
+// logged the learner out, then let the running mode keep its course moving.
+// A tick that falls due while one runs is skipped, never run alongside it.
 class StudyCycle : public QObject {
     Q_OBJECT
 public:
     static constexpr int IntervalMs = 240000;
 
-    StudyCycle(AppContext& ctx, Shell& shell, LoginFlow& login, CourseList& list, CourseReader& reader,
-               PlayerStarter& starter, QObject* parent = nullptr);
+    StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session, StudyModeRun& unfinishedCourses,
+        StudyModeRun& specialClass, QString portalLoginUrl, QObject* parent = nullptr);
 
     // On from off starts the interval anew; on while on keeps it counting.
     void switchOn();
@@ -32,37 +29,25 @@ public:
     bool tickRunning() const { return m_busy; }
 
     // One tick, as the timer runs it (a tick that is already running is not joined).
-    QCoro::Task<> FKTimerTimer();
+    QCoro::Task<> tick();
 
 signals:
-    // Mode 1 ran out of courses (lastKC), or mode 2 found no chosen course below 100%.
+    // The running mode ran out of courses.
     void runEnded();
 
 private:
     void onTimer();
-    QCoro::Task<> runTick();
-    QCoro::Task<bool> stepA(int mode);
+    StudyModeRun* runningMode() const;
+    QCoro::Task<bool> reloadAndCheckLogin(StudyModeRun& mode);
+    QCoro::Task<bool> relogin(StudyModeRun& mode, QString courseList);
     bool returnToCourseList(const QString& address);
-    QCoro::Task<> mode1Tick();
-    QCoro::Task<bool> mode1Current(int table);
-    QCoro::Task<> mode1Reopen();
-    QCoro::Task<bool> mode1OpenFirst();
-    QCoro::Task<> lastKC();
-    QCoro::Task<> mode2Tick();
-    QCoro::Task<> mode2Courses();
-    QCoro::Task<> mode2Reopen(int index);
-    QCoro::Task<> mode2Open(int index, QString progress);
 
-    void status(const QString& text);
-    void failed(bool red);
-
-    AppContext& m_ctx;
-    Shell& m_shell;
+    Workspace m_ws;
     LoginFlow& m_login;
-    CourseList& m_list;
-    CourseReader& m_reader;
-    PlayerStarter& m_starter;
-    CoursePage m_page;
+    const StudySession& m_session;
+    StudyModeRun& m_unfinishedCourses;
+    StudyModeRun& m_specialClass;
+    const QString m_portalLoginUrl;
     QTimer m_timer;
     bool m_busy = false;
 };

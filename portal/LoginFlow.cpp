@@ -1,20 +1,16 @@
 #include "portal/LoginFlow.h"
 
-#include "app/AppContext.h"
-#include "app/AppLog.h"
-#include "app/Clock.h"
-#include "app/Guard.h"
-#include "app/PubData.h"
-#include "app/Shell.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
-#include "browser/TextHelpers.h"
-#include "portal/PageLoadWait.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/Guard.h"
+#include "core/NetworkWait.h"
+#include "core/Shell.h"
+#include "core/TextHelpers.h"
 #include "store/LearnerStore.h"
 
 #include <QUrl>
-
-#include <stdexcept>
 
 namespace {
 
@@ -27,8 +23,6 @@ const QString kFilling
 const QString kRetrying = QStringLiteral("第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。");
 const QString kStillShownText = QStringLiteral("自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员"
                                                "信息不对或软件识别出的验证码不对， 错误代号：1-7");
-const QString kNoPrefix;
-const QString kClassReentry = QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，");
 
 QString noFieldsMessage(const QString& learnerName, const QString& portalName)
 {
@@ -54,17 +48,11 @@ struct FlagReset {
 
 } // namespace
 
-LoginFlow::LoginFlow(AppContext& ctx, Shell& shell, QObject* parent)
+LoginFlow::LoginFlow(Workspace workspace, LearnerStore& store, QObject* parent)
     : QObject(parent)
-    , m_ctx(ctx)
-    , m_shell(shell)
+    , m_ws(workspace)
+    , m_store(store)
 {
-    // A tab 0 load that ends in an error page still "finishes"; the login
-    // must see that as the network failure it is.
-    connect(&m_shell.tabs(), &TabHost::loadFinished, this, [this](int index, bool ok) {
-        if (index == 0)
-            m_tab0LoadFailed = !ok;
-    });
 }
 
 QString LoginFlow::portalName()
@@ -77,77 +65,73 @@ QString LoginFlow::loginAddress(const QString& stored)
     return asciiLower(stored).trimmed();
 }
 
-bool LoginFlow::readLearner(const QString& name, Learner& out)
+QCoro::Task<LoginOutcome> LoginFlow::login(QString name)
 {
-    return m_ctx.store.find(name, out) == StoreStatus::Ok;
+    const LoginOutcome outcome = co_await loginSequence(name);
+    if (outcome == LoginOutcome::LoggedIn)
+        m_currentLearner = name;
+    co_return outcome;
 }
 
-QCoro::Task<bool> LoginFlow::OneKeyLog(QString username)
+QCoro::Task<LoginOutcome> LoginFlow::relogin()
 {
-    Learner learner;
-    if (!readLearner(username, learner)) {
-        m_shell.setStatus(kDbFailed);
-        co_return false;
+    const LoginOutcome outcome = co_await loginSequence(m_currentLearner);
+    if (outcome == LoginOutcome::NoLearner || outcome == LoginOutcome::PageFailed)
+        co_return outcome;
+    co_await m_ws.waits.announceAndWait(4000);
+    co_return outcome;
+}
+
+QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
+{
+    const Stored<Learner> learner = m_store.find(learnerName);
+    if (!learner.ok()) {
+        m_ws.shell.setStatus(kDbFailed);
+        co_return LoginOutcome::NoLearner;
     }
-    const QString address = loginAddress(learner.url);
-    const QString account = learner.account.trimmed();
-    const QString password = learner.password.trimmed();
-    const int code = co_await loginSequence(username, address, account, password);
-    if (code != kDone)
-        co_return false;
-    m_ctx.pub.curLearner = username;
-    co_return true;
-}
-
-QCoro::Task<int> LoginFlow::loginSequence(
-    QString learnerName, QString address, QString account, QString password)
-{
-    const bool opened = co_await openLoginPage(address);
+    const QString account = learner.value.account.trimmed();
+    const QString password = learner.value.password.trimmed();
+    const bool opened = co_await openLoginPage(loginAddress(learner.value.url));
     if (!opened)
-        co_return kPageFailed;
-    m_shell.setStatus(kFilling);
-    const int first = co_await D_oneKegLog(learnerName, account, password, portalName());
-    if (first == kDone)
-        co_return kDone;
+        co_return LoginOutcome::PageFailed;
+    m_ws.shell.setStatus(kFilling);
+    const LoginOutcome first = co_await fillLoginForm(learnerName, account, password);
+    if (first == LoginOutcome::LoggedIn)
+        co_return first;
 
-    m_shell.setStatus(kRetrying);
-    co_await m_ctx.clock.delay(1000);
-    m_ctx.pub.pageLoaded = true;
+    m_ws.shell.setStatus(kRetrying);
+    co_await m_ws.clock.delay(1000);
     // A reload would send the refused form, password and all, once more; the
     // address is loaded afresh instead.
-    m_shell.tabs().navigate(0, QUrl(m_shell.tabs().url(0)));
-    co_await announcedWait(kNoPrefix, 8000);
-    const int second = co_await D_oneKegLog(learnerName, account, password, portalName());
-    co_return second;
+    m_ws.tabs.navigate(0, QUrl(m_ws.tabs.url(0)));
+    co_await m_ws.waits.announceAndWait(8000);
+    co_return co_await fillLoginForm(learnerName, account, password);
 }
 
 QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
 {
-    try {
-        m_shell.tabs().stop(0);
-        co_await m_ctx.clock.delay(500);
-        m_shell.setStatus(kOpening);
-        if (asciiLower(m_shell.tabs().url(0)) != address) {
-            m_ctx.pub.pageLoaded = false;
-            m_tab0LoadFailed = false;
-            m_shell.tabs().navigate(0, QUrl::fromUserInput(address));
-            const bool loaded = co_await PageLoadWait::untilLoaded(m_ctx);
-            if (!loaded || m_tab0LoadFailed) {
-                if (!loaded)
-                    AppLog::instance().note(QStringLiteral("login page did not load within the page wait"));
-                m_shell.setStatus(kNetFailed);
-                co_return false;
-            }
-        }
-        const bool hasDocument = co_await tab0HasDocument();
-        if (!hasDocument) {
-            m_shell.setStatus(kNetFailed);
+    m_ws.tabs.stop(0);
+    co_await m_ws.clock.delay(500);
+    m_ws.shell.setStatus(kOpening);
+    if (asciiLower(m_ws.tabs.url(0)) != address) {
+        const PageLoad load = co_await m_ws.tabs.load(0, QUrl::fromUserInput(address));
+        if (load == PageLoad::TimedOut)
+            AppLog::instance().note(QStringLiteral("login page did not load within the page wait"));
+        if (load == PageLoad::TimedOut || load == PageLoad::Failed) {
+            m_ws.shell.setStatus(kNetFailed);
             co_return false;
         }
-    } catch (const std::exception& e) {
-        AppLog::instance().note(
-            QStringLiteral("opening the login page: %1").arg(QString::fromUtf8(e.what())));
-        m_shell.setStatus(kOpenError);
+    }
+    bool hasDocument = false;
+    try {
+        hasDocument = co_await tab0HasDocument();
+    } catch (const PageError& e) {
+        AppLog::instance().note(QStringLiteral("opening the login page: %1").arg(QString::fromUtf8(e.what())));
+        m_ws.shell.setStatus(kOpenError);
+        co_return false;
+    }
+    if (!hasDocument) {
+        m_ws.shell.setStatus(kNetFailed);
         co_return false;
     }
     co_return true;
@@ -155,50 +139,49 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
 
 QCoro::Task<bool> LoginFlow::tab0HasDocument()
 {
-    const auto source = co_await m_shell.page().pageSource(0);
+    const auto source = co_await m_ws.page.pageSource(0);
     co_return source.has_value();
 }
 
-QCoro::Task<int> LoginFlow::D_oneKegLog(
-    QString learnerName, QString account, QString password, QString portalName)
+QCoro::Task<LoginOutcome> LoginFlow::fillLoginForm(QString learnerName, QString account, QString password)
 {
     bool filled = false;
     try {
-        filled = co_await m_shell.page().setInputValue(0, QStringLiteral("loginName"), account);
+        filled = co_await m_ws.page.setInputValue(0, QStringLiteral("loginName"), account);
         if (filled)
-            filled = co_await m_shell.page().setInputValue(0, QStringLiteral("pass"), password);
+            filled = co_await m_ws.page.setInputValue(0, QStringLiteral("pass"), password);
     } catch (const PageError&) {
         // The error text is not logged: it could echo what was being written.
         AppLog::instance().note(QStringLiteral("the page did not answer while the login form was filled"));
         filled = false;
     }
     if (!filled) {
-        m_shell.setStatus(noFieldsMessage(learnerName, portalName));
-        co_return kNoFields;
+        m_ws.shell.setStatus(noFieldsMessage(learnerName, portalName()));
+        co_return LoginOutcome::NoLoginFields;
     }
 
     try {
-        m_shell.tabs().stop(0);
-        co_await m_ctx.clock.delay(200);
-        co_await m_shell.page().submitForm(0, QStringLiteral("loginForm"));
+        m_ws.tabs.stop(0);
+        co_await m_ws.clock.delay(200);
+        co_await m_ws.page.submitForm(0, QStringLiteral("loginForm"));
     } catch (const PageError&) {
         // A submit that navigates away may leave the call unanswered; the
         // form test below decides.
     }
-    co_await m_ctx.clock.delay(WaitTime(6000, 2000, m_ctx.pub.netSpeed));
-    const bool formStillShown = co_await CheckReLog();
+    co_await m_ws.waits.quietWait(6000);
+    const bool formStillShown = co_await isLoggedOut();
     if (formStillShown) {
-        m_shell.setStatus(kStillShownText);
-        co_return kFormStillShown;
+        m_ws.shell.setStatus(kStillShownText);
+        co_return LoginOutcome::FormStillShown;
     }
-    co_return kDone;
+    co_return LoginOutcome::LoggedIn;
 }
 
-QCoro::Task<bool> LoginFlow::CheckReLog()
+QCoro::Task<bool> LoginFlow::isLoggedOut()
 {
     std::optional<QString> text;
     try {
-        text = co_await m_shell.page().pageText(0);
+        text = co_await m_ws.page.pageText(0);
     } catch (const PageError& e) {
         AppLog::instance().note(QStringLiteral("login-form test: %1").arg(QString::fromUtf8(e.what())));
         co_return false;
@@ -209,11 +192,11 @@ QCoro::Task<bool> LoginFlow::CheckReLog()
         && (text->contains(QStringLiteral("密   码")) || text->contains(QStringLiteral("登 录")));
 }
 
-QCoro::Task<bool> LoginFlow::getcurruser()
+QCoro::Task<bool> LoginFlow::readCurrentUser()
 {
     std::optional<QString> text;
     try {
-        text = co_await m_shell.page().pageText(0);
+        text = co_await m_ws.page.pageText(0);
     } catch (const PageError& e) {
         AppLog::instance().note(
             QStringLiteral("reading the logged-in user: %1").arg(QString::fromUtf8(e.what())));
@@ -221,10 +204,10 @@ QCoro::Task<bool> LoginFlow::getcurruser()
     }
     if (!text || !text->contains(QStringLiteral("退出系统")) || !text->contains(QStringLiteral("个人中心")))
         co_return false;
-    const QString stretch = TextBetween(*text, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));
-    const QString name = TextBetween(stretch, QStringLiteral("欢迎您:"), QStringLiteral("个人中心"));
-    m_shell.setStatusFailed(false);
-    m_shell.showCurrentUser(name);
+    const QString stretch = textBetween(*text, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));
+    const QString name = textBetween(stretch, QStringLiteral("欢迎您:"), QStringLiteral("个人中心"));
+    m_ws.shell.setStatusFailed(false);
+    m_ws.shell.showCurrentUser(name);
     co_return !name.trimmed().isEmpty();
 }
 
@@ -243,81 +226,6 @@ QCoro::Task<> LoginFlow::currentUserLoop()
     FlagReset running { m_userRunning };
     do {
         m_userAgain = false;
-        co_await getcurruser();
+        co_await readCurrentUser();
     } while (m_userAgain);
-}
-
-QCoro::Task<bool> LoginFlow::ReLogin()
-{
-    const QString name = m_ctx.pub.curLearner;
-    Learner learner;
-    if (!readLearner(name, learner)) {
-        m_shell.setStatus(kDbFailed);
-        co_return false;
-    }
-    const QString address = loginAddress(learner.url);
-    const QString account = learner.account.trimmed();
-    const QString password = learner.password.trimmed();
-    const int code = co_await loginSequence(name, address, account, password);
-    if (code == kPageFailed)
-        co_return false;
-    const bool result = code == kDone;
-    co_await announcedWait(kNoPrefix, 4000);
-    if (m_ctx.pub.studyMode != 2)
-        co_return result;
-
-    std::optional<QString> text;
-    try {
-        text = co_await m_shell.page().pageText(0);
-    } catch (const PageError& e) {
-        AppLog::instance().note(
-            QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
-    }
-    if (text && !text->contains(QStringLiteral("我的专题班")))
-        co_return result;
-    if (text)
-        co_await reenterSpecialClass();
-    co_await takeSecondTabIntoFirst();
-    co_return result;
-}
-
-QCoro::Task<> LoginFlow::reenterSpecialClass()
-{
-    try {
-        const auto links = co_await m_shell.page().links(0);
-        const int wanted = m_ctx.pub.specialClassIndex + 2;
-        int count = 0;
-        for (int i = 0; links && i < links->size(); ++i) {
-            if (links->at(i).text == QStringLiteral("进入") && ++count == wanted) {
-                const FramePath topDocument;
-                const bool clicked = co_await m_shell.page().clickLink(0, topDocument, i);
-                AppLog::instance().note(QStringLiteral("re-login: link %1 (enter link %2) %3")
-                                            .arg(i)
-                                            .arg(count)
-                                            .arg(clicked ? "clicked" : "gone"));
-                break;
-            }
-        }
-        co_await announcedWait(kClassReentry, 8000);
-    } catch (const PageError& e) {
-        AppLog::instance().note(
-            QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
-    }
-}
-
-QCoro::Task<> LoginFlow::takeSecondTabIntoFirst()
-{
-    if (m_shell.tabs().count() < 2)
-        throw std::runtime_error("re-login: the special class opened no second tab");
-    // The second tab's address, not its title: tab 0 is to show the same page.
-    m_shell.tabs().navigate(0, QUrl(m_shell.tabs().url(1)));
-    co_await announcedWait(kNoPrefix, 4000);
-    m_shell.tabs().closexxClick();
-}
-
-QCoro::Task<> LoginFlow::announcedWait(QString prefix, int base)
-{
-    const int ms = WaitTime(base, 2000, m_ctx.pub.netSpeed);
-    m_shell.setStatus(prefix + waitText(ms));
-    co_await m_ctx.clock.delay(ms);
 }

@@ -1,34 +1,45 @@
 #pragma once
 
+#include "browser/Workspace.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 
-struct AppContext;
-struct Learner;
-class Shell;
+class LearnerStore;
 
-// One-key login, the login-form test, the logged-in user and re-login.
+enum class LoginOutcome {
+    LoggedIn,
+    NoLearner,        // the learner could not be read from the store
+    PageFailed,       // the login page did not open
+    NoLoginFields,    // the page has no login form to fill (message 1-1)
+    FormStillShown,   // the form came back after the submit (message 1-7)
+};
+
+// One-key login, the login-form test, the logged-in user and re-login, all in tab 0.
 class LoginFlow : public QObject {
     Q_OBJECT
 public:
-    LoginFlow(AppContext& ctx, Shell& shell, QObject* parent = nullptr);
+    LoginFlow(Workspace workspace, LearnerStore& store, QObject* parent = nullptr);
 
-    // Logs learner `username` in in tab 0; on success curLearner = username.
-    QCoro::Task<bool> OneKeyLog(QString username);
-    // Fills and submits the login form of tab 0: 0 done, 1 no form fields, 7 form still shown.
-    QCoro::Task<int> D_oneKegLog(QString learnerName, QString account, QString password, QString portalName);
+    // Logs learner `name` in; on success it becomes the current learner.
+    QCoro::Task<LoginOutcome> login(QString name);
+    // Logs the current learner in again; after a login that reached the form
+    // it waits for the portal's landing page.
+    QCoro::Task<LoginOutcome> relogin();
+    // Fills and submits the login form of tab 0, then tests whether it went away.
+    QCoro::Task<LoginOutcome> fillLoginForm(QString learnerName, QString account, QString password);
     // True when tab 0 shows the portal's login form.
-    QCoro::Task<bool> CheckReLog();
+    QCoro::Task<bool> isLoggedOut();
     // Reads the logged-in user's name from tab 0 into the label and tray hint.
-    QCoro::Task<bool> getcurruser();
-    // Logs curLearner in again; in mode 2 re-enters the special class. Throws
-    // std::runtime_error in mode 2 when the class opened no second tab.
-    QCoro::Task<bool> ReLogin();
+    QCoro::Task<bool> readCurrentUser();
 
-    // For the window's load hook: runs getcurruser detached. Calls that arrive
-    // while one runs are folded into one more run afterwards, never stacked.
+    // For every finished page load: runs readCurrentUser on its own. Calls that
+    // arrive while one runs are folded into one more run afterwards, never stacked.
     void refreshCurrentUser();
+
+    // The learner of the last successful login.
+    QString currentLearner() const { return m_currentLearner; }
 
     // The portal's name in message 1-1.
     static QString portalName();
@@ -37,20 +48,14 @@ public:
     static QString loginAddress(const QString& stored);
 
 private:
-    enum LoginCode { kPageFailed = -1, kDone = 0, kNoFields = 1, kFormStillShown = 7 };
-
-    QCoro::Task<int> loginSequence(QString learnerName, QString address, QString account, QString password);
+    QCoro::Task<LoginOutcome> loginSequence(QString learnerName);
     QCoro::Task<bool> openLoginPage(QString address);
     QCoro::Task<bool> tab0HasDocument();
-    QCoro::Task<> reenterSpecialClass();
-    QCoro::Task<> takeSecondTabIntoFirst();
-    QCoro::Task<> announcedWait(QString prefix, int base);
     QCoro::Task<> currentUserLoop();
-    bool readLearner(const QString& name, Learner& out);
 
-    AppContext& m_ctx;
-    Shell& m_shell;
-    bool m_tab0LoadFailed = false;
+    Workspace m_ws;
+    LearnerStore& m_store;
+    QString m_currentLearner;
     bool m_userRunning = false;
     bool m_userAgain = false;
 };

@@ -1,15 +1,12 @@
 #include "portal/LoginPanel.h"
 
-#include "app/AppContext.h"
-#include "app/AppLog.h"
-#include "app/Guard.h"
-#include "app/PubData.h"
-#include "app/Shell.h"
 #include "browser/TabHost.h"
+#include "core/AppLog.h"
+#include "core/Guard.h"
+#include "core/Shell.h"
 #include "portal/LoginFlow.h"
 #include "store/LearnerStore.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,23 +35,25 @@ QCoro::Task<> dropResult(QCoro::Task<bool> task)
 
 } // namespace
 
-LoginPanel::LoginPanel(AppContext& ctx, Shell& shell, LoginFlow& flow, QWidget* parent)
+LoginPanel::LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow, QWidget* anchor, QWidget* parent)
     : QFrame(parent)
-    , m_ctx(ctx)
-    , m_shell(shell)
+    , m_ws(workspace)
+    , m_store(store)
     , m_flow(flow)
+    , m_anchor(anchor)
 {
     setObjectName(QStringLiteral("Pnl_oneLog"));
     buildLayout();
     hide();
 
-    connect(m_close, &QPushButton::clicked, this, &LoginPanel::btn_closeOneLogClick);
+    connect(m_close, &QPushButton::clicked, this, &LoginPanel::dismiss);
     connect(m_login, &QPushButton::clicked, this,
-        [this] { Guard::detach(dropResult(btn_logClick()), QStringLiteral("btn_logClick")); });
-    if (auto* toolbarButton = parent->findChild<QAbstractButton*>(QStringLiteral("Btn_onelog"))) {
-        connect(toolbarButton, &QAbstractButton::clicked, this,
-            [this] { Guard::detach(dropResult(Btn_onelogClick()), QStringLiteral("Btn_onelogClick")); });
-    }
+        [this] { Guard::detach(dropResult(loginChosenLearner()), QStringLiteral("btn_logClick")); });
+}
+
+void LoginPanel::start()
+{
+    Guard::detach(dropResult(showLearners()), QStringLiteral("Btn_onelogClick"));
 }
 
 void LoginPanel::buildLayout()
@@ -102,58 +101,57 @@ void LoginPanel::buildLayout()
 void LoginPanel::placeUnderButton()
 {
     QWidget* host = parentWidget();
-    int x = 0;
-    if (auto* button = host->findChild<QAbstractButton*>(QStringLiteral("Btn_onelog")))
-        x = button->mapTo(host, QPoint(0, 0)).x();
-    const int y = m_shell.tabs().mapTo(host, QPoint(0, 0)).y();
+    const int x = m_anchor ? m_anchor->mapTo(host, QPoint(0, 0)).x() : 0;
+    const int y = m_ws.tabs.mapTo(host, QPoint(0, 0)).y();
     adjustSize();
     move(x, y);
     raise();
 }
 
-QCoro::Task<bool> LoginPanel::Btn_onelogClick()
+QCoro::Task<bool> LoginPanel::showLearners()
 {
     m_users->clear();
-    QStringList names;
-    if (m_ctx.store.namesInAddedOrder(names) != StoreStatus::Ok) {
-        co_await m_shell.message(QMessageBox::Critical, kDbError);
+    const Stored<QStringList> names = m_store.names();
+    if (!names.ok()) {
+        co_await m_ws.shell.showMessage(MessageIcon::Critical, kDbError);
         co_return false;
     }
-    if (names.isEmpty()) {
-        co_await m_shell.message(QMessageBox::Critical, kNoLearners);
+    if (names.value.isEmpty()) {
+        co_await m_ws.shell.showMessage(MessageIcon::Critical, kNoLearners);
         co_return false;
     }
-    m_users->addItems(names);
+    m_users->addItems(names.value);
     m_users->setCurrentIndex(0);
     m_title->setText(kChooseTitle);
     m_login->setEnabled(true);
-    m_shell.setButtonsEnabled(false);
+    m_ws.shell.setButtonsEnabled(false);
     placeUnderButton();
     show();
     co_return true;
 }
 
-QCoro::Task<bool> LoginPanel::btn_logClick()
+QCoro::Task<bool> LoginPanel::loginChosenLearner()
 {
     if (m_users->currentIndex() < 0) {
-        co_await m_shell.message(QMessageBox::Critical, kNothingSelected);
+        co_await m_ws.shell.showMessage(MessageIcon::Critical, kNothingSelected);
         co_return false;
     }
     const QString name = m_users->currentText();
     m_login->setEnabled(false);
     m_title->setText(kBusyTitle);
-    m_shell.setStatusFailed(false);
-    if (m_shell.tabs().count() > 1)
-        m_shell.tabs().closexxClick();
-    m_shell.tabs().setCurrentIndex(0);
-    m_shell.setStatus(kLoggingIn);
+    m_ws.shell.setStatusFailed(false);
+    if (m_ws.tabs.count() > 1)
+        m_ws.tabs.closeSecondTab();
+    m_ws.tabs.setCurrentIndex(0);
+    m_ws.shell.setStatus(kLoggingIn);
 
-    const bool ok = co_await m_flow.OneKeyLog(name);
+    const LoginOutcome outcome = co_await m_flow.login(name);
+    const bool ok = outcome == LoginOutcome::LoggedIn;
     if (ok) {
-        m_shell.setStatus(kLoggedIn);
+        m_ws.shell.setStatus(kLoggedIn);
     } else {
-        co_await m_shell.message(QMessageBox::NoIcon, kLoginFailed);
-        m_shell.setStatusFailed(true);
+        co_await m_ws.shell.showMessage(MessageIcon::None, kLoginFailed);
+        m_ws.shell.setStatusFailed(true);
     }
     finishLogin();
     co_return ok;
@@ -161,20 +159,19 @@ QCoro::Task<bool> LoginPanel::btn_logClick()
 
 void LoginPanel::finishLogin()
 {
-    m_shell.setButtonsEnabled(true);
+    m_ws.shell.setButtonsEnabled(true);
     hide();
 }
 
-void LoginPanel::btn_closeOneLogClick()
+void LoginPanel::dismiss()
 {
-    // Ends a pending page wait at once; the login itself runs on to its end.
-    m_ctx.pub.pageLoaded = true;
+    m_ws.tabs.releaseLoadWaits();
     finishLogin();
 }
 
 QCoro::Task<bool> LoginPanel::loginByName(QString name)
 {
-    const bool opened = co_await Btn_onelogClick();
+    const bool opened = co_await showLearners();
     if (!opened)
         co_return false;
     const int index = m_users->findText(name, Qt::MatchExactly);
@@ -184,6 +181,6 @@ QCoro::Task<bool> LoginPanel::loginByName(QString name)
         co_return false;
     }
     m_users->setCurrentIndex(index);
-    const bool ok = co_await btn_logClick();
+    const bool ok = co_await loginChosenLearner();
     co_return ok;
 }

@@ -3,9 +3,12 @@
 #include <QCoro/QCoroTask>
 #include <QFrame>
 
-struct AppContext;
+#include "browser/Workspace.h"
+
+#include <QPointer>
+
+class LearnerStore;
 class LoginFlow;
-class Shell;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -15,13 +18,18 @@ class QPushButton;
 class LoginPanel : public QFrame {
     Q_OBJECT
 public:
-    LoginPanel(AppContext& ctx, Shell& shell, LoginFlow& flow, QWidget* parent);
+    // The panel opens under `anchor` (the toolbar's one-key-login button), at
+    // the top of the tabs.
+    LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow, QWidget* anchor, QWidget* parent);
 
+    // What the toolbar button does: showLearners, on its own.
+    void start();
     // Fills cbb_userlist in 编号 order and shows the panel; false when it stays hidden.
-    QCoro::Task<bool> Btn_onelogClick();
-    // Logs in the learner selected in cbb_userlist; the login's result.
-    QCoro::Task<bool> btn_logClick();
-    void btn_closeOneLogClick();
+    QCoro::Task<bool> showLearners();
+    // Logs in the learner selected in cbb_userlist; true when the login succeeded.
+    QCoro::Task<bool> loginChosenLearner();
+    // Hides the panel and ends a pending page wait at once; the login itself runs on to its end.
+    void dismiss();
 
     // A scripted login: opens the panel, picks `name` and presses 登陆.
     QCoro::Task<bool> loginByName(QString name);
@@ -31,9 +39,10 @@ private:
     void placeUnderButton();
     void finishLogin();
 
-    AppContext& m_ctx;
-    Shell& m_shell;
+    Workspace m_ws;
+    LearnerStore& m_store;
     LoginFlow& m_flow;
+    QPointer<QWidget> m_anchor;
     QLabel* m_title = nullptr;
     QPushButton* m_close = nullptr;
     QComboBox* m_users = nullptr;

@@ -1,8 +1,8 @@
 #include "store/LearnerDialog.h"
 
-#include "app/Guard.h"
-#include "app/Settings.h"
-#include "app/Shell.h"
+#include "core/Guard.h"
+#include "core/Settings.h"
+#include "core/Shell.h"
 #include "store/LearnerChecks.h"
 #include "store/MinutesBox.h"
 
@@ -85,7 +85,7 @@ LearnerDialog::LearnerDialog(LearnerStore& store, const Settings& settings, Shel
     closeNote->setStyleSheet(QStringLiteral("color: blue"));
     auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
     closeButton->setObjectName(QStringLiteral("Button2"));
-    connect(closeButton, &QPushButton::clicked, this, &LearnerDialog::Button2Click);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(closeNote, 1);
@@ -134,24 +134,25 @@ QWidget* LearnerDialog::buildAddPage(const QString& portalIndexUrl)
     auto* page = new QWidget;
     auto* group = new QGroupBox(QStringLiteral("输入要新增加的学员学习信息："), page);
     auto* grid = new QGridLayout(group);
-    m_xzName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xz_name"),
+    m_addName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xz_name"),
         QStringLiteral("学员代号，用于在一键登陆时区分不同学员"),
         QStringLiteral("(只是个代号，软件中的学员姓名不能重复)"));
-    m_xzUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xz_url"),
+    m_addUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xz_url"),
         QStringLiteral("你正常学习时的登陆网址（即登陆前有登陆口的那个网址）"),
         QStringLiteral("(平时学习时有输入帐号密码即有登陆口时的网址）"));
-    m_xzUser = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xz_user"),
+    m_addAccount = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xz_user"),
         QStringLiteral("正常学习要输入的登陆帐号（即登陆时的用户名）"),
         QStringLiteral("(平时学习时输入的学习帐号或用户名）"));
-    m_xzPass = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xz_pass"),
+    m_addPassword = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xz_pass"),
         QStringLiteral("正常学习时要输入的登陆密码"), QStringLiteral("(平时学习时输入的学习密码）"));
-    m_xzPass->setEchoMode(QLineEdit::Password);
-    m_xzTime = addMinutes(
+    m_addPassword->setEchoMode(QLineEdit::Password);
+    m_addMinutes = addMinutes(
         grid, 4, QStringLiteral("xz_time"), QStringLiteral("(根据您的学习要求设每门课学习时间）"));
-    m_xzUrl->setText(portalIndexUrl);
+    m_addUrl->setText(portalIndexUrl);
 
     auto* add = new QPushButton(QStringLiteral("增加"), page);
     add->setObjectName(QStringLiteral("xz"));
+    m_addButton = add;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
     layout->addWidget(note(QStringLiteral("(输入学员信息后，点“增加”按钮）"), page));
@@ -164,22 +165,23 @@ QWidget* LearnerDialog::buildModifyPage()
     auto* page = new QWidget;
     auto* choose = new QGroupBox(QStringLiteral("选择要修改的学员:"), page);
     auto* chooseRow = new QHBoxLayout(choose);
-    m_xgList = learnerList(QStringLiteral("xg_ccxy"), choose);
+    m_editList = learnerList(QStringLiteral("xg_ccxy"), choose);
     chooseRow->addWidget(new QLabel(QStringLiteral("已存在的学员："), choose));
-    chooseRow->addWidget(m_xgList, 1);
+    chooseRow->addWidget(m_editList, 1);
 
     auto* group = new QGroupBox(QStringLiteral("当前学员信息修改为："), page);
     auto* grid = new QGridLayout(group);
-    m_xgName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xg_name"));
-    m_xgUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xg_url"));
-    m_xgUser = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xg_user"));
-    m_xgPass = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xg_pass"));
-    m_xgPass->setEchoMode(QLineEdit::Password);
-    m_xgPass->installEventFilter(this);
-    m_xgTime = addMinutes(grid, 4, QStringLiteral("xg_time"));
+    m_editName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xg_name"));
+    m_editUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xg_url"));
+    m_editAccount = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xg_user"));
+    m_editPassword = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xg_pass"));
+    m_editPassword->setEchoMode(QLineEdit::Password);
+    m_editPassword->installEventFilter(this);
+    m_editMinutes = addMinutes(grid, 4, QStringLiteral("xg_time"));
 
     auto* save = new QPushButton(QStringLiteral("修改"), page);
     save->setObjectName(QStringLiteral("xg"));
+    m_saveButton = save;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(choose);
     layout->addWidget(group);
@@ -194,12 +196,13 @@ QWidget* LearnerDialog::buildDeletePage()
     auto* page = new QWidget;
     auto* group = new QGroupBox(QStringLiteral("选择要删除的学员："), page);
     auto* row = new QHBoxLayout(group);
-    m_scList = learnerList(QStringLiteral("sc_ccxy"), group);
+    m_removeList = learnerList(QStringLiteral("sc_ccxy"), group);
     row->addWidget(new QLabel(QStringLiteral("已存在的学员："), group));
-    row->addWidget(m_scList, 1);
+    row->addWidget(m_removeList, 1);
 
     auto* remove = new QPushButton(QStringLiteral("删除"), page);
     remove->setObjectName(QStringLiteral("sc_del"));
+    m_removeButton = remove;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
     layout->addWidget(remove, 0, Qt::AlignRight);
@@ -212,37 +215,29 @@ void LearnerDialog::connectHandlers()
     const auto handler = [this](const char* name, QCoro::Task<> (LearnerDialog::*method)()) {
         return [this, name, method] { Guard::detach((this->*method)(), QString::fromLatin1(name)); };
     };
-    connect(findChild<QPushButton*>(QStringLiteral("xz")), &QPushButton::clicked, this,
-        handler("xzClick", &LearnerDialog::xzClick));
-    connect(findChild<QPushButton*>(QStringLiteral("xg")), &QPushButton::clicked, this,
-        handler("xgClick", &LearnerDialog::xgClick));
-    connect(findChild<QPushButton*>(QStringLiteral("sc_del")), &QPushButton::clicked, this,
-        handler("sc_delClick", &LearnerDialog::sc_delClick));
-    connect(m_xgList, &QComboBox::activated, this, handler("xg_ccxySelect", &LearnerDialog::xg_ccxySelect));
+    connect(m_addButton, &QPushButton::clicked, this, handler("xzClick", &LearnerDialog::addLearner));
+    connect(m_saveButton, &QPushButton::clicked, this, handler("xgClick", &LearnerDialog::saveChangedLearner));
+    connect(m_removeButton, &QPushButton::clicked, this, handler("sc_delClick", &LearnerDialog::removeChosenLearner));
+    connect(m_editList, &QComboBox::activated, this, handler("xg_ccxySelect", &LearnerDialog::showChosenLearner));
 }
 
 void LearnerDialog::openDialog()
 {
-    Guard::detach(FormShow(), QStringLiteral("Tfrm_xygl FormShow"));
+    Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"));
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     open();
 }
 
-void LearnerDialog::Button2Click()
-{
-    reject();
-}
-
 bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_xgPass && event->type() == QEvent::KeyPress) {
+    if (watched == m_editPassword && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto chord = Qt::ControlModifier | Qt::AltModifier;
         if (key->key() == Qt::Key_F && (key->modifiers() & chord) == chord) {
-            m_xgPass->setEchoMode(
-                m_xgPass->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+            m_editPassword->setEchoMode(
+                m_editPassword->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
             return true;
         }
     }
@@ -251,14 +246,14 @@ bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<> LearnerDialog::error(QString text, QWidget* focus)
 {
-    co_await m_shell.message(QMessageBox::Critical, text);
+    co_await m_shell.showMessage(MessageIcon::Critical, text);
     if (focus)
         focus->setFocus();
 }
 
 QCoro::Task<> LearnerDialog::info(QString text)
 {
-    co_await m_shell.message(QMessageBox::Information, text);
+    co_await m_shell.showMessage(MessageIcon::Information, text);
 }
 
 Learner LearnerDialog::readFields(
@@ -285,48 +280,49 @@ QCoro::Task<bool> LearnerDialog::refuseMissing(Learner learner, QStringList mess
     co_return false;
 }
 
-QCoro::Task<> LearnerDialog::FormShow()
+QCoro::Task<> LearnerDialog::reloadLearners()
 {
-    m_xgList->clear();
-    m_scList->clear();
-    QStringList names;
-    if (m_store.names(names) != StoreStatus::Ok) {
+    m_editList->clear();
+    m_removeList->clear();
+    const Stored<QStringList> stored = m_store.names();
+    if (!stored.ok()) {
         co_await error(kDbError);
         co_return;
     }
+    const QStringList& names = stored.value;
     if (names.isEmpty()) {
         clearModifyFields();
         co_return;
     }
-    m_xgList->addItems(names);
-    m_scList->addItems(names);
-    m_xgList->setCurrentIndex(0);
-    m_scList->setCurrentIndex(0);
-    co_await xg_ccxySelect();
+    m_editList->addItems(names);
+    m_removeList->addItems(names);
+    m_editList->setCurrentIndex(0);
+    m_removeList->setCurrentIndex(0);
+    co_await showChosenLearner();
 }
 
 void LearnerDialog::clearModifyFields()
 {
-    for (QLineEdit* field : { m_xgName, m_xgUrl, m_xgUser, m_xgPass })
+    for (QLineEdit* field : { m_editName, m_editUrl, m_editAccount, m_editPassword })
         field->clear();
 }
 
-QCoro::Task<> LearnerDialog::xzClick()
+QCoro::Task<> LearnerDialog::addLearner()
 {
-    const Learner learner = readFields(m_xzName, m_xzUrl, m_xzUser, m_xzPass, m_xzTime);
-    m_xzTime->setValue(learner.minutes);
-    const QList<QWidget*> fields { m_xzName, m_xzUrl, m_xzUser, m_xzPass };
+    const Learner learner = readFields(m_addName, m_addUrl, m_addAccount, m_addPassword, m_addMinutes);
+    m_addMinutes->setValue(learner.minutes);
+    const QList<QWidget*> fields { m_addName, m_addUrl, m_addAccount, m_addPassword };
     const bool refused = co_await refuseMissing(learner, kAddMissing, fields);
     if (refused)
         co_return;
-    bool found = false;
-    if (m_store.exists(learner.name, found) != StoreStatus::Ok) {
+    const Stored<bool> found = m_store.exists(learner.name);
+    if (!found.ok()) {
         co_await error(kDbError);
         co_return;
     }
-    const StoreStatus added = found ? StoreStatus::Duplicate : m_store.add(learner);
+    const StoreStatus added = found.value ? StoreStatus::Duplicate : m_store.add(learner);
     if (added == StoreStatus::Duplicate) {
-        co_await error(kDuplicate, m_xzName);
+        co_await error(kDuplicate, m_addName);
         co_return;
     }
     if (added != StoreStatus::Ok) {
@@ -334,42 +330,42 @@ QCoro::Task<> LearnerDialog::xzClick()
         co_return;
     }
     co_await info(QStringLiteral("添加学员成功!"));
-    m_xzName->clear();
-    m_xzUser->clear();
-    m_xzPass->clear();
-    co_await FormShow();
+    m_addName->clear();
+    m_addAccount->clear();
+    m_addPassword->clear();
+    co_await reloadLearners();
 }
 
-QCoro::Task<> LearnerDialog::xg_ccxySelect()
+QCoro::Task<> LearnerDialog::showChosenLearner()
 {
-    const QString chosen = m_xgList->currentText();
+    const QString chosen = m_editList->currentText();
     if (chosen.isEmpty())
         co_return;
-    Learner learner;
-    const StoreStatus status = m_store.find(chosen, learner);
-    if (status == StoreStatus::Failed) {
+    const Stored<Learner> stored = m_store.find(chosen);
+    if (stored.status == StoreStatus::Failed) {
         co_await error(kDbError);
         co_return;
     }
-    if (status != StoreStatus::Ok)
+    if (!stored.ok())
         co_return;
-    m_xgName->setText(learner.name);
-    m_xgUrl->setText(learner.url);
-    m_xgUser->setText(learner.account);
-    m_xgPass->setText(learner.password);
-    m_xgTime->setValue(learner.minutes);
+    const Learner& learner = stored.value;
+    m_editName->setText(learner.name);
+    m_editUrl->setText(learner.url);
+    m_editAccount->setText(learner.account);
+    m_editPassword->setText(learner.password);
+    m_editMinutes->setValue(learner.minutes);
 }
 
-QCoro::Task<> LearnerDialog::xgClick()
+QCoro::Task<> LearnerDialog::saveChangedLearner()
 {
-    const QString chosen = m_xgList->currentText().trimmed();
+    const QString chosen = m_editList->currentText().trimmed();
     if (chosen.isEmpty()) {
-        co_await error(kChooseLearner, m_xgList);
+        co_await error(kChooseLearner, m_editList);
         co_return;
     }
-    const Learner learner = readFields(m_xgName, m_xgUrl, m_xgUser, m_xgPass, m_xgTime);
-    m_xgTime->setValue(learner.minutes);
-    const QList<QWidget*> fields { m_xgName, m_xgUrl, m_xgUser, m_xgPass };
+    const Learner learner = readFields(m_editName, m_editUrl, m_editAccount, m_editPassword, m_editMinutes);
+    m_editMinutes->setValue(learner.minutes);
+    const QList<QWidget*> fields { m_editName, m_editUrl, m_editAccount, m_editPassword };
     const bool refused = co_await refuseMissing(learner, kModifyMissing, fields);
     if (refused)
         co_return;
@@ -381,24 +377,23 @@ QCoro::Task<> LearnerDialog::xgClick()
     }
     if (status != StoreStatus::Ok) {
         const QString text = renameRefused(learner.name);
-        co_await error(text, m_xgName);
+        co_await error(text, m_editName);
         co_return;
     }
     co_await info(QStringLiteral("修改学员成功!"));
-    co_await FormShow();
+    co_await reloadLearners();
 }
 
-QCoro::Task<> LearnerDialog::sc_delClick()
+QCoro::Task<> LearnerDialog::removeChosenLearner()
 {
-    if (m_scList->currentIndex() < 0) {
-        co_await error(QStringLiteral("请先选择要删除的用户!"), m_scList);
+    if (m_removeList->currentIndex() < 0) {
+        co_await error(QStringLiteral("请先选择要删除的用户!"), m_removeList);
         co_return;
     }
-    const QString name = m_scList->currentText();
+    const QString name = m_removeList->currentText();
     const QString question = QStringLiteral("确实要删除此学员 [") + name + QStringLiteral("] 吗？");
-    const auto answer = co_await m_shell.message(
-        QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    const bool confirmed = co_await m_shell.askYesNo(MessageIcon::Warning, question);
+    if (!confirmed)
         co_return;
     if (m_store.remove(name) == StoreStatus::Failed) {
         co_await error(kDbError);
@@ -406,5 +401,5 @@ QCoro::Task<> LearnerDialog::sc_delClick()
     }
     const QString done = QStringLiteral("用户:") + name + QStringLiteral("已成功删除!");
     co_await info(done);
-    co_await FormShow();
+    co_await reloadLearners();
 }

@@ -9,6 +9,7 @@ class MinutesBox;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
+class QPushButton;
 class Shell;
 struct Settings;
 
@@ -22,12 +23,13 @@ public:
     // Shows the dialog modal to its parent without blocking the caller.
     void openDialog();
 
-    QCoro::Task<> FormShow();
-    QCoro::Task<> xzClick();
-    QCoro::Task<> xg_ccxySelect();
-    QCoro::Task<> xgClick();
-    QCoro::Task<> sc_delClick();
-    void Button2Click();
+    // Fills both learner lists from the store and shows the first learner's fields.
+    QCoro::Task<> reloadLearners();
+    QCoro::Task<> addLearner();
+    // The learner chosen in the change page's list into its fields.
+    QCoro::Task<> showChosenLearner();
+    QCoro::Task<> saveChangedLearner();
+    QCoro::Task<> removeChosenLearner();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,16 +51,19 @@ private:
 
     LearnerStore& m_store;
     Shell& m_shell;
-    QLineEdit* m_xzName = nullptr;
-    QLineEdit* m_xzUrl = nullptr;
-    QLineEdit* m_xzUser = nullptr;
-    QLineEdit* m_xzPass = nullptr;
-    MinutesBox* m_xzTime = nullptr;
-    QComboBox* m_xgList = nullptr;
-    QLineEdit* m_xgName = nullptr;
-    QLineEdit* m_xgUrl = nullptr;
-    QLineEdit* m_xgUser = nullptr;
-    QLineEdit* m_xgPass = nullptr;
-    MinutesBox* m_xgTime = nullptr;
-    QComboBox* m_scList = nullptr;
+    QLineEdit* m_addName = nullptr;
+    QLineEdit* m_addUrl = nullptr;
+    QLineEdit* m_addAccount = nullptr;
+    QLineEdit* m_addPassword = nullptr;
+    MinutesBox* m_addMinutes = nullptr;
+    QComboBox* m_editList = nullptr;
+    QLineEdit* m_editName = nullptr;
+    QLineEdit* m_editUrl = nullptr;
+    QLineEdit* m_editAccount = nullptr;
+    QLineEdit* m_editPassword = nullptr;
+    MinutesBox* m_editMinutes = nullptr;
+    QComboBox* m_removeList = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "store/LearnerStore.h"
 
-#include "app/AppLog.h"
-#include "app/NewFile.h"
+#include "core/AppLog.h"
+#include "core/NewFile.h"
 #include "store/SqlStatement.h"
 
 #include <QFile>
@@ -409,57 +409,50 @@ bool LearnerStore::createIfMissing(
     return false;
 }
 
-StoreStatus LearnerStore::names(QStringList& out)
-{
-    // 编号 is the rowid, so stored order and the order of adding are one.
-    return namesInAddedOrder(out);
-}
-
-StoreStatus LearnerStore::namesInAddedOrder(QStringList& out)
+Stored<QStringList> LearnerStore::names()
 {
     if (!d->ensureOpen())
-        return StoreStatus::Failed;
+        return {};
+    // 编号 is the rowid, so stored order and the order of adding are one.
     SqlStatement st(d->db, "SELECT 学员姓名 FROM xy ORDER BY 编号");
     QStringList names;
     while (st.step() == SQLITE_ROW)
         names << st.columnText(0);
     if (st.rc() != SQLITE_DONE)
-        return d->failed("reading the learner names");
-    out = names;
-    return StoreStatus::Ok;
+        return { d->failed("reading the learner names") };
+    return { StoreStatus::Ok, names };
 }
 
-StoreStatus LearnerStore::exists(const QString& name, bool& found)
+Stored<bool> LearnerStore::exists(const QString& name)
 {
     if (!d->ensureOpen())
-        return StoreStatus::Failed;
+        return {};
     SqlStatement st(d->db, "SELECT 学员姓名 FROM xy WHERE 学员姓名 = ?1");
     st.bindText(1, name);
     const int rc = st.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return d->failed("looking up a learner");
-    found = rc == SQLITE_ROW;
-    return StoreStatus::Ok;
+        return { d->failed("looking up a learner") };
+    return { StoreStatus::Ok, rc == SQLITE_ROW };
 }
 
-StoreStatus LearnerStore::find(const QString& name, Learner& out)
+Stored<Learner> LearnerStore::find(const QString& name)
 {
     if (!d->ensureOpen())
-        return StoreStatus::Failed;
+        return {};
     SqlStatement st(d->db,
         "SELECT 编号, 学员姓名, 学习网址, 学员帐号, 学员密码, 每科学习时间 FROM xy "
         "WHERE 学员姓名 = ?1 ORDER BY 编号 LIMIT 1");
     st.bindText(1, name);
     const int rc = st.step();
     if (rc == SQLITE_DONE)
-        return StoreStatus::NotFound;
+        return { StoreStatus::NotFound };
     if (rc != SQLITE_ROW)
-        return d->failed("reading a learner");
-    Learner row;
-    const StoreStatus status = d->readRow(st, row);
-    if (status == StoreStatus::Ok)
-        out = row;
-    return status;
+        return { d->failed("reading a learner") };
+    Stored<Learner> row;
+    row.status = d->readRow(st, row.value);
+    if (!row.ok())
+        row.value = Learner();
+    return row;
 }
 
 StoreStatus LearnerStore::add(const Learner& learner)
@@ -519,30 +512,27 @@ StoreStatus LearnerStore::remove(const QString& name)
     return status == StoreStatus::Ok && none ? StoreStatus::NotFound : status;
 }
 
-bool LearnerStore::readMainURL(QString& mainUrl)
+Stored<QString> LearnerStore::readHomePage()
 {
     if (!d->ensureOpen())
-        return false;
+        return {};
     SqlStatement st(d->db, kMainUrlRow);
     if (st.step() != SQLITE_ROW) {
         if (st.rc() == SQLITE_DONE)
             d->lastError = QStringLiteral("the settings table sysset has no rows");
         else
             d->failed("reading the main URL");
-        return false;
+        return {};
     }
-    mainUrl = st.columnText(1);
-    return true;
+    return { StoreStatus::Ok, st.columnText(1) };
 }
 
-bool LearnerStore::saveMainURL(const QString& url)
+StoreStatus LearnerStore::saveHomePage(const QString& url)
 {
     if (!d->ensureOpen())
-        return false;
-    if (!d->begin()) {
-        d->failed("starting to save the main URL");
-        return false;
-    }
+        return StoreStatus::Failed;
+    if (!d->begin())
+        return d->failed("starting to save the main URL");
     SqlStatement row(d->db, kMainUrlRow);
     const int found = row.step();
     if (found != SQLITE_ROW) {
@@ -552,10 +542,10 @@ bool LearnerStore::saveMainURL(const QString& url)
             d->failed("finding the main URL");
         if (d->db)
             d->rollback();
-        return false;
+        return StoreStatus::Failed;
     }
     SqlStatement st(d->db, "UPDATE sysset SET value5 = ?1 WHERE rowid = ?2");
     st.bindText(1, url);
     st.bindInt(2, row.columnInt64(0));
-    return d->finishWrite(st.step(), "saving the main URL") == StoreStatus::Ok;
+    return d->finishWrite(st.step(), "saving the main URL");
 }

@@ -22,6 +22,15 @@ enum class StoreStatus {
     Failed,       // the file could not be opened or a statement failed (logged)
 };
 
+// A store call's outcome and, when it is Ok, what it read.
+template <typename T>
+struct Stored {
+    StoreStatus status = StoreStatus::Failed;
+    T value {};
+
+    bool ok() const { return status == StoreStatus::Ok; }
+};
+
 // The learner database dbase.fgb (SQLite): tables xy and sysset plus meta.
 // One connection, opened at the first access; a failed open is retried at
 // the next access. Every value is bound as a parameter.
@@ -39,16 +48,16 @@ public:
     static bool createIfMissing(const QString& path, const QString& password, const QString& mainUrl,
                                 KdfStrength kdf, QString* error);
 
-    StoreStatus names(QStringList& out);              // stored order
-    StoreStatus namesInAddedOrder(QStringList& out);  // by 编号
-    StoreStatus exists(const QString& name, bool& found);
-    StoreStatus find(const QString& name, Learner& out);
+    Stored<QStringList> names();                  // in the order they were added (by 编号)
+    Stored<bool> exists(const QString& name);
+    Stored<Learner> find(const QString& name);    // NotFound without such a row
     StoreStatus add(const Learner& learner);
     StoreStatus update(const QString& currentName, const Learner& learner);  // the name may change
     StoreStatus remove(const QString& name);
 
-    bool readMainURL(QString& mainUrl);   // seventh sysset row, or the last when fewer
-    bool saveMainURL(const QString& url);
+    // The home page address: the seventh sysset row, or the last when fewer.
+    Stored<QString> readHomePage();
+    StoreStatus saveHomePage(const QString& url);
 
     // Why the last access failed (which file case, or the statement's error);
     // never holds a password.

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-QDateTime ParseDate(const QString& text)
+QDateTime parseDate(const QString& text)
 {
     static const QRegularExpression form(
         QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));

@@ -13,4 +13,4 @@ public:
 // "yyyy-M-d" (month and day with or without a leading zero), optionally
 // followed by a time "H:mm[:ss]", whatever the user's regional settings.
 // Throws DateError for anything else.
-QDateTime ParseDate(const QString& text);
+QDateTime parseDate(const QString& text);

@@ -1,6 +1,6 @@
 #include "update/UpdateCheck.h"
 
-#include "app/AppLog.h"
+#include "core/AppLog.h"
 #include "update/IniFile.h"
 #include "update/ParseDate.h"
 
@@ -51,7 +51,7 @@ QString pageUrl(const QString& host, const QString& path)
 
 } // namespace UpdateCheck
 
-QCoro::Task<bool> DownloadToFile(QString address, QString fileName)
+QCoro::Task<bool> downloadToFile(QString address, QString fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -71,16 +71,16 @@ QCoro::Task<bool> DownloadToFile(QString address, QString fileName)
     co_return ok;
 }
 
-QCoro::Task<bool> CheckForUpdate(QString address, QString dataDir)
+QCoro::Task<bool> checkForUpdate(QString address, QString dataDir)
 {
     const QString local = dataDir + QStringLiteral("update.ini");
-    const bool downloaded = co_await DownloadToFile(address, local);
+    const bool downloaded = co_await downloadToFile(address, local);
     if (!downloaded)
         co_return false;
     const QString published = IniFile::readString(
         local, QStringLiteral("kovrel.exe"), QStringLiteral("更新日期"), UpdateCheck::DefaultDate);
     try {
-        co_return ParseDate(published) > ParseDate(UpdateCheck::BuildDate);
+        co_return parseDate(published) > parseDate(UpdateCheck::BuildDate);
     } catch (const DateError&) {
         AppLog::instance().note(QStringLiteral("update page date is not a date: %1").arg(published));
         co_return false;

@@ -20,9 +20,9 @@ QString pageUrl(const QString& host, const QString& path);
 // time-out, the body written to `fileName` (created or emptied first) as it
 // arrives. False on any failure, including an error status; the file may
 // then be empty or incomplete.
-QCoro::Task<bool> DownloadToFile(QString address, QString fileName);
+QCoro::Task<bool> downloadToFile(QString address, QString fileName);
 
 // Fetches the update page into dataDir + "update.ini" and compares its date
 // with the build date: true when a later version is published. A published
 // value that is not a date gives false and a log line.
-QCoro::Task<bool> CheckForUpdate(QString address, QString dataDir);
+QCoro::Task<bool> checkForUpdate(QString address, QString dataDir);

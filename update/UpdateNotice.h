@@ -6,6 +6,7 @@
 class Shell;
 
 // At start-up, after the home page load: tells the user once when the maker
-// has published a newer version, and leaves the hint on `Btn_myhome`.
-// An empty host means no check and no request.
-QCoro::Task<> UpdateNotice(Shell& shell, QString updateHost, QString updatePath, QString dataDir);
+// has published a newer version. True when it did, so that the window can
+// leave the hint on its maker's-page button. An empty host means no check
+// and no request.
+QCoro::Task<bool> showUpdateNotice(Shell& shell, QString updateHost, QString updatePath, QString dataDir);

@@ -1,0 +1,101 @@
+#include "core/NewFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString failure(const QString& path, int err)
+{
+    return QStringLiteral("无法写入文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return ::fsync(fd) == 0;
+}
+
+} // namespace
+
+namespace NewFile {
+
+bool exists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString makeTemp(const QString& target, QString* error)
+{
+    const QFileInfo info(target);
+    QByteArray pattern = QFile::encodeName(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(pattern.data()); // mode 0600
+    if (fd < 0) {
+        if (error)
+            *error = failure(target, errno);
+        return {};
+    }
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+Placed place(const QString& temp, const QString& target, QString* error)
+{
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(target);
+    int rc = ::link(from.constData(), to.constData());
+    int err = errno;
+    // Some file systems have no hard links; a no-replace rename does the same there.
+    if (rc != 0 && (err == EPERM || err == EOPNOTSUPP)) {
+        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        err = errno;
+    }
+    ::unlink(from.constData());
+    if (rc == 0)
+        return Placed::Created;
+    if (err == EEXIST)
+        return Placed::Existed;
+    if (error)
+        *error = failure(target, err);
+    return Placed::Failed;
+}
+
+Placed write(const QString& target, const QByteArray& bytes, QString* error)
+{
+    if (exists(target))
+        return Placed::Existed;
+    const QString temp = makeTemp(target, error);
+    if (temp.isEmpty())
+        return Placed::Failed;
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && writeAll(fd, bytes);
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written) {
+        ::unlink(QFile::encodeName(temp).constData());
+        if (error)
+            *error = failure(target, err);
+        return Placed::Failed;
+    }
+    return place(temp, target, error);
+}
+
+} // namespace NewFile

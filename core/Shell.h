@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+enum class MessageIcon { None, Information, Warning, Critical };
+
+// What the automation (login, courses, learner dialog, update notice) may
+// touch of the window it works in. The main window implements it; nothing
+// below the window includes the window itself.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Panel 1 of the status bar: replaces the message (and logs it); the colour stays.
+    virtual void setStatus(const QString& text) = 0;
+    // Red for a failure, the normal button face otherwise.
+    virtual void setStatusFailed(bool failed) = 0;
+    // Enables or disables the address row and the toolbar row.
+    virtual void setButtonsEnabled(bool enabled) = 0;
+    // The user label and the tray hint "当前登陆学员：" + name, as plain text.
+    virtual void showCurrentUser(const QString& name) = 0;
+
+    // A modal message box with one OK button, opened with open() and awaited;
+    // logged as "message: ...". Headless runs and tests with injected answers
+    // return at once.
+    virtual QCoro::Task<> showMessage(MessageIcon icon, QString text) = 0;
+    // A Yes/No question whose default is No, awaited the same way; true for Yes.
+    virtual QCoro::Task<bool> askYesNo(MessageIcon icon, QString question) = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Between two markers, exact and case-sensitive; empty when the end marker
+// does not follow the start marker, or the start marker is missing.
+QString textBetween(const QString& text, const QString& start, const QString& end);
+
+// The whole number written before the first "分" (leading blanks and a sign
+// allowed, nothing after the digits), else 0.
+int parseMinutes(const QString& text);
+
+// A tab caption: titles of 16 characters or more become their first 16 + "...".
+QString tabCaption(const QString& title);
+
+// Leading and trailing characters of code 32 or below removed; NBSP stays.
+QString trimControl(const QString& text);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "browser/Workspace.h"
+#include "courses/CoursePage.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class StudyDisplay;
+
+// How long opening a course waits for its player before pressing its start links.
+struct OpenWait {
+    int baseMs = 0;
+    bool paced = false;     // lengthened by the network-speed choice and announced as such
+    QString status;         // what the status bar says meanwhile (fixed waits)
+
+    static OpenWait tenSeconds();        // "软件暂停10秒，请耐心等候。"
+    static OpenWait quietTenSeconds();   // the same wait without a word
+    static OpenWait network(int baseMs);
+};
+
+enum class OpenOutcome {
+    Opened,        // clicked (or nothing to click), waited, player started
+    NoSuchLink,    // tab 0 has no document or no such link: nothing was done
+    ClickFailed,   // the click failed (logged); the player was not started
+};
+
+// Opens a course the way both study modes do: click its link in tab 0 (the
+// portal opens the player in tab 1), show its name, wait, start the player;
+// and the first half of reopening a stalled course. A failed page call is
+// logged under the caller's `context`.
+class CourseOpener {
+public:
+    CourseOpener(Workspace workspace, StudyDisplay& display);
+
+    // Link number `link` of tab 0; `name` goes to the study panel once clicked.
+    QCoro::Task<OpenOutcome> open(int link, QString name, OpenWait wait, QString context);
+    // The first "播放" link of tab 0; with none the player is started on what tab 1 shows.
+    QCoro::Task<OpenOutcome> openFirstPlayLink(OpenWait wait, QString context);
+    // Presses the player's start links in tab 1's first frame (play image, gray
+    // enter image, "进入课程"). Best effort: a player without them gets no click,
+    // and the study cycle reopens a course whose progress does not move.
+    QCoro::Task<> startPlayer();
+    // Says that the course stood still and closes its player.
+    QCoro::Task<> closeStalledPlayer();
+
+    // The study panel's course and its study seconds, begun anew.
+    void showCourse(const QString& name);
+    void restartStudySeconds();
+
+private:
+    QCoro::Task<OpenOutcome> clickAndStart(int link, std::optional<QString> name, OpenWait wait, QString context);
+    QCoro::Task<> wait(OpenWait wait);
+    QCoro::Task<> pressStartLink(QString needle, bool inMarkup, int waitMs);
+
+    Workspace m_ws;
+    StudyDisplay& m_display;
+    CoursePage m_page;
+};

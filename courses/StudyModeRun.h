@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+enum class TickOutcome { GoesOn, RunEnded };
+
+// One auto-switch mode: how it starts, what each study tick does, and how it
+// finds its courses again after the portal logged the learner out.
+class StudyModeRun {
+public:
+    virtual ~StudyModeRun() = default;
+
+    // Checks the page, settles the first course, opens it and starts its
+    // player; a refusal or a cancel is told to the user and leaves the mode
+    // unset. True when the mode started.
+    virtual QCoro::Task<bool> start() = 0;
+    // One tick after the course list was reloaded.
+    virtual QCoro::Task<TickOutcome> tick() = 0;
+    // After a re-login that reached the login form: brings tab 0 back to
+    // where the mode reads its courses. False when it could not.
+    virtual QCoro::Task<bool> returnAfterRelogin() = 0;
+    // After a successful re-login: the wait before the tick reads the page.
+    virtual QCoro::Task<> waitAfterRelogin() = 0;
+};

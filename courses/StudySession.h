@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+enum class StudyMode {
+    SingleCourse,       // no automation: the user studies one course by hand
+    UnfinishedCourses,  // auto-switch 1: the first row of the unfinished courses
+    SpecialClass,       // auto-switch 2: the ticked courses of one special class
+};
+
+// The run state of one learner's study: which mode runs, which course is
+// studied and what its progress read at the last look. The course automation
+// owns it; its parts write it, everything else reads it through the automation.
+// Nothing of it is saved.
+struct StudySession {
+    StudyMode mode = StudyMode::SingleCourse;
+    int courseIndex = 0;            // special class: the course list row being studied
+    QString courseName;
+    QString lastProgress = QStringLiteral("0");
+    int specialClassIndex = 0;      // 0-based choice of the special-class dialog
+};

@@ -1,0 +1,228 @@
+#include "courses/UnfinishedCoursesStudy.h"
+
+#include "browser/PageBridge.h"
+#include "browser/TabHost.h"
+#include "core/Clock.h"
+#include "core/Guard.h"
+#include "core/NetworkWait.h"
+#include "core/Shell.h"
+#include "core/StudyDisplay.h"
+#include "courses/CourseOpener.h"
+#include "courses/NetSpeedDialog.h"
+#include "courses/StudySession.h"
+
+namespace {
+
+const QString kNotCoursePageMessage = QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。");
+const QString kNotCoursePageStatus
+    = QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。");
+
+bool showsCourseList(const QString& text)
+{
+    return text.contains(QStringLiteral("课件名称")) && text.contains(QStringLiteral("学习进度"))
+        && text.contains(QStringLiteral("播放"));
+}
+
+} // namespace
+
+UnfinishedCoursesStudy::UnfinishedCoursesStudy(Workspace workspace, StudySession& session, StudyDisplay& display,
+    CourseOpener& opener, NetSpeedDialog& netSpeed, const DialogAnswers& answers)
+    : m_ws(workspace)
+    , m_session(session)
+    , m_display(display)
+    , m_opener(opener)
+    , m_netSpeed(netSpeed)
+    , m_answers(answers)
+    , m_page(workspace.page)
+{
+}
+
+// ---- start
+
+QCoro::Task<bool> UnfinishedCoursesStudy::start()
+{
+    m_ws.shell.setStatusFailed(false);
+    m_ws.shell.setButtonsEnabled(false);
+    m_session.mode = StudyMode::UnfinishedCourses;
+    // GCC 12 cannot resume a co_await inside ||, && or ?: reliably: each stands alone.
+    const bool pageRefused = co_await refusedByPage();
+    if (pageRefused)
+        co_return false;
+    const bool noCourse = co_await refusedWithoutCourse();
+    if (noCourse)
+        co_return false;
+    m_ws.tabs.closeSecondTab();
+    co_await m_netSpeed.ask(m_answers);
+    const bool opened = co_await openFirstCourse();
+    if (!opened)
+        co_return false;
+    m_ws.shell.setStatus(QStringLiteral("系统已进入自动换课1学习所有“未完成课程”的模式。"));
+    m_session.mode = StudyMode::UnfinishedCourses;
+    m_ws.shell.setButtonsEnabled(true);
+    co_return true;
+}
+
+QCoro::Task<> UnfinishedCoursesStudy::refuse(QString message, QString status)
+{
+    co_await m_ws.shell.showMessage(MessageIcon::None, message);
+    m_ws.shell.setStatus(status);
+    m_session.mode = StudyMode::SingleCourse;
+    m_ws.shell.setButtonsEnabled(true);
+}
+
+QCoro::Task<bool> UnfinishedCoursesStudy::refusedByPage()
+{
+    std::optional<QString> text;
+    try {
+        text = co_await m_ws.page.pageText(0);
+    } catch (const PageError&) {
+        Guard::logError(QStringLiteral("Btn_cdfkClick: page check"), std::current_exception());
+    }
+    // Without a document the check is skipped, as the page may still be on its way.
+    if (!text || showsCourseList(*text))
+        co_return false;
+    co_await refuse(QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面。"),
+        QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
+    co_return true;
+}
+
+QCoro::Task<bool> UnfinishedCoursesStudy::refusedWithoutCourse()
+{
+    int rows = 0;
+    try {
+        const int table = co_await m_page.findCourseTable(0);
+        if (table >= 0)
+            rows = co_await m_ws.page.tableRowCount(0, table);
+        if (!CourseRules::runOut(rows)) {
+            const QString name = co_await m_page.cellText(0, table, 2, 0);
+            m_display.setCourseName(name);
+            m_session.courseName = name;
+            m_session.lastProgress = co_await m_page.cellText(0, table, 2, 4);
+        }
+    } catch (const PageError&) {
+        Guard::logError(QStringLiteral("Btn_cdfkClick: first course"), std::current_exception());
+    }
+    if (!CourseRules::runOut(rows))
+        co_return false;
+    const QString text = QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。");
+    co_await refuse(text, text);
+    co_return true;
+}
+
+QCoro::Task<bool> UnfinishedCoursesStudy::openFirstCourse()
+{
+    const OpenOutcome outcome
+        = co_await m_opener.openFirstPlayLink(OpenWait::tenSeconds(), QStringLiteral("Btn_cdfkClick: opening the course"));
+    if (outcome == OpenOutcome::Opened)
+        co_return true;
+    co_await refuse(kNotCoursePageMessage, kNotCoursePageStatus);
+    co_return false;
+}
+
+// ---- study ticks
+
+QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
+{
+    const int table = co_await m_page.findCourseTable(0);
+    int rows = 0;
+    try {
+        if (table >= 0)
+            rows = co_await m_ws.page.tableRowCount(0, table);
+    } catch (const PageError&) {
+        Guard::logError(QStringLiteral("FKTimerTimer: counting the course rows"), std::current_exception());
+        m_ws.shell.setStatusFailed(true);
+        m_ws.shell.setStatus(QStringLiteral("自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。"));
+        co_return TickOutcome::GoesOn;
+    }
+    if (CourseRules::runOut(rows)) {
+        co_await finishRun();
+        m_ws.tabs.closeSecondTab();
+        co_return TickOutcome::RunEnded;
+    }
+    // A first row that cannot be read is opened all the same, as the next course.
+    const std::optional<CourseRules::CourseRow> first = co_await readFirstRow(table);
+    if (first) {
+        switch (CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2)) {
+        case CourseRules::UnfinishedStep::GoOn:
+            m_ws.shell.setStatus(QStringLiteral("继续学习中。"));
+            m_session.lastProgress = first->progress;
+            m_ws.tabs.setCurrentIndex(1);
+            co_return TickOutcome::GoesOn;
+        case CourseRules::UnfinishedStep::Reopen:
+            co_await reopen();
+            co_return TickOutcome::GoesOn;
+        case CourseRules::UnfinishedStep::Switch:
+            m_ws.shell.setStatus(QStringLiteral("开始自动换课。"));
+            m_ws.tabs.closeSecondTab();
+            m_opener.showCourse(first->name);
+            m_session.courseName = first->name;
+            m_session.lastProgress = first->progress;
+            m_opener.restartStudySeconds();
+            break;
+        }
+    }
+    const bool opened = co_await openNextCourse();
+    if (opened) {
+        m_ws.shell.setStatusFailed(false);
+        m_ws.shell.setStatus(QStringLiteral("自动换课成功。"));
+    }
+    co_return TickOutcome::GoesOn;
+}
+
+QCoro::Task<std::optional<CourseRules::CourseRow>> UnfinishedCoursesStudy::readFirstRow(int table)
+{
+    try {
+        CourseRules::CourseRow row;
+        row.name = co_await m_page.cellText(0, table, 2, 0);
+        row.progress = co_await m_page.cellText(0, table, 2, 4);
+        co_return row;
+    } catch (const PageError&) {
+        Guard::logError(QStringLiteral("FKTimerTimer: reading the first course"), std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> UnfinishedCoursesStudy::reopen()
+{
+    co_await m_opener.closeStalledPlayer();
+    const OpenOutcome outcome = co_await m_opener.openFirstPlayLink(
+        OpenWait::tenSeconds(), QStringLiteral("FKTimerTimer: reopening the course"));
+    m_ws.shell.setStatus(outcome == OpenOutcome::Opened
+            ? QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。")
+            : QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。"));
+}
+
+QCoro::Task<bool> UnfinishedCoursesStudy::openNextCourse()
+{
+    const OpenOutcome outcome = co_await m_opener.openFirstPlayLink(
+        OpenWait::network(12000), QStringLiteral("FKTimerTimer: opening the course"));
+    if (outcome == OpenOutcome::Opened)
+        co_return true;
+    m_ws.shell.setStatusFailed(true);
+    m_ws.shell.setStatus(QStringLiteral("自动换课出现异常错误，自动换课失败。等待下一次自动换课"));
+    co_return false;
+}
+
+QCoro::Task<> UnfinishedCoursesStudy::finishRun()
+{
+    m_ws.shell.setStatusFailed(true);
+    m_ws.shell.setStatus(QStringLiteral("已经是最后一门课程了，自动换课程失败！"));
+    m_session.mode = StudyMode::SingleCourse;
+    m_display.setStudyShown(false);
+    m_ws.shell.setStatus(QStringLiteral("已超过规定学习时间，停止挂机。"));
+    if (m_ws.tabs.count() == 2)
+        m_ws.tabs.closeSecondTab();
+    co_await m_ws.clock.delay(1000);
+}
+
+// ---- re-login
+
+QCoro::Task<bool> UnfinishedCoursesStudy::returnAfterRelogin()
+{
+    co_return true;
+}
+
+QCoro::Task<> UnfinishedCoursesStudy::waitAfterRelogin()
+{
+    co_await m_ws.waits.announceAndWait(10000, QStringLiteral("用户被退出，软件重新自动登陆成功，"));
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/Shell.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AddressRow;
+class Clock;
+class LearnerStore;
+class PageBridge;
+class StatusLine;
+class StudyPanel;
+class TabHost;
+class ToolbarRow;
+class TrayIcon;
+struct Settings;
+
+// Tfrm_main: address and toolbar rows, the tabs pgc1, the status bar, the
+// floating study panel and the tray icon. The operations behind the toolbar
+// buttons live in their own layers: the window says what the user asked for,
+// and the application connects it.
+class MainWindow : public QMainWindow, public Shell {
+    Q_OBJECT
+public:
+    MainWindow(const Settings& settings, const Clock& clock, LearnerStore& store, QString dataDir,
+        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setStatus(const QString& text) override;
+    void setStatusFailed(bool failed) override;
+    void setButtonsEnabled(bool enabled) override;
+    void showCurrentUser(const QString& name) override;
+    QCoro::Task<> showMessage(MessageIcon icon, QString text) override;
+    QCoro::Task<bool> askYesNo(MessageIcon icon, QString question) override;
+
+    TabHost& tabs();
+    PageBridge& page();
+    StudyPanel& studyPanel();
+    ToolbarRow& toolbar();
+
+    // Message boxes take their default answer at once (headless runs).
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+    // Answers message boxes without showing them (tests); nullopt takes the default.
+    using MessageAnswerer = std::function<std::optional<QMessageBox::StandardButton>(const QString&)>;
+    void setMessageAnswerer(MessageAnswerer answerer) { m_answerer = std::move(answerer); }
+
+    // The start-up page load: home page from the store into the address bar,
+    // tab 0 sent there unless it shows exactly that address; then homePageLoaded.
+    void loadHomePage();
+
+signals:
+    // After every finished load of any tab and on clicks of the user labels:
+    // the logged-in user's name may have changed. Slots run inside a guard.
+    void currentUserWanted();
+    // The start-up page load went out (the update check follows it).
+    void homePageLoaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildRows(QWidget* central);
+    void connectRows();
+    void connectTabs();
+    static QCoro::Task<> loadHomePageSoon(QPointer<MainWindow> window);
+    QCoro::Task<QMessageBox::StandardButton> ask(QMessageBox::Icon icon, QString text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+    QCoro::Task<> goToAddress(bool setHome);
+    void emitCurrentUserWanted(const QString& context);
+    void minimiseToTray();
+    void restoreFromTray();
+    void exitProgram();
+    void openHelp();
+    void openMakerPage();
+
+    const Settings& m_settings;
+    const Clock& m_clock;
+    LearnerStore& m_store;
+    const QString m_dataDir;
+    AddressRow* m_address = nullptr;
+    ToolbarRow* m_toolbar = nullptr;
+    TabHost* m_tabs = nullptr;
+    StatusLine* m_status = nullptr;
+    StudyPanel* m_panel = nullptr;
+    TrayIcon* m_tray = nullptr;
+    std::unique_ptr<PageBridge> m_page;
+    MessageAnswerer m_answerer;
+    bool m_unattended = false;
+    bool m_shownOnce = false;
+};

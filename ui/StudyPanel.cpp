@@ -1,0 +1,143 @@
+#include "ui/StudyPanel.h"
+
+#include "core/Guard.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace {
+
+constexpr int panelWidth = 402;
+constexpr int fullHeight = 150;
+constexpr int reducedHeight = 40;
+const QString reduceCaption = QStringLiteral("_");
+const QString restoreCaption = QStringLiteral("口");
+
+QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& name = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    return label;
+}
+
+void setTextColour(QLabel* label, const QColor& colour, bool bold)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+} // namespace
+
+StudyPanel::StudyPanel(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("pnl_ts"));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));
+    setPalette(palette);
+    setGeometry(2, 97, panelWidth, fullHeight);
+    buildContent();
+    hide();
+}
+
+void StudyPanel::buildContent()
+{
+    auto* title = addLabel(this, QStringLiteral("自动挂机学习中..."), QRect(10, 10, 300, 22));
+    setTextColour(title, Qt::red, true);
+
+    addLabel(this, QStringLiteral("当前学习模式："), QRect(10, 44, 100, 20));
+    m_mode = addLabel(this, QStringLiteral("单课程学习模式 [注意：此模式下不会自动换课]"),
+        QRect(108, 44, 292, 20), QStringLiteral("pnl_ts_stuMode"));
+    setTextColour(m_mode, Qt::blue, true);
+
+    addLabel(this, QStringLiteral("当前课程名称："), QRect(10, 70, 100, 20));
+    m_course = addLabel(this, QString(), QRect(108, 70, 292, 20), QStringLiteral("pnl_ts_curKC"));
+
+    addLabel(this, QStringLiteral("课程要求学习时间（分钟）："), QRect(10, 96, 190, 20));
+    addLabel(this, QStringLiteral("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
+
+    addLabel(this, QStringLiteral("学习计时（秒）："), QRect(10, 122, 120, 20));
+    m_seconds
+        = addLabel(this, QStringLiteral("0"), QRect(130, 122, 260, 20), QStringLiteral("pnl_ts_thistime"));
+
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("Pnl_ts_btn"));
+    m_button->setText(reduceCaption);
+    m_button->setToolTip(QStringLiteral("提示框最小化"));
+    m_button->setGeometry(panelWidth - 30, 6, 24, 24);
+    connect(m_button, &QToolButton::clicked, this,
+        [this] { Guard::run(QStringLiteral("Pnl_ts_btnClick"), [this] { toggleReduced(); }); });
+}
+
+void StudyPanel::setStudyShown(bool shown)
+{
+    setVisible(shown);
+}
+
+void StudyPanel::setModeText(const QString& text)
+{
+    m_mode->setText(text);
+}
+
+void StudyPanel::setCourseName(const QString& text)
+{
+    m_course->setText(text);
+}
+
+QString StudyPanel::courseName() const
+{
+    return m_course->text();
+}
+
+void StudyPanel::setSeconds(int seconds)
+{
+    m_secondCount = seconds;
+    m_seconds->setText(QString::number(seconds));
+}
+
+int StudyPanel::seconds() const
+{
+    return m_secondCount;
+}
+
+void StudyPanel::toggleReduced()
+{
+    const bool reduce = m_button->text() == reduceCaption;
+    m_button->setText(reduce ? restoreCaption : reduceCaption);
+    m_button->setToolTip(reduce ? QStringLiteral("提示框最大化") : QStringLiteral("提示框最小化"));
+    resize(width(), reduce ? reducedHeight : fullHeight);
+}
+
+// Any button drags, as in the panel's original; presses on the labels reach
+// here too, with the position already mapped into the panel.
+void StudyPanel::mousePressEvent(QMouseEvent* event)
+{
+    m_dragging = true;
+    m_grabPoint = event->position().toPoint();
+    event->accept();
+}
+
+void StudyPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_dragging)
+        return;
+    const QPoint pointer = event->position().toPoint();
+    Guard::run(QStringLiteral("pnl_tsMouseMove"), [this, pointer] { move(pos() + pointer - m_grabPoint); });
+}
+
+void StudyPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    event->accept();
+}
