@@ -2,11 +2,10 @@
 // main window with one loaded tab while an operation waits.
 #include "ProcessUsage.h"
 
-#include "app/Clock.h"
-#include "app/PubData.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
 #include "browser/WebPage.h"
+#include "core/Clock.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -214,9 +213,8 @@ int main(int argc, char* argv[])
     const QString mode = parser.positionalArguments().value(0, QStringLiteral("calls"));
 
     Clock clock(1.0);
-    PubData pub;
     QMainWindow window;
-    auto* tabs = new TabHost(pub);
+    auto* tabs = new TabHost(clock);
     window.setCentralWidget(tabs);
     window.resize(1200, 800);
     window.show();

@@ -1,10 +1,10 @@
 // Course-page reading, the player monitor's markers and the refusals of
 // auto-switch 1, on small fixture pages in the real embedded browser.
-#include "CourseRig.h"
+#include "support/CourseRig.h"
 
-#include "app/Guard.h"
-#include "app/MainWindow.h"
-#include "app/StudyPanel.h"
+#include "core/Guard.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
 #include "browser/WebPage.h"
@@ -23,14 +23,14 @@
 
 #include <memory>
 
-class CoursePagesTest : public QObject {
+class TestCoursePages : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FixtureServer> m_server;
     std::unique_ptr<CourseRig> m_rig;
     std::optional<bool> m_started;
 
-    QCoro::Task<> startInto(int mode) { m_started = co_await m_rig->courses->start(mode); }
+    QCoro::Task<> startInto(StudyMode mode) { m_started = co_await m_rig->courses().start(mode); }
 
     QString page(const QString& name) const { return m_server->url(name).toString(); }
 
@@ -39,20 +39,20 @@ class CoursePagesTest : public QObject {
     {
         if (!m_rig->open(page(QStringLiteral("launch.html")), QStringLiteral("noframe")))
             return false;
-        const auto links = QCoro::waitFor(m_rig->window->page().links(0));
+        const auto links = QCoro::waitFor(m_rig->window().page().links(0));
         for (int i = 0; links && i < links->size(); ++i) {
             if (links->at(i).text == name)
-                QCoro::waitFor(m_rig->window->page().clickLink(0, {}, i));
+                QCoro::waitFor(m_rig->window().page().clickLink(0, {}, i));
         }
         return QTest::qWaitFor(
             [&] {
-                if (m_rig->window->tabs().count() < 2)
+                if (m_rig->window().tabs().count() < 2)
                     return false;
-                const auto text = QCoro::waitFor(m_rig->window->page().pageText(1));
-                const auto frames = QCoro::waitFor(m_rig->window->page().embeddedCount(1));
+                const auto text = QCoro::waitFor(m_rig->window().page().pageText(1));
+                const auto frames = QCoro::waitFor(m_rig->window().page().embeddedCount(1));
                 if (!text || !text->contains(QStringLiteral("播放器")) || !frames)
                     return false;
-                return *frames == 0 || QCoro::waitFor(m_rig->window->page().bodyHtml(1, FramePath(1, 0))).has_value();
+                return *frames == 0 || QCoro::waitFor(m_rig->window().page().bodyHtml(1, FramePath(1, 0))).has_value();
             },
             20000);
     }
@@ -65,7 +65,7 @@ private slots:
         const QUrl root = m_server->url(QString());
         m_rig = std::make_unique<CourseRig>(QStringLiteral("%1:%2").arg(root.host()).arg(root.port()), 0.01);
         m_started.reset();
-        m_rig->courses->monitor().setRunning(false);
+        m_rig->courses().monitor().setRunning(false);
     }
 
     void cleanup()
@@ -91,7 +91,7 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(int, table);
         QVERIFY(m_rig->open(page(file), marker));
-        CoursePage course(m_rig->window->page());
+        CoursePage course(m_rig->window().page());
         QCOMPARE(QCoro::waitFor(course.findCourseTable(0)), table);
     }
 
@@ -126,14 +126,17 @@ private slots:
         QFETCH(QString, courseName);
         if (!player.isEmpty())
             QVERIFY(openPlayer(player));
-        StudyPanel& panel = m_rig->window->studyPanel();
+        StudyPanel& panel = m_rig->window().studyPanel();
         panel.setSeconds(5);
         panel.setCourseName(QStringLiteral("课程一"));
         panel.show();
-        m_rig->pub.studyMode = studyMode;
+        StudySession session;
+        session.mode = QList { StudyMode::SingleCourse, StudyMode::UnfinishedCourses, StudyMode::SpecialClass }.at(studyMode);
+        PlayerMonitor monitor(m_rig->workspace(), session, panel);
+        monitor.setRunning(false);
         const QString modeBefore = panel.findChild<QLabel*>(QStringLiteral("pnl_ts_stuMode"))->text();
 
-        QCoro::waitFor(m_rig->courses->monitor().TSTimerTimer());
+        QCoro::waitFor(monitor.check());
         QCOMPARE(panel.isVisible(), shown);
         QCOMPARE(panel.seconds(), shown ? 6 : 5);
         QCOMPARE(panel.courseName(), courseName);
@@ -158,13 +161,13 @@ private slots:
     void autoSwitch1RefusedWhenThePageStopsAnswering()
     {
         QVERIFY(m_rig->open(page(QStringLiteral("one-course.html")), QStringLiteral("35%")));
-        m_rig->courses->setAnswers(DialogAnswers{});
-        Guard::detach(startInto(1), QStringLiteral("test start"));
-        auto* speed = m_rig->window->findChild<QDialog*>(QStringLiteral("Tfrm_TSForm"));
+        m_rig->courses().setAnswers(DialogAnswers{});
+        Guard::detach(startInto(StudyMode::UnfinishedCourses), QStringLiteral("test start"));
+        auto* speed = m_rig->window().findChild<QDialog*>(QStringLiteral("Tfrm_TSForm"));
         QTRY_VERIFY(speed && speed->isVisible());
-        QCOMPARE(m_rig->pub.curCourseName, QStringLiteral("课程一"));
+        QCOMPARE(m_rig->courses().session().courseName, QStringLiteral("课程一"));
         // The course page hangs while the user reads the warning.
-        m_rig->window->tabs().page(0)->runJavaScript(
+        m_rig->window().tabs().page(0)->runJavaScript(
             QStringLiteral("setTimeout(function () { var t = Date.now(); while (Date.now() - t < 12000) {} }, 0);"));
         QTest::qWait(500);
         QTest::mouseClick(speed->findChild<QPushButton*>(QStringLiteral("btn_OK")), Qt::LeftButton);
@@ -174,9 +177,9 @@ private slots:
         QCOMPARE(m_rig->messages().last(), QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。"));
         QCOMPARE(m_rig->statuses().last(),
                  QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
-        QCOMPARE(m_rig->pub.studyMode, 0);
-        QVERIFY(!m_rig->courses->cycle().isOn());
-        QVERIFY(m_rig->courses->monitor().isRunning());
+        QCOMPARE(m_rig->courses().session().mode, StudyMode::SingleCourse);
+        QVERIFY(!m_rig->courses().cycle().isOn());
+        QVERIFY(m_rig->courses().monitor().isRunning());
     }
 
     void autoSwitch1Refusals()
@@ -186,16 +189,16 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, status);
         QVERIFY(m_rig->open(page(file), marker));
-        m_rig->courses->cycle().switchOn();
+        m_rig->courses().cycle().switchOn();
         QVERIFY(!m_rig->start(1));
         QCOMPARE(m_rig->messages().last(), message);
         QCOMPARE(m_rig->statuses().last(), status);
-        QCOMPARE(m_rig->pub.studyMode, 0);
-        QVERIFY(!m_rig->courses->cycle().isOn());
-        QVERIFY(m_rig->courses->monitor().isRunning());
-        QVERIFY(m_rig->window->findChild<QWidget*>(QStringLiteral("Btn_cdfk"))->isEnabled());
+        QCOMPARE(m_rig->courses().session().mode, StudyMode::SingleCourse);
+        QVERIFY(!m_rig->courses().cycle().isOn());
+        QVERIFY(m_rig->courses().monitor().isRunning());
+        QVERIFY(m_rig->window().findChild<QWidget*>(QStringLiteral("Btn_cdfk"))->isEnabled());
     }
 };
 
-KOVREL_GUI_TEST_MAIN(CoursePagesTest)
+KOVREL_GUI_TEST_MAIN(TestCoursePages)
 #include "tst_coursepages.moc"

@@ -1,9 +1,9 @@
 // Auto-switch 1 run end to end against veltrano-sim: what the simulator
 // credited and counted is the proof, the status texts tell which path ran.
-#include "StudyTest.h"
+#include "support/StudyRun.h"
 
-#include "app/MainWindow.h"
-#include "app/StudyPanel.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
 #include "browser/TabHost.h"
 #include "courses/CourseAutomation.h"
 #include "courses/PlayerMonitor.h"
@@ -13,7 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace StudyTest;
+using namespace StudyRun;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int kRunMs = 120000;
 
 } // namespace
 
-class StudyMode1Test : public QObject {
+class TestStudyMode1 : public QObject {
     Q_OBJECT
 
 private:
@@ -40,23 +40,23 @@ private slots:
         const QString failure = run.begin(scenario({course(QStringLiteral("课程一"), 1), course(QStringLiteral("课程二"), 1),
                                                     course(QStringLiteral("课程三"), 1, 50)}));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QSignalSpy ended(run.rig->courses.get(), &CourseAutomation::runEnded);
+        QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnCourseList(run));
-        QCOMPARE(run.rig->pub.curCourseName, QStringLiteral("课程一"));
-        QCOMPARE(run.rig->pub.lastProgress, QStringLiteral("0%"));
-        QVERIFY(run.rig->courses->cycle().isOn());
+        QCOMPARE(run.rig->courses().session().courseName, QStringLiteral("课程一"));
+        QCOMPARE(run.rig->courses().session().lastProgress, QStringLiteral("0%"));
+        QVERIFY(run.rig->courses().cycle().isOn());
 
-        QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         for (const char* name : {"课程一", "课程二", "课程三"})
             QCOMPARE(run.progress(QString::fromUtf8(name)), 100);
-        // lastKC tells the end after its closing wait.
+        // The end is told after the closing wait.
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(run.rig->statuses().last(), kStopped);
         QVERIFY(run.rig->statuses().contains(QStringLiteral("开始自动换课。")));
-        QCOMPARE(run.rig->window->tabs().count(), 1);
-        QVERIFY(!run.rig->window->studyPanel().isVisible());
+        QCOMPARE(run.rig->window().tabs().count(), 1);
+        QVERIFY(!run.rig->window().studyPanel().isVisible());
         // The cycle keeps ticking idle after the end.
-        QVERIFY(run.rig->courses->cycle().isOn());
+        QVERIFY(run.rig->courses().cycle().isOn());
     }
 
     void stalledCourseIsReopenedOnce()
@@ -68,12 +68,12 @@ private slots:
         QTRY_COMPARE(run.userCount("playClicks"), 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kReopened) >= 1, kRunMs);
-        QTRY_VERIFY(!run.rig->courses->cycle().tickRunning());
+        QTRY_VERIFY(!run.rig->courses().cycle().tickRunning());
         QCOMPARE(run.rig->countStatus(kReopened), 1);
         QCOMPARE(run.userCount("playClicks"), 2);
 
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), false));
-        QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("停滞课")), 100);
     }
 
@@ -86,7 +86,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("课程甲")) > 0, kRunMs);
         QVERIFY(run.sim->expire(kAccount));
 
-        QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.userCount("loginsOk"), 2);
         QVERIFY(run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
         QCOMPARE(run.progress(QStringLiteral("课程甲")), 100);
@@ -99,11 +99,11 @@ private slots:
         QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 2)})).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.userCount("playClicks"), 1);
-        run.rig->window->tabs().closexxClick();
+        run.rig->window().tabs().closeSecondTab();
 
         QTRY_COMPARE_WITH_TIMEOUT(run.userCount("playClicks"), 2, kRunMs);
         QVERIFY(run.rig->statuses().contains(QStringLiteral("开始自动换课。")));
-        QTRY_COMPARE_WITH_TIMEOUT(run.rig->pub.studyMode, 0, kRunMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("长课")), 100);
     }
 
@@ -126,7 +126,7 @@ private slots:
         const QJsonObject extra{{QStringLiteral("startLinks"), startLinks}};
         QVERIFY2(run.begin(scenario({course(QStringLiteral("课"), 30, 0, extra)})).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
-        run.rig->courses->cycle().switchOff();
+        run.rig->courses().cycle().switchOff();
         QTRY_COMPARE(run.userCount("playClicks"), 1);
         QTRY_COMPARE(run.userCount("startClicks"), clicks);
         QTest::qWait(1000);
@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-KOVREL_GUI_TEST_MAIN(StudyMode1Test)
+KOVREL_GUI_TEST_MAIN(TestStudyMode1)
 #include "tst_study_mode1.moc"

@@ -1,9 +1,9 @@
 // Auto-switch 2 run end to end against veltrano-sim: the ticked courses of
 // one special class, in list order, proven by what the simulator credited.
-#include "StudyTest.h"
+#include "support/StudyRun.h"
 
-#include "app/MainWindow.h"
-#include "app/StudyPanel.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
 #include "browser/TabHost.h"
 #include "courses/CourseAutomation.h"
 #include "courses/CourseList.h"
@@ -13,7 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace StudyTest;
+using namespace StudyRun;
 
 namespace {
 
@@ -28,16 +28,18 @@ QJsonObject specialClass(const QString& name, const QJsonArray& courses)
 
 } // namespace
 
-class StudyMode2Test : public QObject {
+class TestStudyMode2 : public QObject {
     Q_OBJECT
 
 private:
     bool startOnClasses(Run& run, int specialClass, QList<int> ticks)
     {
-        run.rig->options.specialClass = specialClass;
-        run.rig->options.allCourses = ticks.isEmpty();
-        run.rig->options.courses = ticks;
-        run.rig->courses->setAnswers(DialogAnswers::fromOptions(run.rig->options));
+        DialogAnswers answers;
+        answers.scripted = true;
+        answers.specialClassIndex = specialClass - 1;
+        answers.allCourses = ticks.isEmpty();
+        answers.courses = ticks;
+        run.rig->courses().setAnswers(answers);
         if (!run.rig->open(run.sim->url(kClassesPath), QStringLiteral("我的专题班")))
             return false;
         return run.rig->start(2);
@@ -54,17 +56,17 @@ private slots:
                                          specialClass(QStringLiteral("二班"), chosen)}))
                      .isEmpty(),
                  "set-up");
-        QSignalSpy ended(run.rig->courses.get(), &CourseAutomation::runEnded);
+        QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnClasses(run, 2, {1, 2, 4}));
-        const CourseList& list = run.rig->courses->courseList();
+        const CourseList& list = run.rig->courses().courseList();
         QCOMPARE(list.count(), 4);
         QCOMPARE(list.linkCount(), 4);
         QCOMPARE(list.gridCell(3, 0), QStringLiteral("第二门"));
-        QCOMPARE(run.rig->pub.courseIndex, 1);
-        QCOMPARE(run.rig->pub.curCourseName, QStringLiteral("第一门"));
+        QCOMPARE(run.rig->courses().session().courseIndex, 1);
+        QCOMPARE(run.rig->courses().session().courseName, QStringLiteral("第一门"));
 
         // After the first course, the unticked one is passed over for the next ticked one.
-        QTRY_VERIFY_WITH_TIMEOUT(run.rig->pub.courseIndex == 3 && run.rig->pub.lastProgress == QStringLiteral("10%"),
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->courses().session().courseIndex == 3 && run.rig->courses().session().lastProgress == QStringLiteral("10%"),
                                  kRunMs);
         QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("第一门")), 100);
@@ -72,8 +74,8 @@ private slots:
         QCOMPARE(run.course(QStringLiteral("不选")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
         QCOMPARE(run.course(QStringLiteral("别班课")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
         // Mode 2 never ends by itself: it keeps reloading the list.
-        QCOMPARE(run.rig->pub.studyMode, 2);
-        QVERIFY(run.rig->courses->cycle().isOn());
+        QCOMPARE(run.rig->courses().session().mode, StudyMode::SpecialClass);
+        QVERIFY(run.rig->courses().cycle().isOn());
     }
 
     void stalledCourseIsOpenedTwiceInOneTick()
@@ -85,13 +87,13 @@ private slots:
                  "set-up");
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), true));
         QVERIFY(startOnClasses(run, 2, {}));
-        QCOMPARE(run.rig->pub.courseIndex, 0);
+        QCOMPARE(run.rig->courses().session().courseIndex, 0);
         QTRY_COMPARE(run.userCount("playClicks"), 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kReopened) >= 1, kRunMs);
-        QTRY_VERIFY(!run.rig->courses->cycle().tickRunning());
+        QTRY_VERIFY(!run.rig->courses().cycle().tickRunning());
         QTRY_COMPARE(run.userCount("playClicks"), 3);
-        QCOMPARE(run.rig->window->studyPanel().courseName(), QStringLiteral("停滞课"));
+        QCOMPARE(run.rig->window().studyPanel().courseName(), QStringLiteral("停滞课"));
         QVERIFY(run.rig->statuses().indexOf(kReopened) < run.rig->statuses().size() - 1);
 
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), false));
@@ -105,7 +107,7 @@ private slots:
         QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}), specialClass(QStringLiteral("二班"), chosen)}))
                      .isEmpty(),
                  "set-up");
-        QSignalSpy ended(run.rig->courses.get(), &CourseAutomation::runEnded);
+        QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnClasses(run, 2, {}));
         QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("班课甲")) > 0, kRunMs);
         QVERIFY(run.sim->expire(kAccount));
@@ -141,12 +143,12 @@ private slots:
         QVERIFY(!startOnClasses(run, 1, ticks));
         QCOMPARE(run.rig->messages().last(), message);
         QCOMPARE(run.rig->statuses().last(), status);
-        QCOMPARE(run.rig->pub.studyMode, 0);
-        QVERIFY(!run.rig->courses->cycle().isOn());
-        QVERIFY(run.rig->window->findChild<QWidget*>(QStringLiteral("BitBtn2"))->isEnabled());
+        QCOMPARE(run.rig->courses().session().mode, StudyMode::SingleCourse);
+        QVERIFY(!run.rig->courses().cycle().isOn());
+        QVERIFY(run.rig->window().findChild<QWidget*>(QStringLiteral("BitBtn2"))->isEnabled());
         QCOMPARE(run.userCount("playClicks"), 0);
     }
 };
 
-KOVREL_GUI_TEST_MAIN(StudyMode2Test)
+KOVREL_GUI_TEST_MAIN(TestStudyMode2)
 #include "tst_study_mode2.moc"

@@ -1,13 +1,19 @@
-#include "app/AppContext.h"
-#include "app/AppLog.h"
-#include "app/Clock.h"
-#include "app/CommandLine.h"
-#include "app/MainWindow.h"
-#include "app/PubData.h"
-#include "app/Settings.h"
-#include "app/StatusLine.h"
+#include "app/LearnerWindow.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/NetworkWait.h"
+#include "core/Settings.h"
+#include "courses/ClassCourseReader.h"
+#include "courses/CourseList.h"
+#include "courses/CourseOpener.h"
+#include "courses/CourseSelectDialog.h"
+#include "courses/DialogAnswers.h"
+#include "courses/NetSpeedDialog.h"
+#include "courses/SpecialClassDialog.h"
+#include "courses/SpecialClassStudy.h"
+#include "courses/StudySession.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
 #include "store/LearnerStore.h"
@@ -15,6 +21,10 @@
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
 #include "support/SimServer.h"
+#include "support/TempStore.h"
+#include "ui/MainWindow.h"
+#include "ui/StatusLine.h"
+#include "ui/StudyPanel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -23,8 +33,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <stdexcept>
@@ -96,43 +106,37 @@ class TestLogin : public QObject {
     SimServer m_sim { scenario(), kScale };
     FixtureServer m_fixtures { QStringLiteral(KOVREL_TEST_DATA "/portal") };
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempStore> m_data;
     Settings m_settings;
     Clock m_clock { kScale };
-    PubData m_pub;
-    CommandLine m_options;
-    std::unique_ptr<LearnerStore> m_store;
-    std::unique_ptr<AppContext> m_ctx;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<LoginFlow> m_flow;
+    LearnerStore* m_store = nullptr;
+    std::unique_ptr<LearnerWindow> m_learner;
+    MainWindow* m_window = nullptr;
+    LoginFlow* m_flow = nullptr;
     LoginPanel* m_panel = nullptr;
     QStringList m_messages;
 
     void build(const SimServer& sim)
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        AppLog::instance().openFile(m_dir->path());
-        const QString db = m_dir->filePath(QStringLiteral("dbase.fgb"));
-        QVERIFY(LearnerStore::createIfMissing(db, m_settings.storePassword, QStringLiteral("about:blank"),
-            LearnerStore::KdfStrength::Minimum, nullptr));
-        m_store = std::make_unique<LearnerStore>(
-            db, m_settings.storePassword, LearnerStore::KdfStrength::Minimum);
+        m_data = std::make_unique<TempStore>(QStringLiteral("about:blank"));
+        QVERIFY(m_data->isValid());
+        AppLog::instance().openFile(m_data->dataDir());
+        m_store = &m_data->store();
         m_settings.portalHost = sim.host();
-        m_pub = PubData();
-        m_ctx = std::make_unique<AppContext>(AppContext { m_settings, m_pub, m_clock, *m_store, m_options });
-        m_window = std::make_unique<MainWindow>(*m_ctx);
+        m_learner = std::make_unique<LearnerWindow>(m_settings, m_clock, *m_store, m_data->dataDir());
+        m_window = &m_learner->window();
+        m_flow = &m_learner->login();
+        m_panel = &m_learner->loginPanel();
         m_messages.clear();
         m_window->setMessageAnswerer(
             [this](const QString& text) -> std::optional<QMessageBox::StandardButton> {
                 m_messages << text;
                 return std::nullopt;
             });
-        m_flow = std::make_unique<LoginFlow>(*m_ctx, *m_window);
-        m_panel = new LoginPanel(*m_ctx, *m_window, *m_flow, m_window.get());
+        QSignalSpy loaded(&m_window->tabs(), &TabHost::loadFinished);
         m_window->resize(1100, 700);
         m_window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_pub.pageLoaded, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
     }
 
     void addLearner(const QString& name, const QString& url, const QString& account, const QString& password)
@@ -163,7 +167,7 @@ class TestLogin : public QObject {
     bool statusRed() const { return m_window->findChild<StatusLine*>()->failed(); }
     QString log() const
     {
-        QFile file(m_dir->filePath(QStringLiteral("kovrel.log")));
+        QFile file(m_data->dataDir() + QStringLiteral("kovrel.log"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
@@ -196,9 +200,33 @@ class TestLogin : public QObject {
 
     void loadTab0(const QUrl& url)
     {
-        m_pub.pageLoaded = false;
-        m_window->tabs().navigate(0, url);
-        QTRY_VERIFY_WITH_TIMEOUT(m_pub.pageLoaded && m_window->tabs().url(0) == url.toString(), 30000);
+        // Half a minute of real time, whatever the scale.
+        const int bound = int(30000 / kScale);
+        QCOMPARE(AwaitTask::await(m_window->tabs().load(0, url, bound)), PageLoad::Loaded);
+        QCOMPARE(m_window->tabs().url(0), url.toString());
+    }
+
+    // A re-login in auto-switch 2 as the study cycle runs it: the login, then
+    // the special class entered again. nullopt when the login failed.
+    std::optional<bool> reloginIntoClass(int classIndex)
+    {
+        const Workspace ws = m_learner->workspace();
+        StudySession session;
+        session.mode = StudyMode::SpecialClass;
+        session.specialClassIndex = classIndex;
+        CourseList list;
+        const DialogAnswers answers;
+        ClassCourseReader reader(ws, session, list);
+        CourseOpener opener(ws, m_window->studyPanel());
+        SpecialClassDialog classDialog(session);
+        CourseSelectDialog courseDialog(list);
+        NetSpeedDialog speedDialog(ws.waits);
+        SpecialClassStudy study(
+            ws, session, list, reader, opener, { classDialog, courseDialog, speedDialog }, answers);
+        const LoginOutcome outcome = AwaitTask::await(m_flow->relogin());
+        if (outcome != LoginOutcome::LoggedIn)
+            return std::nullopt;
+        return AwaitTask::await(study.returnAfterRelogin());
     }
 
     void expireAll()
@@ -222,10 +250,12 @@ private slots:
 
     void cleanup()
     {
-        m_window.reset();
-        m_flow.reset();
-        m_ctx.reset();
-        m_store.reset();
+        m_learner.reset();
+        m_window = nullptr;
+        m_flow = nullptr;
+        m_panel = nullptr;
+        m_store = nullptr;
+        m_data.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -271,7 +301,7 @@ private slots:
         QCOMPARE(counter(u.account, "loginsOk"), before + 1);
         QCOMPARE(status(), kLoggedIn);
         QVERIFY(!statusRed());
-        QCOMPARE(m_pub.curLearner, QStringLiteral("张三学员"));
+        QCOMPARE(m_flow->currentLearner(), QStringLiteral("张三学员"));
         QVERIFY(m_messages.isEmpty());
         QVERIFY(child<QAbstractButton>("Btn_onelog")->isEnabled());
         QVERIFY(log().contains(kOpening));
@@ -282,8 +312,11 @@ private slots:
     void wrongPassword()
     {
         const SimUser& u = kUsers.at(0);
+        addLearner(QStringLiteral("前一位学员"), m_sim.url(QStringLiteral("/portal/login.action")), u.account,
+            u.password);
+        QCOMPARE(AwaitTask::await(m_flow->login(QStringLiteral("前一位学员"))), LoginOutcome::LoggedIn);
+        QVERIFY(m_sim.expire(u.account));
         addSimLearner(u, QStringLiteral("not-the-password"));
-        m_pub.curLearner = QStringLiteral("前一位学员");
         const int failedBefore = counter(u.account, "loginsFailed");
         loginThroughPanel(QStringLiteral("张三学员"));
 
@@ -291,7 +324,7 @@ private slots:
         QCOMPARE(status(), kStillShown);
         QCOMPARE(m_messages, QStringList { kLoginFailed });
         QVERIFY(statusRed());
-        QCOMPARE(m_pub.curLearner, QStringLiteral("前一位学员"));
+        QCOMPARE(m_flow->currentLearner(), QStringLiteral("前一位学员"));
         QVERIFY(log().contains(kRetrying));
         QVERIFY(log().contains(waitText(10000)));
         QVERIFY(!log().contains(QStringLiteral("not-the-password")));
@@ -406,7 +439,7 @@ private slots:
         m_window->showCurrentUser(QStringLiteral("(before)"));
         m_window->setStatusFailed(true);
 
-        QCOMPARE(AwaitTask::await(m_flow->getcurruser()), result);
+        QCOMPARE(AwaitTask::await(m_flow->readCurrentUser()), result);
         auto* user = child<QLabel>("lbl_username");
         QCOMPARE(user->text(), label);
         QCOMPARE(user->textFormat(), Qt::PlainText);
@@ -418,7 +451,6 @@ private slots:
 
     void currentUserAfterAnyTabLoad()
     {
-        m_window->setCurrentUserHook([this] { m_flow->refreshCurrentUser(); });
         loadTab0(m_fixtures.url(QStringLiteral("user-blanks.html")));
         auto* user = child<QLabel>("lbl_username");
         QTRY_COMPARE_WITH_TIMEOUT(user->text(), QStringLiteral("  张 三  "), 10000);
@@ -440,13 +472,12 @@ private slots:
         QCOMPARE(status(), kLoggedIn);
         QVERIFY(m_sim.expire(u.account));
         loadTab0(QUrl(m_sim.url(QStringLiteral("/portal/index.action"))));
-        QVERIFY(AwaitTask::await(m_flow->CheckReLog()));
+        QVERIFY(AwaitTask::await(m_flow->isLoggedOut()));
 
         const int before = counter(u.account, "loginsOk");
-        m_pub.studyMode = 1;
-        QVERIFY(AwaitTask::await(m_flow->ReLogin()));
+        QCOMPARE(AwaitTask::await(m_flow->relogin()), LoginOutcome::LoggedIn);
         QCOMPARE(counter(u.account, "loginsOk"), before + 1);
-        QVERIFY(!AwaitTask::await(m_flow->CheckReLog()));
+        QVERIFY(!AwaitTask::await(m_flow->isLoggedOut()));
         QCOMPARE(status(), waitText(6000));
         QCOMPARE(m_window->tabs().count(), 1);
     }
@@ -469,24 +500,20 @@ private slots:
         QCOMPARE(status(), kLoggedIn);
         QVERIFY(m_sim.expire(u.account));
 
-        m_pub.studyMode = 2;
-        m_pub.specialClassIndex = classIndex;
-        QVERIFY(AwaitTask::await(m_flow->ReLogin()));
+        QCOMPARE(reloginIntoClass(classIndex), std::optional<bool>(true));
         QCOMPARE(m_window->tabs().count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->tabs().url(0), m_sim.url(classPath), 30000);
         QVERIFY(log().contains(kClassReentry + waitText(10000)));
         QCOMPARE(status(), waitText(6000));
     }
 
-    void reLoginWithoutSecondTabRaises()
+    void reLoginWithoutSecondTabFails()
     {
         const SimUser& u = kUsers.at(6); // one class: the sixth 进入 does not exist
         addSimLearner(u);
         loginThroughPanel(u.displayName + QStringLiteral("学员"));
         QVERIFY(m_sim.expire(u.account));
-        m_pub.studyMode = 2;
-        m_pub.specialClassIndex = 4;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, AwaitTask::await(m_flow->ReLogin()));
+        QCOMPARE(reloginIntoClass(4), std::optional<bool>(false));
         QCOMPARE(counter(u.account, "loginsOk"), 2);
     }
 

@@ -1,9 +1,10 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "store/LearnerDialog.h"
 #include "store/LearnerStore.h"
 #include "store/MinutesBox.h"
 
-#include "MessageShell.h"
+#include "support/RecordingShell.h"
+#include "support/TempStore.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,18 +16,11 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("test-db-password");
 const QString kDbError = QStringLiteral("连接数据库出错!");
 
 Learner learner(const QString& name, const QString& password = QStringLiteral("pw"))
 {
-    Learner l;
-    l.name = name;
-    l.url = QStringLiteral("http://portal.test/portal/login.action");
-    l.account = name + QStringLiteral("-acc");
-    l.password = password;
-    l.minutes = 600;
-    return l;
+    return TempStore::learner(name, password);
 }
 
 QStringList items(const QComboBox* box)
@@ -42,9 +36,10 @@ QStringList items(const QComboBox* box)
 class TestLearnerDialog : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<LearnerStore> m_store;
-    std::unique_ptr<MessageShell> m_shell;
+    std::unique_ptr<TempStore> m_data;
+    std::unique_ptr<LearnerStore> m_unreadable;
+    LearnerStore* m_store = nullptr;
+    std::unique_ptr<RecordingShell> m_shell;
     std::unique_ptr<LearnerDialog> m_dialog;
     Settings m_settings;
 
@@ -83,9 +78,7 @@ class TestLearnerDialog : public QObject {
 
     QStringList stored()
     {
-        QStringList names;
-        m_store->namesInAddedOrder(names);
-        return names;
+        return m_store->names().value;
     }
 
     void addStored(const Learner& l) { QCOMPARE(m_store->add(l), StoreStatus::Ok); }
@@ -107,14 +100,10 @@ class TestLearnerDialog : public QObject {
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("dbase-%1.fgb").arg(QTest::currentTestFunction()));
-        QFile::remove(path);
-        QVERIFY(LearnerStore::createIfMissing(path, kPassword,
-            QStringLiteral("http://portal.test/portal/index.action"), LearnerStore::KdfStrength::Minimum,
-            nullptr));
-        m_store = std::make_unique<LearnerStore>(path, kPassword, LearnerStore::KdfStrength::Minimum);
-        m_shell = std::make_unique<MessageShell>();
+        m_data = std::make_unique<TempStore>();
+        QVERIFY(m_data->isValid());
+        m_store = &m_data->store();
+        m_shell = std::make_unique<RecordingShell>();
         m_dialog = std::make_unique<LearnerDialog>(*m_store, m_settings, *m_shell);
     }
 
@@ -122,7 +111,9 @@ private slots:
     {
         m_dialog.reset();
         m_shell.reset();
-        m_store.reset();
+        m_store = nullptr;
+        m_unreadable.reset();
+        m_data.reset();
     }
 
     void layoutAndStart()
@@ -182,7 +173,7 @@ private slots:
         fillAdd(name, url, account, QStringLiteral("pw"));
         press("xz", 1);
         QCOMPARE(lastMessage(), message);
-        QCOMPARE(m_shell->icons.last(), QMessageBox::Critical);
+        QCOMPARE(m_shell->icons.last(), MessageIcon::Critical);
         QCOMPARE(m_dialog->focusWidget()->objectName(), focus);
         QVERIFY(stored().isEmpty());
     }
@@ -195,10 +186,11 @@ private slots:
         typeMinutes("xz_time", QStringLiteral("45"));
         press("xz", 1);
         QCOMPARE(lastMessage(), QStringLiteral("添加学员成功!"));
-        QCOMPARE(m_shell->icons.last(), QMessageBox::Information);
+        QCOMPARE(m_shell->icons.last(), MessageIcon::Information);
 
-        Learner stored;
-        QCOMPARE(m_store->find(QStringLiteral("Ann"), stored), StoreStatus::Ok);
+        const Stored<Learner> storedRow = m_store->find(QStringLiteral("Ann"));
+        QCOMPARE(storedRow.status, StoreStatus::Ok);
+        const Learner& stored = storedRow.value;
         QCOMPARE(stored.url, QStringLiteral("http://portal.test/login"));
         QCOMPARE(stored.account, QStringLiteral("ann01"));
         QCOMPARE(stored.password, QString()); // an empty password is accepted
@@ -224,8 +216,9 @@ private slots:
         QCOMPARE(lastMessage(),
             QStringLiteral("系统中已存在此学员！请使用其它的学员姓名（只是个代号）。\n"
                            "若你想对此学员进行修改，则请进入“修改学员”页进行修改。"));
-        Learner kept;
-        QCOMPARE(m_store->find(QStringLiteral("Ann"), kept), StoreStatus::Ok);
+        const Stored<Learner> keptRow = m_store->find(QStringLiteral("Ann"));
+        QCOMPARE(keptRow.status, StoreStatus::Ok);
+        const Learner& kept = keptRow.value;
         QCOMPARE(kept.password, QStringLiteral("old"));
         QCOMPARE(kept.url, learner(QStringLiteral("Ann")).url);
         QCOMPARE(stored().size(), 1);
@@ -258,8 +251,9 @@ private slots:
         typeMinutes("xz_time", typed); // saved the same way without leaving the box
         fillAdd(QStringLiteral("Ann"), QStringLiteral("http://portal.test/"), QStringLiteral("a"), QString());
         press("xz", 1);
-        Learner saved;
-        QCOMPARE(m_store->find(QStringLiteral("Ann"), saved), StoreStatus::Ok);
+        const Stored<Learner> savedRow = m_store->find(QStringLiteral("Ann"));
+        QCOMPARE(savedRow.status, StoreStatus::Ok);
+        const Learner& saved = savedRow.value;
         QCOMPARE(saved.minutes, expected);
     }
 
@@ -285,8 +279,9 @@ private slots:
         press("xg", 1);
         QCOMPARE(lastMessage(), message);
         QCOMPARE(m_dialog->focusWidget()->objectName(), field);
-        Learner kept;
-        QCOMPARE(m_store->find(QStringLiteral("Ann"), kept), StoreStatus::Ok);
+        const Stored<Learner> keptRow = m_store->find(QStringLiteral("Ann"));
+        QCOMPARE(keptRow.status, StoreStatus::Ok);
+        const Learner& kept = keptRow.value;
         QCOMPARE(kept.account, learner(QStringLiteral("Ann")).account);
     }
 
@@ -315,8 +310,9 @@ private slots:
         typeMinutes("xg_time", QStringLiteral("20000"));
         press("xg", 1);
         QCOMPARE(lastMessage(), QStringLiteral("修改学员成功!"));
-        Learner changed;
-        QCOMPARE(m_store->find(QStringLiteral("Bobby"), changed), StoreStatus::Ok);
+        const Stored<Learner> changedRow = m_store->find(QStringLiteral("Bobby"));
+        QCOMPARE(changedRow.status, StoreStatus::Ok);
+        const Learner& changed = changedRow.value;
         QCOMPARE(changed.password, QString());
         QCOMPARE(changed.minutes, 10000);
         QCOMPARE(stored(), (QStringList { QStringLiteral("Ann"), QStringLiteral("Bobby") }));
@@ -340,37 +336,39 @@ private slots:
         QCOMPARE(lastMessage(),
             QStringLiteral("学员：Ann 在系统中已存在，修改学员失败。"
                            "换个其它学员姓名（只是个代号，不能重复）试试。"));
-        Learner bob;
-        QCOMPARE(m_store->find(QStringLiteral("Bob"), bob), StoreStatus::Ok);
+        const Stored<Learner> bobRow = m_store->find(QStringLiteral("Bob"));
+        QCOMPARE(bobRow.status, StoreStatus::Ok);
+        const Learner& bob = bobRow.value;
         QCOMPARE(bob.url, learner(QStringLiteral("Bob")).url);
         QCOMPARE(bob.password, QStringLiteral("bob-pw"));
-        Learner ann;
-        QCOMPARE(m_store->find(QStringLiteral("Ann"), ann), StoreStatus::Ok);
+        const Stored<Learner> annRow = m_store->find(QStringLiteral("Ann"));
+        QCOMPARE(annRow.status, StoreStatus::Ok);
+        const Learner& ann = annRow.value;
         QCOMPARE(ann.account, QStringLiteral("Ann-acc"));
     }
 
     void deleteAsksFirst_data()
     {
-        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("No keeps the learner")
-            << QMessageBox::No << QStringList { QStringLiteral("Ann"), QStringLiteral("Bob") };
-        QTest::newRow("Yes deletes it") << QMessageBox::Yes << QStringList { QStringLiteral("Bob") };
+            << false << QStringList { QStringLiteral("Ann"), QStringLiteral("Bob") };
+        QTest::newRow("Yes deletes it") << true << QStringList { QStringLiteral("Bob") };
     }
 
     void deleteAsksFirst()
     {
-        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, answer);
         QFETCH(QStringList, left);
         addStored(learner(QStringLiteral("Ann")));
         addStored(learner(QStringLiteral("Bob")));
         reopen();
         m_shell->answers = { answer };
-        const int expectedMessages = answer == QMessageBox::Yes ? 2 : 1;
+        const int expectedMessages = answer ? 2 : 1;
         press("sc_del", expectedMessages);
         QCOMPARE(m_shell->messages.first(), QStringLiteral("确实要删除此学员 [Ann] 吗？"));
-        QCOMPARE(m_shell->icons.first(), QMessageBox::Warning);
-        if (answer == QMessageBox::Yes)
+        QCOMPARE(m_shell->icons.first(), MessageIcon::Warning);
+        if (answer)
             QCOMPARE(lastMessage(), QStringLiteral("用户:Ann已成功删除!"));
         QCOMPARE(stored(), left);
         QCOMPARE(items(w<QComboBox>("sc_ccxy")), left);
@@ -383,7 +381,7 @@ private slots:
         reopen();
         QCOMPARE(w("xg_name")->text(), QStringLiteral("Ann"));
         typeMinutes("xg_time", QStringLiteral("77"));
-        m_shell->answers = { QMessageBox::Yes };
+        m_shell->answers = { true };
         press("sc_del", 2);
         QVERIFY(stored().isEmpty());
         QCOMPARE(w<QComboBox>("xg_ccxy")->count(), 0);
@@ -413,8 +411,9 @@ private slots:
 
     void unreadableDatabaseIsReported()
     {
-        m_store = std::make_unique<LearnerStore>(m_dir.filePath(QStringLiteral("missing/none.fgb")),
-            kPassword, LearnerStore::KdfStrength::Minimum);
+        m_unreadable = std::make_unique<LearnerStore>(m_data->dataDir() + QStringLiteral("missing/none.fgb"),
+            TempStore::kPassword, LearnerStore::KdfStrength::Minimum);
+        m_store = m_unreadable.get();
         m_dialog = std::make_unique<LearnerDialog>(*m_store, m_settings, *m_shell);
         m_dialog->openDialog();
         QTRY_COMPARE(m_shell->messages.size(), 1);

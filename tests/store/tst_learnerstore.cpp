@@ -41,11 +41,29 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The home page into `url` when it can be read; `url` stays as it was otherwise.
+bool readHome(LearnerStore&& store, QString& url)
+{
+    const Stored<QString> home = store.readHomePage();
+    if (home.ok())
+        url = home.value;
+    return home.ok();
+}
+
+bool readHome(LearnerStore& store, QString& url)
+{
+    return readHome(std::move(store), url);
+}
+
+template <typename Store> bool saveHome(Store&& store, const QString& url)
+{
+    return store.saveHomePage(url) == StoreStatus::Ok;
+}
+
 QStringList addedOrder(LearnerStore& store)
 {
-    QStringList names;
-    return store.namesInAddedOrder(names) == StoreStatus::Ok ? names
-                                                             : QStringList { QStringLiteral("<failed>") };
+    const Stored<QStringList> names = store.names();
+    return names.ok() ? names.value : QStringList { QStringLiteral("<failed>") };
 }
 
 } // namespace
@@ -81,7 +99,7 @@ private slots:
 
         LearnerStore store(m_path, kPassword);
         QString url;
-        QVERIFY(store.readMainURL(url));
+        QVERIFY(readHome(store, url));
         QCOMPARE(url, kMainUrl);
         QCOMPARE(addedOrder(store), QStringList());
     }
@@ -90,9 +108,9 @@ private slots:
     {
         QVERIFY(create());
         const QString next = QStringLiteral("http://portal.test/portal/other.action?a='1\"");
-        QVERIFY(LearnerStore(m_path, kPassword).saveMainURL(next));
+        QVERIFY(saveHome(LearnerStore(m_path, kPassword), next));
         QString url;
-        QVERIFY(LearnerStore(m_path, kPassword).readMainURL(url));
+        QVERIFY(readHome(LearnerStore(m_path, kPassword), url));
         QCOMPARE(url, next);
     }
 
@@ -115,10 +133,10 @@ private slots:
                 + "; UPDATE sysset SET value5 = 'row ' || rowid;"));
         LearnerStore store(m_path, kPassword);
         QString url;
-        QVERIFY(store.readMainURL(url));
+        QVERIFY(readHome(store, url));
         QCOMPARE(url, QStringLiteral("row %1").arg(usedRow));
-        QVERIFY(store.saveMainURL(QStringLiteral("saved")));
-        QVERIFY(store.readMainURL(url));
+        QVERIFY(saveHome(store, QStringLiteral("saved")));
+        QVERIFY(readHome(store, url));
         QCOMPARE(url, QStringLiteral("saved"));
     }
 
@@ -128,9 +146,9 @@ private slots:
         QVERIFY(rawExec(m_path, "DELETE FROM sysset"));
         LearnerStore store(m_path, kPassword);
         QString url = QStringLiteral("unchanged");
-        QVERIFY(!store.readMainURL(url));
+        QVERIFY(!readHome(store, url));
         QCOMPARE(url, QStringLiteral("unchanged"));
-        QVERIFY(!store.saveMainURL(QStringLiteral("x")));
+        QVERIFY(!saveHome(store, QStringLiteral("x")));
     }
 
     void learnersKeepTheOrderOfAdding()
@@ -143,9 +161,9 @@ private slots:
         QCOMPARE(store.remove(QStringLiteral("A")), StoreStatus::Ok);
         QCOMPARE(store.add(learner(QStringLiteral("D"))), StoreStatus::Ok);
         QCOMPARE(addedOrder(store), (QStringList { "B", "C", "D" }));
-        QStringList stored;
-        QCOMPARE(store.names(stored), StoreStatus::Ok);
-        QCOMPARE(stored, (QStringList { "B", "C", "D" }));
+        const Stored<QStringList> stored = store.names();
+        QCOMPARE(stored.status, StoreStatus::Ok);
+        QCOMPARE(stored.value, (QStringList { "B", "C", "D" }));
         QCOMPARE(store.remove(QStringLiteral("A")), StoreStatus::NotFound);
     }
 
@@ -165,19 +183,20 @@ private slots:
         LearnerStore store(m_path, kPassword);
         QCOMPARE(store.add(learner(QStringLiteral("other"))), StoreStatus::Ok);
         QCOMPARE(store.add(learner(name, QStringLiteral("p'\"w"))), StoreStatus::Ok);
-        bool found = false;
-        QCOMPARE(store.exists(name, found), StoreStatus::Ok);
-        QVERIFY(found);
+        const Stored<bool> found = store.exists(name);
+        QCOMPARE(found.status, StoreStatus::Ok);
+        QVERIFY(found.value);
 
-        Learner row;
-        QCOMPARE(store.find(name, row), StoreStatus::Ok);
-        QCOMPARE(row.password, QStringLiteral("p'\"w"));
-        row.account = QStringLiteral("changed");
-        row.name = name + QStringLiteral("'2");
-        QCOMPARE(store.update(name, row), StoreStatus::Ok);
-        QCOMPARE(store.find(name + QStringLiteral("'2"), row), StoreStatus::Ok);
-        QCOMPARE(row.account, QStringLiteral("changed"));
-        QCOMPARE(row.password, QStringLiteral("p'\"w"));
+        Stored<Learner> row = store.find(name);
+        QCOMPARE(row.status, StoreStatus::Ok);
+        QCOMPARE(row.value.password, QStringLiteral("p'\"w"));
+        row.value.account = QStringLiteral("changed");
+        row.value.name = name + QStringLiteral("'2");
+        QCOMPARE(store.update(name, row.value), StoreStatus::Ok);
+        row = store.find(name + QStringLiteral("'2"));
+        QCOMPARE(row.status, StoreStatus::Ok);
+        QCOMPARE(row.value.account, QStringLiteral("changed"));
+        QCOMPARE(row.value.password, QStringLiteral("p'\"w"));
         QCOMPARE(store.remove(name + QStringLiteral("'2")), StoreStatus::Ok);
         QCOMPARE(addedOrder(store), QStringList { QStringLiteral("other") });
     }
@@ -192,9 +211,9 @@ private slots:
 
         Learner renamed = learner(QStringLiteral("A"), QStringLiteral("changed"));
         QCOMPARE(store.update(QStringLiteral("B"), renamed), StoreStatus::Duplicate);
-        Learner b;
-        QCOMPARE(store.find(QStringLiteral("B"), b), StoreStatus::Ok);
-        QCOMPARE(b.password, QStringLiteral("b"));
+        const Stored<Learner> b = store.find(QStringLiteral("B"));
+        QCOMPARE(b.status, StoreStatus::Ok);
+        QCOMPARE(b.value.password, QStringLiteral("b"));
         QCOMPARE(addedOrder(store), (QStringList { "A", "B" }));
         QCOMPARE(store.update(QStringLiteral("nobody"), renamed), StoreStatus::NotFound);
         // The store stays usable after a refused write.
@@ -250,10 +269,10 @@ private slots:
         LearnerStore store(m_path, kPassword);
         QCOMPARE(store.add(learner(QStringLiteral("A"))), StoreStatus::Ok);
         QVERIFY(rawExec(m_path, "UPDATE xy SET 每科学习时间 = " + stored));
-        Learner row;
-        QCOMPARE(store.find(QStringLiteral("A"), row), readable ? StoreStatus::Ok : StoreStatus::Failed);
+        const Stored<Learner> row = store.find(QStringLiteral("A"));
+        QCOMPARE(row.status, readable ? StoreStatus::Ok : StoreStatus::Failed);
         if (readable)
-            QCOMPARE(row.minutes, 600);
+            QCOMPARE(row.value.minutes, 600);
     }
 
     void passwordsAreNotStoredInTheClear()
@@ -265,9 +284,9 @@ private slots:
             QCOMPARE(store.add(learner(QStringLiteral("A"), secret)), StoreStatus::Ok);
             Learner a = learner(QStringLiteral("A2"), secret);
             QCOMPARE(store.update(QStringLiteral("A"), a), StoreStatus::Ok);
-            Learner back;
-            QCOMPARE(store.find(QStringLiteral("A2"), back), StoreStatus::Ok);
-            QCOMPARE(back.password, secret);
+            const Stored<Learner> back = store.find(QStringLiteral("A2"));
+            QCOMPARE(back.status, StoreStatus::Ok);
+            QCOMPARE(back.value.password, secret);
         }
         const QByteArray bytes = bytesOf(m_path);
         QVERIFY(!bytes.isEmpty());
@@ -286,9 +305,8 @@ private slots:
         QVERIFY(rawExec(m_path,
             "UPDATE xy SET 学员密码 = (SELECT 学员密码 FROM xy WHERE 学员姓名 = 'A') "
             "WHERE 学员姓名 = 'B'"));
-        Learner row;
-        QCOMPARE(store.find(QStringLiteral("B"), row), StoreStatus::Failed);
-        QCOMPARE(store.find(QStringLiteral("A"), row), StoreStatus::Ok);
+        QCOMPARE(store.find(QStringLiteral("B")).status, StoreStatus::Failed);
+        QCOMPARE(store.find(QStringLiteral("A")).status, StoreStatus::Ok);
     }
 
     void unusableFilesAreRefusedAndLeftAlone_data()
@@ -315,13 +333,12 @@ private slots:
 
         LearnerStore store(m_path, kPassword, LearnerStore::KdfStrength::Minimum);
         QString url = QStringLiteral("unchanged");
-        QVERIFY(!store.readMainURL(url));
+        QVERIFY(!readHome(store, url));
         QCOMPARE(url, QStringLiteral("unchanged"));
         QVERIFY2(store.lastError().contains(reason), qPrintable(store.lastError()));
-        QVERIFY(!store.saveMainURL(QStringLiteral("http://x/")));
+        QVERIFY(!saveHome(store, QStringLiteral("http://x/")));
         QCOMPARE(store.add(learner(QStringLiteral("A"))), StoreStatus::Failed);
-        QStringList names;
-        QCOMPARE(store.namesInAddedOrder(names), StoreStatus::Failed);
+        QCOMPARE(store.names().status, StoreStatus::Failed);
         // Start-up sees the file as present and leaves it alone.
         QVERIFY(LearnerStore::createIfMissing(
             m_path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum, nullptr));
@@ -334,7 +351,7 @@ private slots:
     {
         LearnerStore store(m_path, kPassword);
         QString url;
-        QVERIFY(!store.readMainURL(url));
+        QVERIFY(!readHome(store, url));
         QVERIFY(url.isEmpty());
         QVERIFY(store.lastError().contains(QStringLiteral("missing")));
         QCOMPARE(store.add(learner(QStringLiteral("A"))), StoreStatus::Failed);
@@ -342,7 +359,7 @@ private slots:
         QVERIFY(QDir(m_dir.path()).isEmpty(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot));
 
         QVERIFY(create());
-        QVERIFY(store.readMainURL(url));
+        QVERIFY(readHome(store, url));
         QCOMPARE(url, kMainUrl);
     }
 
@@ -360,7 +377,7 @@ private slots:
         QVERIFY(!error.isEmpty());
         LearnerStore store(path, kPassword);
         QString url;
-        QVERIFY(!store.readMainURL(url));
+        QVERIFY(!readHome(store, url));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList { QStringLiteral("plain-file") });
     }

@@ -1,25 +1,22 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/Clock.h"
-#include "app/CommandLine.h"
-#include "app/PubData.h"
-#include "app/Settings.h"
-#include "store/LearnerStore.h"
+#include "browser/Workspace.h"
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "support/TempStore.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 
 class CourseAutomation;
-class DialogSweep;
+class LearnerWindow;
 class LoginFlow;
 class MainWindow;
 
-// The program as it runs for a study test: the main window, the login, the
-// page-dialog sweep and the course automation over a fresh data folder, with
-// every wait scaled and every message box answered at once (and recorded).
+// The program's window as it runs for a study test, over a fresh data folder
+// and a portal under test, with every wait scaled, the auto-switch dialogs
+// answered as a script does, and every message box answered at once (and logged).
 class CourseRig {
 public:
     explicit CourseRig(QString portalHost, double timeScale = 0.01);
@@ -32,22 +29,21 @@ public:
     bool open(const QString& url, const QString& marker);
     bool start(int mode);
 
+    Workspace workspace() const;
+    QString dataDir() const { return data.dataDir(); }
+    MainWindow& window() const;
+    LoginFlow& loginFlow() const;
+    CourseAutomation& courses() const;
+
     // Status texts and message texts logged since the rig started, in order.
     QStringList statuses() const;
     QStringList messages() const;
     int countStatus(const QString& text) const { return int(statuses().count(text)); }
 
-    QTemporaryDir dir;
-    CommandLine options;
     Settings settings;
     Clock clock;
-    PubData pub;
-    std::unique_ptr<LearnerStore> store;
-    std::unique_ptr<AppContext> ctx;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<LoginFlow> loginFlow;
-    std::unique_ptr<DialogSweep> sweep;
-    std::unique_ptr<CourseAutomation> courses;
+    TempStore data;
+    std::unique_ptr<LearnerWindow> learner;
 
 private:
     QStringList logLines(const QString& prefix) const;

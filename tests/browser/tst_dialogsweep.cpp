@@ -1,11 +1,11 @@
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "browser/DialogSweep.h"
 #include "browser/PageBridge.h"
 #include "browser/PageDialog.h"
 #include "browser/PageDialogs.h"
 #include "browser/TabHost.h"
 
-#include "BrowserShell.h"
+#include "support/BrowserWindow.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
@@ -86,20 +86,20 @@ private:
 
     Clock m_clock { 0.01 };
     FixtureServer m_server { KOVREL_TEST_DATA "/extras" };
-    std::unique_ptr<BrowserShell> m_shell;
+    std::unique_ptr<BrowserWindow> m_window;
     QMainWindow* m_main = nullptr;
 };
 
 void TestDialogSweep::initTestCase()
 {
     QVERIFY(m_server.start());
-    m_shell = std::make_unique<BrowserShell>(m_clock);
-    m_main = &m_shell->root;
+    m_window = std::make_unique<BrowserWindow>(m_clock);
+    m_main = &m_window->root;
 }
 
 void TestDialogSweep::cleanupTestCase()
 {
-    m_shell.reset();
+    m_window.reset();
 }
 
 std::unique_ptr<DialogSweep> TestDialogSweep::stoppedSweep()
@@ -142,7 +142,7 @@ void TestDialogSweep::rules()
     auto sweep = stoppedSweep();
     PressLog log;
     auto dialog = pageDialog(m_main, direct, inner, log);
-    sweep->QDTimerTimer();
+    sweep->sweep();
     QCOMPARE(log.pressed, pressed);
     QCOMPARE(dialog->isVisible(), pressed.isEmpty());
 }
@@ -180,8 +180,8 @@ void TestDialogSweep::untouched()
         log.watch(button);
         dialog->show();
     }
-    sweep->QDTimerTimer();
-    sweep->QDTimerTimer();
+    sweep->sweep();
+    sweep->sweep();
     QVERIFY(log.pressed.isEmpty());
     QVERIFY(dialog->isVisible());
 }
@@ -204,24 +204,24 @@ void TestDialogSweep::scriptDialogsAnsweredInBrowser()
 {
     DialogSweep sweep(m_main, m_clock);
     ShownDialogs shown;
-    m_shell->tabs().navigate(0, m_server.url("dialogs.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_shell->tabs().view(0)->title(), QString("done:true:abc"), 60000);
+    m_window->tabs().navigate(0, m_server.url("dialogs.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->tabs().view(0)->title(), QString("done:true:abc"), 60000);
     QCOMPARE(shown.kinds, QStringList({ "script", "script", "script" }));
 }
 
 void TestDialogSweep::leavePageAnsweredInBrowser()
 {
     DialogSweep sweep(m_main, m_clock);
-    QVERIFY(m_shell->load(m_server.url("leave.html").toString()));
+    QVERIFY(m_window->load(m_server.url("leave.html").toString()));
 
     // The engine asks before leaving only after a real user gesture on the page.
-    QWebEngineView* view = m_shell->tabs().view(0);
+    QWebEngineView* view = m_window->tabs().view(0);
     QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() != nullptr, 30000);
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
     QTest::qWait(200);
     ShownDialogs shown;
-    m_shell->tabs().navigate(0, m_server.url("gone.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_shell->tabs().view(0)->title(), QString("gone"), 60000);
+    m_window->tabs().navigate(0, m_server.url("gone.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->tabs().view(0)->title(), QString("gone"), 60000);
     QCOMPARE(shown.kinds, QStringList { "leave" });
 }
 
@@ -237,12 +237,12 @@ void TestDialogSweep::dialogsInTheMiddleOfALogin()
 
     // The login page holds its load until the sweep answers its alert; every
     // page call below would time out on a page still held by a dialog.
-    QVERIFY(m_shell->load(sim.url("/portal/login.action")));
-    PageBridge& page = m_shell->page();
+    QVERIFY(m_window->load(sim.url("/portal/login.action")));
+    PageBridge& page = m_window->page();
     QVERIFY(AwaitTask::await(page.setInputValue(0, "loginName", "zhang")));
     QVERIFY(AwaitTask::await(page.setInputValue(0, "pass", "secret")));
     QVERIFY(AwaitTask::await(page.submitForm(0, "loginForm")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_shell->tabs().url(0).endsWith("/portal/index.action"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->tabs().url(0).endsWith("/portal/index.action"), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(
         AwaitTask::await(page.pageText(0)).value_or(QString()).contains("欢迎您:张三"), 60000);
 

@@ -1,4 +1,5 @@
-#include "app/DataFolder.h"
+#include "app/StartupFiles.h"
+#include "core/DataFolder.h"
 #include "store/LearnerStore.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-class TestDataFolder : public QObject {
+class TestStartupFiles : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -93,7 +94,7 @@ private slots:
     void firstRunWritesBothFiles()
     {
         const QString dataDir = m_tmp->filePath(QStringLiteral("pelmar/kovrel_201501/"));
-        QCOMPARE(DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        QCOMPARE(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
         QCOMPARE(modeOf(m_tmp->filePath(QStringLiteral("pelmar"))), 0700);
         QCOMPARE(modeOf(dataDir), 0700);
         QCOMPARE(modeOf(DataFolder::storePath(dataDir)), 0600);
@@ -104,15 +105,15 @@ private slots:
         QVERIFY(help.contains(QStringLiteral("学员管理")));
 
         LearnerStore store(DataFolder::storePath(dataDir), kPassword);
-        QString url;
-        QVERIFY(store.readMainURL(url));
-        QCOMPARE(url, kMainUrl);
+        const Stored<QString> home = store.readHomePage();
+        QCOMPARE(home.status, StoreStatus::Ok);
+        QCOMPARE(home.value, kMainUrl);
     }
 
     void laterRunsKeepExistingFiles()
     {
         const QString dataDir = m_tmp->path() + QLatin1Char('/');
-        QCOMPARE(DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        QCOMPARE(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
         {
             LearnerStore store(DataFolder::storePath(dataDir), kPassword);
             Learner l;
@@ -122,31 +123,30 @@ private slots:
         writeFile(DataFolder::helpPath(dataDir), "an older help page");
         const QByteArray store = bytesOf(DataFolder::storePath(dataDir));
 
-        QCOMPARE(DataFolder::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum),
+        QCOMPARE(StartupFiles::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum),
             QStringList());
         QCOMPARE(bytesOf(DataFolder::storePath(dataDir)), store);
         QCOMPARE(bytesOf(DataFolder::helpPath(dataDir)), QByteArray("an older help page"));
 
         QFile::remove(DataFolder::storePath(dataDir));
-        QCOMPARE(DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
-        QStringList names { QStringLiteral("<unread>") };
-        QCOMPARE(LearnerStore(DataFolder::storePath(dataDir), kPassword).namesInAddedOrder(names),
-            StoreStatus::Ok);
-        QCOMPARE(names, QStringList());
+        QCOMPARE(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        const Stored<QStringList> names = LearnerStore(DataFolder::storePath(dataDir), kPassword).names();
+        QCOMPARE(names.status, StoreStatus::Ok);
+        QCOMPARE(names.value, QStringList());
     }
 
     void unwritableFolderReportsEachFile()
     {
         const QString dataDir = unwritableDataDir();
-        const QStringList failures = DataFolder::prepare(dataDir, kPassword, kMainUrl, kMinimum);
+        const QStringList failures = StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum);
         QCOMPARE(failures.size(), 2);
         QVERIFY(failures.at(0).contains(QStringLiteral("dbase.fgb")));
         QVERIFY(failures.at(1).contains(QStringLiteral("教程.html")));
 
         LearnerStore store(DataFolder::storePath(dataDir), kPassword);
-        QString url;
-        QVERIFY(!store.readMainURL(url));
-        QVERIFY(url.isEmpty());
+        const Stored<QString> home = store.readHomePage();
+        QVERIFY(!home.ok());
+        QVERIFY(home.value.isEmpty());
         QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList { QStringLiteral("plain-file") });
     }
@@ -181,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDataFolder)
-#include "tst_datafolder.moc"
+QTEST_GUILESS_MAIN(TestStartupFiles)
+#include "tst_startupfiles.moc"

@@ -1,4 +1,4 @@
-#include "app/AppLog.h"
+#include "core/AppLog.h"
 
 #include <QFile>
 #include <QRegularExpression>

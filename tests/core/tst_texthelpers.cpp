@@ -1,21 +1,21 @@
-#include "browser/TextHelpers.h"
+#include "core/TextHelpers.h"
 
 #include <QTest>
 
-class TextHelpersTest : public QObject {
+class TestTextHelpers : public QObject {
     Q_OBJECT
 private slots:
     void textBetween_data();
     void textBetween();
     void parseMinutes_data();
     void parseMinutes();
-    void dealTitle_data();
-    void dealTitle();
+    void tabCaption_data();
+    void tabCaption();
     void trimControl_data();
     void trimControl();
 };
 
-void TextHelpersTest::textBetween_data()
+void TestTextHelpers::textBetween_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("start");
@@ -32,16 +32,16 @@ void TextHelpersTest::textBetween_data()
     QTest::newRow("nothing trimmed") << "[\n x \t]" << "[" << "]" << "\n x \t";
 }
 
-void TextHelpersTest::textBetween()
+void TestTextHelpers::textBetween()
 {
     QFETCH(QString, text);
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(QString, expected);
-    QCOMPARE(TextBetween(text, start, end), expected);
+    QCOMPARE(::textBetween(text, start, end), expected);
 }
 
-void TextHelpersTest::parseMinutes_data()
+void TestTextHelpers::parseMinutes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
@@ -64,14 +64,14 @@ void TextHelpersTest::parseMinutes_data()
     QTest::newRow("empty") << "" << 0;
 }
 
-void TextHelpersTest::parseMinutes()
+void TestTextHelpers::parseMinutes()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
-    QCOMPARE(ParseMinutes(text), expected);
+    QCOMPARE(::parseMinutes(text), expected);
 }
 
-void TextHelpersTest::dealTitle_data()
+void TestTextHelpers::tabCaption_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("expected");
@@ -82,14 +82,14 @@ void TextHelpersTest::dealTitle_data()
     QTest::newRow("empty") << "" << "";
 }
 
-void TextHelpersTest::dealTitle()
+void TestTextHelpers::tabCaption()
 {
     QFETCH(QString, title);
     QFETCH(QString, expected);
-    QCOMPARE(::dealTitle(title), expected);
+    QCOMPARE(::tabCaption(title), expected);
 }
 
-void TextHelpersTest::trimControl_data()
+void TestTextHelpers::trimControl_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -100,12 +100,12 @@ void TextHelpersTest::trimControl_data()
     QTest::newRow("ideographic space kept") << QString(QChar(0x3000)) + "a" << QString(QChar(0x3000)) + "a";
 }
 
-void TextHelpersTest::trimControl()
+void TestTextHelpers::trimControl()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(::trimControl(text), expected);
 }
 
-QTEST_GUILESS_MAIN(TextHelpersTest)
-#include "TextHelpersTest.moc"
+QTEST_GUILESS_MAIN(TestTextHelpers)
+#include "tst_texthelpers.moc"

@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "core/Clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -32,29 +32,6 @@ private slots:
         auto task = clock.delay(20000);
         QVERIFY(!task.isReady());
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 30000);
-    }
-
-    void waitTimeUsesTheSpeedFactors_data()
-    {
-        QTest::addColumn<int>("netSpeed");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("fast") << 0 << 8000;
-        QTest::newRow("normal") << 1 << 10000;
-        QTest::newRow("slow") << 2 << 12000;
-        QTest::newRow("slower") << 3 << 14000;
-        QTest::newRow("slowest") << 4 << 24000;
-    }
-
-    void waitTimeUsesTheSpeedFactors()
-    {
-        QFETCH(int, netSpeed);
-        QFETCH(int, expected);
-        QCOMPARE(WaitTime(8000, 2000, netSpeed), expected);
-    }
-
-    void waitTextShowsTheNominalLength()
-    {
-        QCOMPARE(waitText(10000), QStringLiteral("软件等待网页显示，软件暂停10000毫秒！"));
     }
 };
 

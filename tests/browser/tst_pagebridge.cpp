@@ -1,5 +1,4 @@
-#include "app/Clock.h"
-#include "app/PubData.h"
+#include "core/Clock.h"
 #include "browser/PageBridge.h"
 #include "browser/PageDialog.h"
 #include "browser/TabHost.h"
@@ -52,7 +51,7 @@ QDialog* visibleMessageBox()
 
 } // namespace
 
-class PageBridgeTest : public QObject {
+class TestPageBridge : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -80,32 +79,31 @@ private:
 
     FixtureServer m_server{QStringLiteral(KOVREL_TEST_DATA "/browser")};
     Clock m_clock{0.01};
-    PubData m_pub;
     std::unique_ptr<TabHost> m_tabs;
     std::unique_ptr<PageBridge> m_page;
 };
 
-void PageBridgeTest::initTestCase()
+void TestPageBridge::initTestCase()
 {
     QVERIFY(m_server.start());
 }
 
-void PageBridgeTest::init()
+void TestPageBridge::init()
 {
-    m_tabs = std::make_unique<TabHost>(m_pub);
+    m_tabs = std::make_unique<TabHost>(m_clock);
     m_tabs->resize(1000, 600);
     m_tabs->show();
     m_page = std::make_unique<PageBridge>(*m_tabs, m_clock);
 }
 
-void PageBridgeTest::cleanup()
+void TestPageBridge::cleanup()
 {
     m_page.reset();
     m_tabs.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void PageBridgeTest::load(const QString& path)
+void TestPageBridge::load(const QString& path)
 {
     QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
     m_tabs->navigate(0, m_server.url(path));
@@ -113,7 +111,7 @@ void PageBridgeTest::load(const QString& path)
     QVERIFY(finished.last().at(1).toBool());
 }
 
-void PageBridgeTest::tableCellText_data()
+void TestPageBridge::tableCellText_data()
 {
     QTest::addColumn<int>("table");
     QTest::addColumn<int>("row");
@@ -135,7 +133,7 @@ void PageBridgeTest::tableCellText_data()
     QTest::newRow("negative index") << -1 << 0 << 0 << false << "";
 }
 
-void PageBridgeTest::tableCellText()
+void TestPageBridge::tableCellText()
 {
     QFETCH(int, table);
     QFETCH(int, row);
@@ -149,7 +147,7 @@ void PageBridgeTest::tableCellText()
         QCOMPARE(*cell, text);
 }
 
-void PageBridgeTest::tableRowCount_data()
+void TestPageBridge::tableRowCount_data()
 {
     QTest::addColumn<int>("table");
     QTest::addColumn<int>("rows");
@@ -160,7 +158,7 @@ void PageBridgeTest::tableRowCount_data()
     QTest::newRow("table index equal to count") << 4 << 0;
 }
 
-void PageBridgeTest::tableRowCount()
+void TestPageBridge::tableRowCount()
 {
     QFETCH(int, table);
     QFETCH(int, rows);
@@ -169,7 +167,7 @@ void PageBridgeTest::tableRowCount()
     QCOMPARE(await(m_page->tableCount(0)), 4);
 }
 
-void PageBridgeTest::nestedTableTextInOuterCell()
+void TestPageBridge::nestedTableTextInOuterCell()
 {
     load(QStringLiteral("tables.html"));
     const std::optional<QString> cell = await(m_page->tableCellText(0, 0, 3, 0));
@@ -179,7 +177,7 @@ void PageBridgeTest::nestedTableTextInOuterCell()
              qPrintable(*cell));
 }
 
-void PageBridgeTest::frames_data()
+void TestPageBridge::frames_data()
 {
     QTest::addColumn<FramePath>("path");
     QTest::addColumn<QString>("title");   // null: none
@@ -196,7 +194,7 @@ void PageBridgeTest::frames_data()
     QTest::newRow("negative index") << FramePath{-1} << QString();
 }
 
-void PageBridgeTest::frames()
+void TestPageBridge::frames()
 {
     QFETCH(FramePath, path);
     QFETCH(QString, title);
@@ -209,7 +207,7 @@ void PageBridgeTest::frames()
     QCOMPARE(await(m_page->hasFrame(0, path)), !title.isNull());
 }
 
-void PageBridgeTest::deepFrameContent()
+void TestPageBridge::deepFrameContent()
 {
     load(QStringLiteral("frames.html"));
     const FramePath deep{3, 0, 0};
@@ -224,7 +222,7 @@ void PageBridgeTest::deepFrameContent()
     QVERIFY(!await(m_page->pageText(0, FramePath{1})));
 }
 
-void PageBridgeTest::links()
+void TestPageBridge::links()
 {
     load(QStringLiteral("form.html"));
     const auto links = await(m_page->links(0));
@@ -242,7 +240,7 @@ void PageBridgeTest::links()
     QCOMPARE(await(m_page->title(0)), std::optional<QString>(QStringLiteral("target one")));
 }
 
-void PageBridgeTest::valuesArriveIntact_data()
+void TestPageBridge::valuesArriveIntact_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
@@ -254,7 +252,7 @@ void PageBridgeTest::valuesArriveIntact_data()
     QTest::newRow("name needing escapes") << "a\"]b" << "odd";
 }
 
-void PageBridgeTest::valuesArriveIntact()
+void TestPageBridge::valuesArriveIntact()
 {
     QFETCH(QString, field);
     QFETCH(QString, value);
@@ -264,7 +262,7 @@ void PageBridgeTest::valuesArriveIntact()
     QVERIFY(await(m_page->inputValue(0, field)) == std::optional<QString>(value));
 }
 
-void PageBridgeTest::elementByNameRules()
+void TestPageBridge::elementByNameRules()
 {
     load(QStringLiteral("form.html"));
     // The first element in document order whose id or name matches.
@@ -277,7 +275,7 @@ void PageBridgeTest::elementByNameRules()
     QVERIFY(!await(m_page->submitForm(0, QStringLiteral("dup"))));
 }
 
-void PageBridgeTest::submitWithShadowingField()
+void TestPageBridge::submitWithShadowingField()
 {
     load(QStringLiteral("form.html"));
     QVERIFY(await(m_page->setInputValue(0, QStringLiteral("loginName"), QStringLiteral("learner"))));
@@ -287,14 +285,14 @@ void PageBridgeTest::submitWithShadowingField()
     QVERIFY2(m_tabs->url(0).contains(QLatin1String("/target.html?loginName=learner")), qPrintable(m_tabs->url(0)));
 }
 
-void PageBridgeTest::missingTab()
+void TestPageBridge::missingTab()
 {
     QVERIFY_THROWS_EXCEPTION(PageError, await(m_page->tableCount(1)));
     QVERIFY_THROWS_EXCEPTION(PageError, await(m_page->tableCellText(1, 0, 0, 0)));
     QVERIFY(!await(m_page->hasFrame(1, FramePath{0})));
 }
 
-void PageBridgeTest::callWhileAlertHoldsPage()
+void TestPageBridge::callWhileAlertHoldsPage()
 {
     load(QStringLiteral("tables.html"));
     HeldCall held;
@@ -326,5 +324,5 @@ void PageBridgeTest::callWhileAlertHoldsPage()
     QCOMPARE(await(m_page->tableCount(0)), 4);
 }
 
-KOVREL_GUI_TEST_MAIN(PageBridgeTest)
-#include "PageBridgeTest.moc"
+KOVREL_GUI_TEST_MAIN(TestPageBridge)
+#include "tst_pagebridge.moc"

@@ -85,11 +85,12 @@ class TestLearnerCli : public QObject {
 
     Learner stored(const QString& name)
     {
-        LearnerStore store(m_store, kPassword);
-        Learner l;
-        l.name = QStringLiteral("<not found>");
-        store.find(name, l);
-        return l;
+        const Stored<Learner> row = LearnerStore(m_store, kPassword).find(name);
+        if (row.ok())
+            return row.value;
+        Learner missing;
+        missing.name = QStringLiteral("<not found>");
+        return missing;
     }
 
 private slots:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CourseRig.h"
+#include "support/CourseRig.h"
 #include "support/SimServer.h"
 
 #include <QJsonArray>
@@ -12,7 +12,7 @@
 
 // Shared set-up of the study runs: a simulator with one learner and the
 // program logged in to it. Both run at the same time scale.
-namespace StudyTest {
+namespace StudyRun {
 
 constexpr double kScale = 0.02;
 inline const QString kAccount = QStringLiteral("zhang");
@@ -61,4 +61,4 @@ struct Run {
     int userCount(const char* key) const { return sim->user(kAccount).value(QLatin1String(key)).toInt(-1); }
 };
 
-} // namespace StudyTest
+} // namespace StudyRun

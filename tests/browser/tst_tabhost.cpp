@@ -1,9 +1,8 @@
-#include "app/AppLog.h"
-#include "app/Clock.h"
-#include "app/PubData.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
-#include "browser/TextHelpers.h"
+#include "core/TextHelpers.h"
 #include "browser/WebPage.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
@@ -13,13 +12,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
 #include <csignal>
 #include <memory>
 
-class TabHostTest : public QObject {
+class TestTabHost : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -35,7 +36,10 @@ private slots:
     void doubleClick();
     void closing_data();
     void closing();
-    void activeTabLoadSetsPageLoaded();
+    void activeTabFollowsAnyLoad();
+    void awaitedLoad_data();
+    void awaitedLoad();
+    void settleReturnsAtOnceWhenIdle();
     void windowClose_data();
     void windowClose();
     void rendererCrashReloads();
@@ -48,42 +52,40 @@ private:
     QTemporaryDir m_logDir;
     FixtureServer m_server{QStringLiteral(KOVREL_TEST_DATA "/browser")};
     Clock m_clock{0.01};
-    PubData m_pub;
     std::unique_ptr<TabHost> m_tabs;
     std::unique_ptr<PageBridge> m_page;
 };
 
-void TabHostTest::initTestCase()
+void TestTabHost::initTestCase()
 {
     QVERIFY(m_logDir.isValid());
     AppLog::instance().openFile(m_logDir.path());
     QVERIFY(m_server.start());
 }
 
-void TabHostTest::init()
+void TestTabHost::init()
 {
-    m_pub = PubData();
-    m_tabs = std::make_unique<TabHost>(m_pub);
+    m_tabs = std::make_unique<TabHost>(m_clock);
     m_tabs->resize(1000, 600);
     m_tabs->show();
     m_page = std::make_unique<PageBridge>(*m_tabs, m_clock);
 }
 
-void TabHostTest::cleanup()
+void TestTabHost::cleanup()
 {
     m_page.reset();
     m_tabs.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TabHostTest::load(int tab, const QString& path)
+void TestTabHost::load(int tab, const QString& path)
 {
     QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
     m_tabs->navigate(tab, m_server.url(path));
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toInt() == tab, 30000);
 }
 
-void TabHostTest::openSecondTab()
+void TestTabHost::openSecondTab()
 {
     load(0, QStringLiteral("newwindow.html"));
     QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
@@ -93,13 +95,13 @@ void TabHostTest::openSecondTab()
     QVERIFY(m_tabs->url(1).endsWith(QLatin1String("/target.html")));
 }
 
-QString TabHostTest::log() const
+QString TestTabHost::log() const
 {
     QFile file(m_logDir.filePath(QStringLiteral("kovrel.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void TabHostTest::startsWithOneTab()
+void TestTabHost::startsWithOneTab()
 {
     QCOMPARE(m_tabs->objectName(), QStringLiteral("pgc1"));
     QCOMPARE(m_tabs->count(), 1);
@@ -115,7 +117,7 @@ void TabHostTest::startsWithOneTab()
     QCOMPARE(m_tabs->url(1), QString());
 }
 
-void TabHostTest::captions_data()
+void TestTabHost::captions_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("caption");
@@ -124,7 +126,7 @@ void TabHostTest::captions_data()
     QTest::newRow("20 characters") << "abcdefghijklmnopqrst" << "abcdefghijklmnop...";
 }
 
-void TabHostTest::captions()
+void TestTabHost::captions()
 {
     QFETCH(QString, title);
     QFETCH(QString, caption);
@@ -133,7 +135,7 @@ void TabHostTest::captions()
     QVERIFY(m_tabs->tabBar()->tabRect(0).width() >= 240);
 }
 
-void TabHostTest::newWindow_data()
+void TestTabHost::newWindow_data()
 {
     QTest::addColumn<bool>("secondTabBefore");
     QTest::addColumn<int>("fromTab");
@@ -146,7 +148,7 @@ void TabHostTest::newWindow_data()
     QTest::newRow("from tab 1 itself") << true << 1 << "blank" << "/target2.html";
 }
 
-void TabHostTest::newWindow()
+void TestTabHost::newWindow()
 {
     QFETCH(bool, secondTabBefore);
     QFETCH(int, fromTab);
@@ -173,13 +175,12 @@ void TabHostTest::newWindow()
     QCOMPARE(m_tabs->currentIndex(), 1);
     QVERIFY(m_tabs->findChild<QPushButton*>(QStringLiteral("closexx"))->isVisible());
     QCOMPARE(m_tabs->page(1)->profile(), m_tabs->page(0)->profile());
-    // Replacing tab 1 goes through pgc1Close, which resets the status bar.
+    // Replacing tab 1 goes through closeActiveTab, which resets the status bar.
     QCOMPARE(reset.count(), secondTabBefore ? 1 : 0);
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toInt() == 1, 30000);
-    QVERIFY(m_pub.pageLoaded);
 }
 
-void TabHostTest::doubleClick_data()
+void TestTabHost::doubleClick_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<Qt::MouseButton>("button");
@@ -190,7 +191,7 @@ void TabHostTest::doubleClick_data()
     QTest::newRow("right on tab 1") << "tab 1" << Qt::RightButton << false;
 }
 
-void TabHostTest::doubleClick()
+void TestTabHost::doubleClick()
 {
     QFETCH(QString, where);
     QFETCH(Qt::MouseButton, button);
@@ -214,23 +215,23 @@ void TabHostTest::doubleClick()
     QCOMPARE(reset.count(), 0);
 }
 
-void TabHostTest::closing_data()
+void TestTabHost::closing_data()
 {
     QTest::addColumn<bool>("secondTab");
     QTest::addColumn<int>("active");
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("tabsAfter");
     QTest::addColumn<bool>("statusReset");
-    QTest::newRow("closexxClick, one tab") << false << 0 << "closexxClick" << 1 << false;
-    QTest::newRow("closexxClick, tab 1 active") << true << 1 << "closexxClick" << 1 << false;
-    QTest::newRow("closexxClick, tab 0 active") << true << 0 << "closexxClick" << 1 << false;
+    QTest::newRow("closeSecondTab, one tab") << false << 0 << "closeSecondTab" << 1 << false;
+    QTest::newRow("closeSecondTab, tab 1 active") << true << 1 << "closeSecondTab" << 1 << false;
+    QTest::newRow("closeSecondTab, tab 0 active") << true << 0 << "closeSecondTab" << 1 << false;
     QTest::newRow("closexx button") << true << 1 << "button" << 1 << false;
-    QTest::newRow("pgc1Close, tab 1 active") << true << 1 << "pgc1Close" << 1 << true;
-    QTest::newRow("pgc1Close, tab 0 active") << true << 0 << "pgc1Close" << 2 << false;
-    QTest::newRow("pgc1Close, one tab") << false << 0 << "pgc1Close" << 1 << false;
+    QTest::newRow("closeActiveTab, tab 1 active") << true << 1 << "closeActiveTab" << 1 << true;
+    QTest::newRow("closeActiveTab, tab 0 active") << true << 0 << "closeActiveTab" << 2 << false;
+    QTest::newRow("closeActiveTab, one tab") << false << 0 << "closeActiveTab" << 1 << false;
 }
 
-void TabHostTest::closing()
+void TestTabHost::closing()
 {
     QFETCH(bool, secondTab);
     QFETCH(int, active);
@@ -250,10 +251,10 @@ void TabHostTest::closing()
     QSignalSpy second(m_tabs.get(), &TabHost::secondTabChanged);
     auto* closexx = m_tabs->findChild<QPushButton*>(QStringLiteral("closexx"));
 
-    if (action == QLatin1String("closexxClick"))
-        m_tabs->closexxClick();
-    else if (action == QLatin1String("pgc1Close"))
-        m_tabs->pgc1Close();
+    if (action == QLatin1String("closeSecondTab"))
+        m_tabs->closeSecondTab();
+    else if (action == QLatin1String("closeActiveTab"))
+        m_tabs->closeActiveTab();
     else
         QTest::mouseClick(closexx, Qt::LeftButton);
 
@@ -269,28 +270,69 @@ void TabHostTest::closing()
         QCOMPARE(m_tabs->currentIndex(), 0);
 }
 
-void TabHostTest::activeTabLoadSetsPageLoaded()
+// A finished load anywhere refreshes the active tab, as the user sees it.
+void TestTabHost::activeTabFollowsAnyLoad()
 {
-    QVERIFY(!m_pub.pageLoaded);
-    load(0, QStringLiteral("target.html"));
-    QVERIFY(m_pub.pageLoaded);
-
-    // A finished load anywhere refreshes the active tab, as the user sees it.
     openSecondTab();
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_tabs->currentIndex(), 1);
-    m_pub.pageLoaded = false;
     m_tabs->setTabText(1, QStringLiteral("stale"));
     QSignalSpy address(m_tabs.get(), &TabHost::activeUrlChanged);
     load(0, QStringLiteral("frame1.html"));
-    QVERIFY(m_pub.pageLoaded);
-    QCOMPARE(m_tabs->tabText(1), dealTitle(QStringLiteral("target one")));
+    QCOMPARE(m_tabs->tabText(1), tabCaption(QStringLiteral("target one")));
     QVERIFY(!address.isEmpty());
     QVERIFY(address.last().at(0).toString().endsWith(QLatin1String("/target.html")));
 }
 
-void TabHostTest::windowClose_data()
+void TestTabHost::awaitedLoad_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<PageLoad>("expected");
+    QTest::newRow("a page that loads") << "target" << PageLoad::Loaded;
+    QTest::newRow("an address that refuses") << "refused" << PageLoad::Failed;
+    QTest::newRow("a server that never answers") << "silent" << PageLoad::TimedOut;
+    QTest::newRow("the user dismisses the wait") << "release" << PageLoad::Released;
+    QTest::newRow("a click that opens tab 1") << "new window" << PageLoad::Loaded;
+}
+
+void TestTabHost::awaitedLoad()
+{
+    QFETCH(QString, action);
+    QFETCH(PageLoad, expected);
+    QTcpServer silent; // accepts and never answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    // Nominal bounds at the test clock's scale: long enough for a busy machine, short for a hang.
+    const int bound = action == QLatin1String("silent") ? 100000 : 3000000;
+
+    std::optional<PageLoad> result;
+    if (action == QLatin1String("new window")) {
+        load(0, QStringLiteral("newwindow.html"));
+        const std::unique_ptr<LoadWatch> watch = m_tabs->watchLoad(0);
+        QVERIFY(AwaitTask::await(m_page->clickElement(0, QStringLiteral("blank"))));
+        result = AwaitTask::await(watch->finished(bound));
+        QCOMPARE(m_tabs->count(), 2);
+    } else if (action == QLatin1String("release")) {
+        QTimer::singleShot(200, m_tabs.get(), &TabHost::releaseLoadWaits);
+        result = AwaitTask::await(m_tabs->load(0, silentUrl, bound));
+    } else {
+        const QUrl url = action == QLatin1String("target") ? m_server.url(QStringLiteral("target.html"))
+            : action == QLatin1String("refused")           ? QUrl(QStringLiteral("http://127.0.0.1:1/"))
+                                                            : silentUrl;
+        result = AwaitTask::await(m_tabs->load(0, url, bound));
+    }
+    QCOMPARE(*result, expected);
+}
+
+void TestTabHost::settleReturnsAtOnceWhenIdle()
+{
+    load(0, QStringLiteral("target.html"));
+    auto settled = m_tabs->settle(0);
+    QVERIFY(settled.isReady());
+}
+
+void TestTabHost::windowClose_data()
 {
     QTest::addColumn<int>("active");
     QTest::addColumn<int>("tabsAfter");
@@ -298,7 +340,7 @@ void TabHostTest::windowClose_data()
     QTest::newRow("tab 1 behind tab 0: closes") << 0 << 1;
 }
 
-void TabHostTest::windowClose()
+void TestTabHost::windowClose()
 {
     QFETCH(int, active);
     QFETCH(int, tabsAfter);
@@ -325,7 +367,7 @@ void TabHostTest::windowClose()
     }
 }
 
-void TabHostTest::rendererCrashReloads()
+void TestTabHost::rendererCrashReloads()
 {
     load(0, QStringLiteral("target.html"));
     const qint64 pid = m_tabs->page(0)->renderProcessPid();
@@ -342,5 +384,5 @@ void TabHostTest::rendererCrashReloads()
     QCOMPARE(m_tabs->count(), 1);
 }
 
-KOVREL_GUI_TEST_MAIN(TabHostTest)
-#include "TabHostTest.moc"
+KOVREL_GUI_TEST_MAIN(TestTabHost)
+#include "tst_tabhost.moc"

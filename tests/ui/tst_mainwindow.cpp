@@ -1,15 +1,14 @@
-#include "app/AppContext.h"
-#include "app/AppLog.h"
-#include "app/Clock.h"
-#include "app/CommandLine.h"
-#include "app/Guard.h"
-#include "app/MainWindow.h"
-#include "app/PubData.h"
-#include "app/Settings.h"
-#include "app/StudyPanel.h"
 #include "browser/TabHost.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/Guard.h"
+#include "core/Settings.h"
 #include "store/LearnerStore.h"
-#include "window/LoopbackServer.h"
+#include "support/HttpStub.h"
+#include "support/TempStore.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
+#include "ui/ToolbarRow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +30,9 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -40,20 +41,39 @@ namespace {
 
 constexpr int loadTimeoutMs = 30000;
 
+// Pages titled after their path on 127.0.0.1, with the requests counted per path.
+class PageServer {
+public:
+    QString url(const QString& path) const { return m_stub.base() + path; }
+    int hits(const QString& path) const
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_hits.find(path.toStdString());
+        return it == m_hits.end() ? 0 : it->second;
+    }
+
+private:
+    HttpStub::Reply serve(const std::string& path)
+    {
+        std::lock_guard lock(m_lock);
+        ++m_hits[path];
+        return { 200, "<html><head><title>" + path + "</title></head><body><p>page " + path + "</p></body></html>",
+            "text/html; charset=utf-8" };
+    }
+
+    mutable std::mutex m_lock;
+    std::map<std::string, int> m_hits;
+    HttpStub m_stub { [this](const std::string& path, const std::string&) { return serve(path); } };
+};
+
 // Everything one main window needs, built fresh for each test.
 struct Harness {
-    explicit Harness(const QString& mainUrl, bool answerMessages = true)
+    explicit Harness(const QString& homeUrl, bool answerMessages = true)
+        : data(homeUrl)
     {
-        QVERIFY(dir.isValid());
-        pub.dataDir = dir.path() + QLatin1Char('/');
-        const QString dbPath = pub.dataDir + QStringLiteral("dbase.fgb");
-        QString error;
-        QVERIFY2(LearnerStore::createIfMissing(
-                     dbPath, password, mainUrl, LearnerStore::KdfStrength::Minimum, &error),
-            qPrintable(error));
-        store = std::make_unique<LearnerStore>(dbPath, password, LearnerStore::KdfStrength::Minimum);
-        ctx = std::make_unique<AppContext>(AppContext { settings, pub, clock, *store, options });
-        window = std::make_unique<MainWindow>(*ctx);
+        QVERIFY(data.isValid());
+        store = &data.store();
+        window = std::make_unique<MainWindow>(settings, clock, *store, data.dataDir());
         if (answerMessages)
             window->setMessageAnswerer([this](const QString& text) {
                 messages << text;
@@ -79,14 +99,12 @@ struct Harness {
         return ok;
     }
 
-    QTemporaryDir dir;
-    const QString password = QStringLiteral("window-test");
+    QString storedHome() const { return store->readHomePage().value; }
+
     Settings settings;
-    PubData pub;
     Clock clock { 0.01 };
-    CommandLine options;
-    std::unique_ptr<LearnerStore> store;
-    std::unique_ptr<AppContext> ctx;
+    TempStore data;
+    LearnerStore* store = nullptr;
     std::unique_ptr<MainWindow> window;
     QStringList messages;
 };
@@ -133,12 +151,15 @@ private slots:
     void closingSecondTab();
     void currentUserAsText_data();
     void currentUserAsText();
-    void currentUserHook_data();
-    void currentUserHook();
+    void currentUserWanted_data();
+    void currentUserWanted();
     void guardKeepsErrorsOffScreen();
     void trayRestore_data();
     void trayRestore();
     void messageBox();
+    void toolbarRequests_data();
+    void toolbarRequests();
+    void newVersionHint();
     void helpAndMakerPage_data();
     void helpAndMakerPage();
     void renderToPng();
@@ -272,7 +293,7 @@ void TestMainWindow::blankAddress()
 {
     QFETCH(QString, text);
     QFETCH(QString, trigger);
-    LoopbackServer server;
+    PageServer server;
     const QString home = server.url(QStringLiteral("/home.html"));
     Harness h(home);
     QVERIFY(h.showAndLoadHome(home));
@@ -289,9 +310,7 @@ void TestMainWindow::blankAddress()
     QTest::qWait(300);
     QCOMPARE(loads.count(), 0);
     QCOMPARE(h.window->tabs().url(0), home);
-    QString stored;
-    QVERIFY(h.store->readMainURL(stored));
-    QCOMPARE(stored, home);
+    QCOMPARE(h.storedHome(), home);
 }
 
 void TestMainWindow::goAndSetHome_data()
@@ -307,7 +326,7 @@ void TestMainWindow::goAndSetHome()
 {
     QFETCH(QString, trigger);
     QFETCH(bool, savesHome);
-    LoopbackServer server;
+    PageServer server;
     const QString home = server.url(QStringLiteral("/home.html"));
     const QString next = server.url(QStringLiteral("/next.html"));
     Harness h(home);
@@ -323,9 +342,7 @@ void TestMainWindow::goAndSetHome()
     QTRY_COMPARE_WITH_TIMEOUT(h.window->tabs().url(0), next, loadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(edit->text(), next, loadTimeoutMs);
     QVERIFY(h.messages.isEmpty());
-    QString stored;
-    QVERIFY(h.store->readMainURL(stored));
-    QCOMPARE(stored, savesHome ? next : home);
+    QCOMPARE(h.storedHome(), savesHome ? next : home);
 }
 
 void TestMainWindow::analysisChord_data()
@@ -368,23 +385,22 @@ void TestMainWindow::startupAddress()
 {
     QFETCH(QString, secondHome);
     QFETCH(bool, navigates);
-    LoopbackServer server;
+    PageServer server;
     const QString home = server.url(QStringLiteral("/page.html"));
     Harness h(home);
     int updateChecks = 0;
-    h.window->setStartupHook([&updateChecks] { ++updateChecks; });
+    QObject::connect(h.window.get(), &MainWindow::homePageLoaded, [&updateChecks] { ++updateChecks; });
     QVERIFY(h.showAndLoadHome(home));
-    QCOMPARE(h.pub.mainUrl, home);
     QCOMPARE(h.find<QLineEdit>("lbledit_url")->text(), home);
     QCOMPARE(updateChecks, 1);
     QCOMPARE(server.hits(QStringLiteral("/page.html")), 1);
 
     const QString second = server.url(secondHome);
-    QVERIFY(h.store->saveMainURL(second));
+    QCOMPARE(h.store->saveHomePage(second), StoreStatus::Ok);
     QSignalSpy loads(&h.window->tabs(), &TabHost::loadFinished);
-    h.window->softShowMD();
+    h.window->loadHomePage();
     QCOMPARE(updateChecks, 2);
-    QCOMPARE(h.pub.mainUrl, second);
+    QCOMPARE(h.find<QLineEdit>("lbledit_url")->text(), second);
     if (navigates) {
         QTRY_COMPARE_WITH_TIMEOUT(h.window->tabs().url(0), second, loadTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(server.hits(secondHome), 1, loadTimeoutMs);
@@ -422,8 +438,8 @@ void TestMainWindow::statusColour()
 void TestMainWindow::closingSecondTab_data()
 {
     QTest::addColumn<bool>("byPgc1Close");
-    QTest::newRow("closexxClick keeps the status bar") << false;
-    QTest::newRow("pgc1Close resets it") << true;
+    QTest::newRow("closing tab 1 keeps the status bar") << false;
+    QTest::newRow("closing the active tab resets it") << true;
 }
 
 void TestMainWindow::closingSecondTab()
@@ -432,15 +448,15 @@ void TestMainWindow::closingSecondTab()
     Harness h(QStringLiteral("about:blank"));
     h.window->show();
     TabHost& tabs = h.window->tabs();
-    tabs.openSecondTab();
+    tabs.replaceSecondTab();
     QCOMPARE(tabs.count(), 2);
     h.window->setStatus(QStringLiteral("课程播放失败！"));
     h.window->setStatusFailed(true);
 
     if (byPgc1Close)
-        tabs.pgc1Close();
+        tabs.closeActiveTab();
     else
-        tabs.closexxClick();
+        tabs.closeSecondTab();
     QCOMPARE(tabs.count(), 1);
     auto* bar = h.find<QStatusBar>("StatusBar1");
     const QString text = h.find<QLabel>("StatusBar1_panel1")->text();
@@ -480,19 +496,19 @@ void TestMainWindow::currentUserAsText()
     QCOMPARE(shown, QStringLiteral("当前登陆学员：") + name);
 }
 
-void TestMainWindow::currentUserHook_data()
+void TestMainWindow::currentUserWanted_data()
 {
     QTest::addColumn<QString>("label");
     QTest::newRow("当前学员：") << QStringLiteral("lbl_curuser");
     QTest::newRow("lbl_username") << QStringLiteral("lbl_username");
 }
 
-void TestMainWindow::currentUserHook()
+void TestMainWindow::currentUserWanted()
 {
     QFETCH(QString, label);
     Harness h(QStringLiteral("about:blank"));
     int calls = 0;
-    h.window->setCurrentUserHook([&calls] { ++calls; });
+    QObject::connect(h.window.get(), &MainWindow::currentUserWanted, [&calls] { ++calls; });
     h.window->show();
     QTest::qWait(300); // the start-up load may call the hook too
 
@@ -507,12 +523,12 @@ void TestMainWindow::currentUserHook()
 // shows anything, both are logged, and the next load and tick still run.
 void TestMainWindow::guardKeepsErrorsOffScreen()
 {
-    LoopbackServer server;
+    PageServer server;
     const QString home = server.url(QStringLiteral("/home.html"));
     Harness h(home, false);
-    AppLog::instance().openFile(h.pub.dataDir);
+    AppLog::instance().openFile(h.data.dataDir());
     int hookCalls = 0;
-    h.window->setCurrentUserHook([&hookCalls] {
+    QObject::connect(h.window.get(), &MainWindow::currentUserWanted, [&hookCalls] {
         ++hookCalls;
         throw std::runtime_error("no user on this page");
     });
@@ -538,7 +554,7 @@ void TestMainWindow::guardKeepsErrorsOffScreen()
         QVERIFY2(!qobject_cast<QMessageBox*>(top) || !top->isVisible(), "an error reached the screen");
     QVERIFY(!h.window->findChild<QMessageBox*>());
 
-    QFile log(h.pub.dataDir + QStringLiteral("kovrel.log"));
+    QFile log(h.data.dataDir() + QStringLiteral("kovrel.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     QVERIFY(text.contains(QStringLiteral("error in getcurruser: no user on this page")));
@@ -580,21 +596,61 @@ void TestMainWindow::messageBox()
 {
     Harness h(QStringLiteral("about:blank"), false);
     h.window->show();
-    QCoro::Task<QMessageBox::StandardButton> answer = h.window->message(QMessageBox::Question,
-        QStringLiteral("<b>继续？</b>"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QCoro::Task<bool> answer = h.window->askYesNo(MessageIcon::Warning, QStringLiteral("<b>继续？</b>"));
     QMessageBox* box = nullptr;
     QTRY_VERIFY(
         (box = h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) && box->isVisible());
     QCOMPARE(box->text(), QStringLiteral("<b>继续？</b>"));
     QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
     QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-    QCOMPARE(QCoro::waitFor(answer), QMessageBox::Yes);
+    QVERIFY(QCoro::waitFor(answer));
 
-    h.options.headless = true;
-    QCoro::Task<QMessageBox::StandardButton> headless = h.window->message(QMessageBox::Question,
-        QStringLiteral("无人值守"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    QCOMPARE(QCoro::waitFor(headless), QMessageBox::No);
+    h.window->setUnattended(true);
+    QCoro::Task<bool> unattended = h.window->askYesNo(MessageIcon::Warning, QStringLiteral("无人值守"));
+    QVERIFY(!QCoro::waitFor(unattended));
     QTRY_VERIFY(!h.window->findChild<QMessageBox*>());
+}
+
+// Each toolbar button says what the user asked for; nothing else happens in the window.
+void TestMainWindow::toolbarRequests_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("request");
+    QTest::newRow("学员管理") << QStringLiteral("Btn_xygn") << 0;
+    QTest::newRow("一键登陆") << QStringLiteral("Btn_onelog") << 1;
+    QTest::newRow("自动换课1") << QStringLiteral("Btn_cdfk") << 2;
+    QTest::newRow("自动换课2") << QStringLiteral("BitBtn2") << 3;
+    QTest::newRow("分析网页") << QStringLiteral("btn_wyfx") << 4;
+}
+
+void TestMainWindow::toolbarRequests()
+{
+    QFETCH(QString, button);
+    QFETCH(int, request);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    ToolbarRow& toolbar = h.window->toolbar();
+    QList<QSignalSpy*> spies { new QSignalSpy(&toolbar, &ToolbarRow::learnersRequested),
+        new QSignalSpy(&toolbar, &ToolbarRow::loginRequested),
+        new QSignalSpy(&toolbar, &ToolbarRow::unfinishedCoursesRequested),
+        new QSignalSpy(&toolbar, &ToolbarRow::specialClassRequested),
+        new QSignalSpy(&toolbar, &ToolbarRow::pageAnalysisRequested) };
+    if (button == QLatin1String("btn_wyfx"))
+        QTest::keyClick(h.find<QLineEdit>("lbledit_url"), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton);
+    for (int i = 0; i < spies.size(); ++i)
+        QCOMPARE(spies.at(i)->count(), i == request ? 1 : 0);
+    qDeleteAll(spies);
+}
+
+void TestMainWindow::newVersionHint()
+{
+    Harness h(QStringLiteral("about:blank"));
+    auto* maker = h.find<QPushButton>("Btn_myhome");
+    QCOMPARE(maker->text(), QStringLiteral("最新软件"));
+    h.window->toolbar().showNewVersionHint();
+    QCOMPARE(maker->text(), QStringLiteral("有新软件"));
 }
 
 void TestMainWindow::helpAndMakerPage_data()
@@ -627,7 +683,7 @@ void TestMainWindow::helpAndMakerPage()
 
     QList<QUrl> wanted;
     if (expected == QLatin1String("help"))
-        wanted << QUrl::fromLocalFile(h.pub.dataDir + QStringLiteral("教程.html"));
+        wanted << QUrl::fromLocalFile(h.data.dataDir() + QStringLiteral("教程.html"));
     else if (!expected.isEmpty())
         wanted << QUrl(expected);
     QCOMPARE(recorder.opened, wanted);
@@ -635,7 +691,7 @@ void TestMainWindow::helpAndMakerPage()
 
 void TestMainWindow::renderToPng()
 {
-    LoopbackServer server;
+    PageServer server;
     const QString home = server.url(QStringLiteral("/home.html"));
     Harness h(home);
     h.window->resize(1280, 800);

@@ -1,10 +1,10 @@
-#include "app/AppLog.h"
-#include "app/Shell.h"
+#include "core/AppLog.h"
 #include "update/ParseDate.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateNotice.h"
 
-#include "HttpStub.h"
+#include "support/HttpStub.h"
+#include "support/RecordingShell.h"
 #include "support/AwaitTask.h"
 #include "support/GuiTestMain.h"
 
@@ -18,13 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-// AwaitTask needs a value to hand back.
-QCoro::Task<bool> ended(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
 
 QByteArray encoded(const QString& text, const char* encoding)
 {
@@ -63,35 +56,6 @@ struct Published {
     {
         std::lock_guard guard(lock);
         reply = { status, body.toStdString(), "text/plain" };
-    }
-};
-
-// Only what the update notice touches of the main window.
-class NoticeShell : public Shell {
-public:
-    NoticeShell()
-        : home(QStringLiteral("最新软件"), &root)
-    {
-        home.setObjectName(QStringLiteral("Btn_myhome"));
-    }
-
-    QWidget root;
-    QPushButton home;
-    QStringList messages;
-
-    void setStatus(const QString&) override { }
-    void setStatusFailed(bool) override { }
-    void setButtonsEnabled(bool) override { }
-    TabHost& tabs() override { throw std::logic_error("no tabs"); }
-    PageBridge& page() override { throw std::logic_error("no page"); }
-    StudyPanel& studyPanel() override { throw std::logic_error("no panel"); }
-    void showCurrentUser(const QString&) override { }
-    QWidget* window() override { return &root; }
-    QCoro::Task<QMessageBox::StandardButton> message(QMessageBox::Icon, QString text,
-        QMessageBox::StandardButtons, QMessageBox::StandardButton answer) override
-    {
-        messages << text;
-        co_return answer;
     }
 };
 
@@ -142,9 +106,9 @@ void TestUpdate::parseDate()
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
     if (expected.isValid())
-        QCOMPARE(ParseDate(text), expected);
+        QCOMPARE(::parseDate(text), expected);
     else
-        QVERIFY_THROWS_EXCEPTION(DateError, ParseDate(text));
+        QVERIFY_THROWS_EXCEPTION(DateError, ::parseDate(text));
 }
 
 void TestUpdate::check_data()
@@ -186,7 +150,7 @@ void TestUpdate::check()
 
     m_published.set(status, body);
     const QString address = UpdateCheck::pageUrl(m_server->host(), "/update.html");
-    QCOMPARE(AwaitTask::await(CheckForUpdate(address, dataDir())), newer);
+    QCOMPARE(AwaitTask::await(checkForUpdate(address, dataDir())), newer);
     if (status == 200)
         QCOMPARE(QFile(dataDir() + "update.ini").size(), qint64(body.size()));
     if (!logged.isEmpty())
@@ -201,7 +165,7 @@ void TestUpdate::requestAndLocalCopy()
         stale.write(QByteArray(4096, 'x'));
     }
     m_published.set(200, iniUtf8("2016-7-19"));
-    QVERIFY(AwaitTask::await(CheckForUpdate(m_server->base() + "/update.html", dataDir())));
+    QVERIFY(AwaitTask::await(checkForUpdate(m_server->base() + "/update.html", dataDir())));
     QCOMPARE(readAll(dataDir() + "update.ini").toUtf8(), iniUtf8("2016-7-19"));
 
     std::lock_guard guard(m_published.lock);
@@ -227,20 +191,19 @@ void TestUpdate::notice()
     QFETCH(QString, date);
     QFETCH(bool, told);
     m_published.set(200, iniUtf8(date));
-    NoticeShell shell;
-    AwaitTask::await(ended(UpdateNotice(shell, m_server->host(), "/update.html", dataDir())));
+    RecordingShell shell;
+    QCOMPARE(AwaitTask::await(showUpdateNotice(shell, m_server->host(), "/update.html", dataDir())), told);
     const QStringList expected {
         QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host())
     };
     QCOMPARE(shell.messages, told ? expected : QStringList());
-    QCOMPARE(shell.home.text(), told ? QString("有新软件") : QString("最新软件"));
 }
 
 void TestUpdate::emptyHostMakesNoRequest()
 {
     const int before = m_published.requests;
-    NoticeShell shell;
-    AwaitTask::await(ended(UpdateNotice(shell, QString(), "/update.html", dataDir())));
+    RecordingShell shell;
+    QVERIFY(!AwaitTask::await(showUpdateNotice(shell, QString(), "/update.html", dataDir())));
     QCOMPARE(m_published.requests.load(), before);
     QVERIFY(shell.messages.isEmpty());
 }

@@ -1,8 +1,8 @@
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "browser/PageDump.h"
 #include "browser/PageDumpLines.h"
 
-#include "BrowserShell.h"
+#include "support/BrowserWindow.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
@@ -46,7 +46,7 @@ private:
     Clock m_clock { 0.01 };
     QTemporaryDir m_dir;
     std::unique_ptr<FixtureServer> m_server;
-    std::unique_ptr<BrowserShell> m_shell;
+    std::unique_ptr<BrowserWindow> m_window;
 };
 
 void TestPageDump::initTestCase()
@@ -54,20 +54,20 @@ void TestPageDump::initTestCase()
     QVERIFY(m_dir.isValid());
     m_server = std::make_unique<FixtureServer>(KOVREL_TEST_DATA "/extras/dump");
     QVERIFY(m_server->start());
-    m_shell = std::make_unique<BrowserShell>(m_clock);
+    m_window = std::make_unique<BrowserWindow>(m_clock);
 }
 
 void TestPageDump::cleanupTestCase()
 {
-    m_shell.reset();
+    m_window.reset();
     m_server.reset();
 }
 
 std::optional<PageDumpLines> TestPageDump::dumpOf(const QString& page)
 {
-    if (!m_shell->load(m_server->url(page).toString()))
+    if (!m_window->load(m_server->url(page).toString()))
         return std::nullopt;
-    PageDump dump(*m_shell);
+    PageDump dump(m_window->tabs(), m_window->page(), &m_window->root);
     return AwaitTask::await(dump.read(0));
 }
 
@@ -88,8 +88,8 @@ void TestPageDump::lineBlocks()
 
 void TestPageDump::pageWithoutFramesInFull()
 {
-    QVERIFY(m_shell->load(m_server->url("plain.html").toString()));
-    PageDump dump(*m_shell);
+    QVERIFY(m_window->load(m_server->url("plain.html").toString()));
+    PageDump dump(m_window->tabs(), m_window->page(), &m_window->root);
     QString proposed;
     const QString target = m_dir.filePath("plain");
     dump.setFileNameChooser([&](const QString& name) {
@@ -113,8 +113,8 @@ void TestPageDump::pageWithoutFramesInFull()
 
 void TestPageDump::cancelWritesNothing()
 {
-    QVERIFY(m_shell->load(m_server->url("plain.html").toString()));
-    PageDump dump(*m_shell);
+    QVERIFY(m_window->load(m_server->url("plain.html").toString()));
+    PageDump dump(m_window->tabs(), m_window->page(), &m_window->root);
     bool asked = false;
     dump.setFileNameChooser([&](const QString&) {
         asked = true;

@@ -1,6 +1,6 @@
 // The scripted run of the real program: --login, --open/--click, --auto and
 // --exit-when-done, checked by exit code and by what the simulator credited.
-#include "StudyTest.h"
+#include "support/StudyRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-using namespace StudyTest;
+using namespace StudyRun;
 
 class ScriptTest : public QObject {
     Q_OBJECT

@@ -1,0 +1,76 @@
+#include "app/LearnerWindow.h"
+
+#include "browser/DialogSweep.h"
+#include "browser/PageDump.h"
+#include "core/Guard.h"
+#include "core/NetworkWait.h"
+#include "core/Settings.h"
+#include "courses/CourseAutomation.h"
+#include "portal/LoginFlow.h"
+#include "portal/LoginPanel.h"
+#include "store/LearnerDialog.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
+#include "ui/ToolbarRow.h"
+#include "update/UpdateNotice.h"
+
+#include <QPointer>
+
+namespace {
+
+// The window may be gone when the check ends: it is asked for again afterwards.
+QCoro::Task<> checkForUpdate(QPointer<MainWindow> window, Settings settings, QString dataDir)
+{
+    const bool newer = co_await showUpdateNotice(*window, settings.updateHost, settings.updatePath, dataDir);
+    if (newer && window)
+        window->toolbar().showNewVersionHint();
+}
+
+} // namespace
+
+LearnerWindow::LearnerWindow(
+    const Settings& settings, const Clock& clock, LearnerStore& store, const QString& dataDir)
+    : m_clock(clock)
+    , m_window(std::make_unique<MainWindow>(settings, clock, store, dataDir))
+    , m_waits(std::make_unique<NetworkWait>(clock, *m_window))
+    , m_login(std::make_unique<LoginFlow>(workspace(), store))
+{
+    MainWindow* w = m_window.get();
+    new DialogSweep(w, clock);
+    m_loginPanel = new LoginPanel(workspace(), store, *m_login, w->toolbar().loginButton(), w);
+    m_courses = std::make_unique<CourseAutomation>(
+        workspace(), *m_login, w->studyPanel(), settings.portalLoginUrl(), w);
+    QObject::connect(w, &MainWindow::currentUserWanted, m_login.get(), &LoginFlow::refreshCurrentUser);
+    QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
+        Guard::detach(checkForUpdate(w, settings, dataDir), QStringLiteral("UpdateNotice"));
+    });
+    wireToolbar(store, settings);
+}
+
+LearnerWindow::~LearnerWindow()
+{
+    // What works in the window goes before the window it works in.
+    m_courses.reset();
+    m_login.reset();
+}
+
+Workspace LearnerWindow::workspace() const
+{
+    return { m_window->tabs(), m_window->page(), *m_window, m_clock, *m_waits };
+}
+
+void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings)
+{
+    MainWindow* w = m_window.get();
+    ToolbarRow& toolbar = w->toolbar();
+    auto* learners = new LearnerDialog(store, settings, *w, w);
+    QObject::connect(&toolbar, &ToolbarRow::learnersRequested, learners, &LearnerDialog::openDialog);
+    QObject::connect(&toolbar, &ToolbarRow::loginRequested, m_loginPanel, &LoginPanel::start);
+    CourseAutomation* courses = m_courses.get();
+    QObject::connect(&toolbar, &ToolbarRow::unfinishedCoursesRequested, courses,
+        [courses] { courses->startFromButton(StudyMode::UnfinishedCourses); });
+    QObject::connect(&toolbar, &ToolbarRow::specialClassRequested, courses,
+        [courses] { courses->startFromButton(StudyMode::SpecialClass); });
+    auto* dump = new PageDump(w->tabs(), w->page(), w, w);
+    QObject::connect(&toolbar, &ToolbarRow::pageAnalysisRequested, dump, &PageDump::start);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "browser/Workspace.h"
+
+#include <QString>
+
+#include <memory>
+
+class Clock;
+class CourseAutomation;
+class LearnerStore;
+class LoginFlow;
+class LoginPanel;
+class MainWindow;
+class NetworkWait;
+struct Settings;
+
+// One main window with everything that works in it, wired the way its
+// toolbar asks: the login and its panel, the course automation, the
+// page-dialog sweep, the page dump, the learner dialog, and the update check
+// after the home page load. The window is not shown yet.
+class LearnerWindow {
+public:
+    LearnerWindow(const Settings& settings, const Clock& clock, LearnerStore& store, const QString& dataDir);
+    ~LearnerWindow();
+    LearnerWindow(const LearnerWindow&) = delete;
+    LearnerWindow& operator=(const LearnerWindow&) = delete;
+
+    MainWindow& window() { return *m_window; }
+    Workspace workspace() const;
+    LoginFlow& login() { return *m_login; }
+    LoginPanel& loginPanel() { return *m_loginPanel; }
+    CourseAutomation& courses() { return *m_courses; }
+
+private:
+    void wireToolbar(LearnerStore& store, const Settings& settings);
+
+    const Clock& m_clock;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<NetworkWait> m_waits;
+    std::unique_ptr<LoginFlow> m_login;
+    LoginPanel* m_loginPanel = nullptr;   // a child of the window
+    std::unique_ptr<CourseAutomation> m_courses;
+};

@@ -1,0 +1,139 @@
+#include "support/CourseRig.h"
+
+#include "app/LearnerWindow.h"
+#include "browser/PageBridge.h"
+#include "browser/TabHost.h"
+#include "core/AppLog.h"
+#include "courses/CourseAutomation.h"
+#include "courses/PlayerMonitor.h"
+#include "courses/StudyCycle.h"
+#include "portal/LoginFlow.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+Settings portalAt(const QString& host)
+{
+    Settings settings;
+    settings.portalHost = host;
+    return settings;
+}
+
+} // namespace
+
+// The home page of the start-up load is the portal under test, as a new data folder would have it.
+CourseRig::CourseRig(QString portalHost, double timeScale)
+    : settings(portalAt(portalHost))
+    , clock(timeScale)
+    , data(settings.portalIndexUrl(), settings.storePassword)
+{
+    // For a failed run: its kovrel.log shows every status text in order.
+    AppLog::instance().openFile(dataDir());
+    learner = std::make_unique<LearnerWindow>(settings, clock, data.store(), dataDir());
+    window().setMessageAnswerer([](const QString&) { return std::nullopt; });
+    DialogAnswers scripted;
+    scripted.scripted = true;
+    courses().setAnswers(scripted);
+    window().resize(1200, 800);
+    window().show();
+    // The start-up page load must be under way before a test sends tab 0 elsewhere.
+    const QString home = QUrl(settings.portalIndexUrl()).toString();
+    if (!QTest::qWaitFor([&] { return window().tabs().url(0) == home; }, 10000))
+        qWarning("the start-up page load did not reach %s", qPrintable(home));
+}
+
+CourseRig::~CourseRig()
+{
+    // Ticks in flight finish before the objects they use go.
+    courses().cycle().switchOff();
+    courses().monitor().setRunning(false);
+    if (!QTest::qWaitFor([&] { return !courses().cycle().tickRunning() && !courses().monitor().checkRunning(); }, 60000))
+        qWarning("a study tick was still running at the end of the test");
+    learner.reset();
+}
+
+Workspace CourseRig::workspace() const
+{
+    return learner->workspace();
+}
+
+MainWindow& CourseRig::window() const
+{
+    return learner->window();
+}
+
+LoginFlow& CourseRig::loginFlow() const
+{
+    return learner->login();
+}
+
+CourseAutomation& CourseRig::courses() const
+{
+    return learner->courses();
+}
+
+bool CourseRig::addLearner(const QString& loginUrl, const QString& account, const QString& password)
+{
+    Learner learner;
+    learner.name = QStringLiteral("学员");
+    learner.url = loginUrl;
+    learner.account = account;
+    learner.password = password;
+    return data.store().add(learner) == StoreStatus::Ok;
+}
+
+bool CourseRig::login()
+{
+    return QCoro::waitFor(loginFlow().login(QStringLiteral("学员"))) == LoginOutcome::LoggedIn;
+}
+
+bool CourseRig::open(const QString& url, const QString& marker)
+{
+    window().tabs().setCurrentIndex(0);
+    window().tabs().navigate(0, QUrl(url));
+    return QTest::qWaitFor(
+        [&] {
+            const auto text = QCoro::waitFor(window().page().pageText(0));
+            return text && text->contains(marker);
+        },
+        30000);
+}
+
+bool CourseRig::start(int mode)
+{
+    return QCoro::waitFor(courses().start(mode == 2 ? StudyMode::SpecialClass : StudyMode::UnfinishedCourses));
+}
+
+QStringList CourseRig::logLines(const QString& prefix) const
+{
+    QFile file(dataDir() + QStringLiteral("kovrel.log"));
+    QStringList lines;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return lines;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        // "HH:MM:SS.mmm text"
+        if (raw.isEmpty())
+            continue;
+        const QString text = QString::fromUtf8(raw).mid(13);
+        if (prefix.isEmpty() ? !text.startsWith(QLatin1String("message: ")) && !text.startsWith(QLatin1String("note: "))
+                             : text.startsWith(prefix))
+            lines << text.mid(prefix.size());
+    }
+    return lines;
+}
+
+QStringList CourseRig::statuses() const
+{
+    return logLines(QString());
+}
+
+QStringList CourseRig::messages() const
+{
+    return logLines(QStringLiteral("message: "));
+}
