@@ -84,8 +84,7 @@ QCoro::Task<bool> SpecialClassStudy::start()
         m_session.courseName = name;
         m_session.lastProgress = m_list.gridCell(first, 1);
     } else {
-        co_await m_ws.clock.delay(1000);
-        co_await m_opener.startPlayer();
+        co_await startPlayerAfterFailedClick();
     }
     m_ws.shell.setButtonsEnabled(true);
     m_opener.restartStudySeconds();
@@ -165,8 +164,7 @@ QCoro::Task<bool> SpecialClassStudy::reopen(int index)
         co_return false;
     if (outcome == OpenOutcome::ClickFailed) {
         m_ws.shell.setStatus(QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。"));
-        co_await m_ws.clock.delay(1000);
-        co_await m_opener.startPlayer();
+        co_await startPlayerAfterFailedClick();
     }
     m_ws.shell.setStatus(QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。"));
     co_return true;
@@ -187,10 +185,16 @@ QCoro::Task<> SpecialClassStudy::open(int index, QString progress)
     if (outcome == OpenOutcome::Opened) {
         m_session.lastProgress = progress;
     } else {
-        co_await m_ws.clock.delay(1000);
-        co_await m_opener.startPlayer();
+        co_await startPlayerAfterFailedClick();
     }
     m_opener.restartStudySeconds();
+}
+
+// The portal may have opened the player all the same: its start links are pressed anyway.
+QCoro::Task<> SpecialClassStudy::startPlayerAfterFailedClick()
+{
+    co_await m_ws.clock.delay(1000);
+    co_await m_opener.startPlayer();
 }
 
 // ---- re-login
