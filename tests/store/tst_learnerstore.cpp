@@ -1,4 +1,5 @@
 #include "store/LearnerStore.h"
+#include "support/TempStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,13 +17,7 @@ const QString kMainUrl = QStringLiteral("http://portal.test/portal/index.action"
 
 Learner learner(const QString& name, const QString& password = QStringLiteral("pw-1"))
 {
-    Learner l;
-    l.name = name;
-    l.url = QStringLiteral("http://portal.test/portal/login.action");
-    l.account = name + QStringLiteral("-acc");
-    l.password = password;
-    l.minutes = 600;
-    return l;
+    return TempStore::learner(name, password);
 }
 
 bool rawExec(const QString& path, const QByteArray& sql)
