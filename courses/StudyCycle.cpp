@@ -3,6 +3,7 @@
 #include "browser/TabHost.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
+#include "core/FlagReset.h"
 #include "core/Guard.h"
 #include "core/NetworkWait.h"
 #include "core/Shell.h"
@@ -11,16 +12,6 @@
 #include "portal/LoginFlow.h"
 
 #include <QUrl>
-
-namespace {
-
-// Resets a flag when the coroutine frame that owns it ends, however it ends.
-struct FlagReset {
-    bool& flag;
-    ~FlagReset() { flag = false; }
-};
-
-} // namespace
 
 StudyCycle::StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session,
     StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QString portalLoginUrl, QObject* parent)
@@ -80,7 +71,7 @@ QCoro::Task<> StudyCycle::tick()
     if (m_busy || !mode)
         co_return;
     m_busy = true;
-    const FlagReset busy { m_busy };
+    const FlagReset busy(this, m_busy);
     const bool goOn = co_await reloadAndCheckLogin(*mode);
     if (!goOn)
         co_return;

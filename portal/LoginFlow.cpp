@@ -4,12 +4,14 @@
 #include "browser/TabHost.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
+#include "core/FlagReset.h"
 #include "core/Guard.h"
 #include "core/NetworkWait.h"
 #include "core/Shell.h"
 #include "core/TextHelpers.h"
 #include "store/LearnerStore.h"
 
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -39,12 +41,6 @@ QString asciiLower(QString text)
     }
     return text;
 }
-
-// Resets a flag when the coroutine frame that owns it ends, however it ends.
-struct FlagReset {
-    bool& flag;
-    ~FlagReset() { flag = false; }
-};
 
 } // namespace
 
@@ -194,6 +190,9 @@ QCoro::Task<bool> LoginFlow::isLoggedOut()
 
 QCoro::Task<bool> LoginFlow::readCurrentUser()
 {
+    // Every page load asks for the user: the window and this flow may be gone
+    // by the time the page answers, and are then left alone.
+    const QPointer<LoginFlow> self(this);
     std::optional<QString> text;
     try {
         text = co_await m_ws.page.pageText(0);
@@ -202,7 +201,7 @@ QCoro::Task<bool> LoginFlow::readCurrentUser()
             QStringLiteral("reading the logged-in user: %1").arg(QString::fromUtf8(e.what())));
         co_return false;
     }
-    if (!text || !text->contains(QStringLiteral("退出系统")) || !text->contains(QStringLiteral("个人中心")))
+    if (!self || !text || !text->contains(QStringLiteral("退出系统")) || !text->contains(QStringLiteral("个人中心")))
         co_return false;
     const QString stretch = textBetween(*text, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));
     const QString name = textBetween(stretch, QStringLiteral("欢迎您:"), QStringLiteral("个人中心"));
@@ -223,9 +222,10 @@ void LoginFlow::refreshCurrentUser()
 
 QCoro::Task<> LoginFlow::currentUserLoop()
 {
-    FlagReset running { m_userRunning };
+    const QPointer<LoginFlow> self(this);
+    const FlagReset running(this, m_userRunning);
     do {
         m_userAgain = false;
         co_await readCurrentUser();
-    } while (m_userAgain);
+    } while (self && m_userAgain);
 }

@@ -464,6 +464,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(user->text(), QStringLiteral("  张 三  "), 30000);
     }
 
+    // Every page load reads the user; a window that closes meanwhile leaves
+    // the reading to end on its own, touching nothing of the window.
+    void windowClosedWhileReadingTheUser()
+    {
+        loadTab0(m_fixtures.url(QStringLiteral("user-blanks.html")));
+        m_flow->refreshCurrentUser();
+        m_flow->refreshCurrentUser(); // folded into one more reading after the first
+        m_learner.reset();
+        m_window = nullptr;
+        m_flow = nullptr;
+        m_panel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("reading the logged-in user: tab 0: ")), 30000);
+        QTest::qWait(200);
+    }
+
     void reLoginAfterExpiry()
     {
         const SimUser& u = kUsers.at(0);

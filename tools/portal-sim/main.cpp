@@ -16,6 +16,8 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +136,11 @@ int main(int argc, char* argv[])
         return 2;
 
     const sigset_t stopSignals = blockStopSignals();
+    // A test or a demo that dies without stopping its simulator must not leave it
+    // running (holding the port and the test runner's output): its end stops this one.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() == 1)
+        return 0;
     const SimClock clock(options->timeScale);
     PortalServer server(options->scenario, clock);
     const int port = server.bind(options->port);
