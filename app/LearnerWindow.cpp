@@ -18,11 +18,14 @@
 
 namespace {
 
-// The window may be gone when the check ends: it is asked for again afterwards.
-QCoro::Task<> checkForUpdate(QPointer<MainWindow> window, Settings settings, QString dataDir)
+// The window may be gone when the check ends: it is asked for again after each wait.
+QCoro::Task<> tellOfNewerVersion(QPointer<MainWindow> window, Settings settings, QString dataDir)
 {
-    const bool newer = co_await showUpdateNotice(*window, settings.updateHost, settings.updatePath, dataDir);
-    if (newer && window)
+    const std::optional<QString> notice = co_await updateNotice(settings.updateHost, settings.updatePath, dataDir);
+    if (!notice || !window)
+        co_return;
+    co_await window->showMessage(MessageIcon::Information, *notice);
+    if (window)
         window->toolbar().showNewVersionHint();
 }
 
@@ -42,7 +45,7 @@ LearnerWindow::LearnerWindow(
         workspace(), *m_login, w->studyPanel(), settings.portalLoginUrl(), w);
     QObject::connect(w, &MainWindow::currentUserWanted, m_login.get(), &LoginFlow::refreshCurrentUser);
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
-        Guard::detach(checkForUpdate(w, settings, dataDir), QStringLiteral("UpdateNotice"));
+        Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"));
     });
     wireToolbar(store, settings);
 }

@@ -4,7 +4,6 @@
 #include "update/UpdateNotice.h"
 
 #include "support/HttpStub.h"
-#include "support/RecordingShell.h"
 #include "support/AwaitTask.h"
 #include "support/GuiTestMain.h"
 
@@ -191,21 +190,16 @@ void TestUpdate::notice()
     QFETCH(QString, date);
     QFETCH(bool, told);
     m_published.set(200, iniUtf8(date));
-    RecordingShell shell;
-    QCOMPARE(AwaitTask::await(showUpdateNotice(shell, m_server->host(), "/update.html", dataDir())), told);
-    const QStringList expected {
-        QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host())
-    };
-    QCOMPARE(shell.messages, told ? expected : QStringList());
+    const std::optional<QString> notice = AwaitTask::await(updateNotice(m_server->host(), "/update.html", dataDir()));
+    const QString expected = QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host());
+    QCOMPARE(notice, told ? std::optional<QString>(expected) : std::nullopt);
 }
 
 void TestUpdate::emptyHostMakesNoRequest()
 {
     const int before = m_published.requests;
-    RecordingShell shell;
-    QVERIFY(!AwaitTask::await(showUpdateNotice(shell, QString(), "/update.html", dataDir())));
+    QCOMPARE(AwaitTask::await(updateNotice(QString(), "/update.html", dataDir())), std::nullopt);
     QCOMPARE(m_published.requests.load(), before);
-    QVERIFY(shell.messages.isEmpty());
 }
 
 KOVREL_GUI_TEST_MAIN(TestUpdate)

@@ -1,0 +1,81 @@
+// One window as the application wires it: what its toolbar buttons and its
+// start-up load lead to.
+#include "app/LearnerWindow.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "support/GuiTestMain.h"
+#include "support/HttpStub.h"
+#include "support/TempStore.h"
+#include "ui/MainWindow.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class TestLearnerWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempStore> m_data;
+    Settings m_settings;
+    Clock m_clock { 0.01 };
+    std::unique_ptr<LearnerWindow> m_learner;
+    QStringList m_messages;
+
+    MainWindow& window() { return m_learner->window(); }
+
+    void build()
+    {
+        m_data = std::make_unique<TempStore>(QStringLiteral("about:blank"));
+        QVERIFY(m_data->isValid());
+        AppLog::instance().openFile(m_data->dataDir());
+        m_learner = std::make_unique<LearnerWindow>(m_settings, m_clock, m_data->store(), m_data->dataDir());
+        m_messages.clear();
+        window().setMessageAnswerer([this](const QString& text) {
+            m_messages << text;
+            return std::optional<QMessageBox::StandardButton>();
+        });
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_learner.reset();
+        m_data.reset();
+        m_settings = Settings();
+    }
+
+    void learnerButtonOpensTheDialog()
+    {
+        build();
+        window().show();
+        QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("Btn_xygn")), Qt::LeftButton);
+        auto* dialog = window().findChild<QDialog*>(QStringLiteral("Tfrm_xygl"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+    }
+
+    // After the start-up load: the notice, then the hint on the maker's-page button.
+    void newerVersionIsToldThenHinted()
+    {
+        HttpStub server([](const std::string& path, const std::string&) {
+            if (path != "/update.html")
+                return HttpStub::Reply { 404, "missing" };
+            return HttpStub::Reply { 200, QStringLiteral("[kovrel.exe]\r\n更新日期=2016-7-19\r\n").toUtf8().toStdString(),
+                "text/plain" };
+        });
+        m_settings.updateHost = server.host();
+        build();
+        auto* maker = window().findChild<QPushButton*>(QStringLiteral("Btn_myhome"));
+        QCOMPARE(maker->text(), QStringLiteral("最新软件"));
+        window().show();
+        QTRY_COMPARE_WITH_TIMEOUT(maker->text(), QStringLiteral("有新软件"), 30000);
+        QCOMPARE(m_messages,
+            QStringList { QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(server.host()) });
+    }
+};
+
+KOVREL_GUI_TEST_MAIN(TestLearnerWindow)
+#include "tst_learnerwindow.moc"
