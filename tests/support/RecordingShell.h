@@ -13,12 +13,11 @@ public:
     QStringList messages;
     QList<MessageIcon> icons;
     QList<bool> answers;
-    QString user;
 
     void setStatus(const QString& text) override { statuses << text; }
     void setStatusFailed(bool) override { }
     void setButtonsEnabled(bool) override { }
-    void showCurrentUser(const QString& name) override { user = name; }
+    void showCurrentUser(const QString&) override { }
 
     QCoro::Task<> showMessage(MessageIcon icon, QString text) override
     {
