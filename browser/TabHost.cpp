@@ -183,7 +183,14 @@ void TabHost::retire(QWebEngineView* v)
     }
     v->hide();
     connect(p, &WebPage::callsSettled, v, &QObject::deleteLater);
-    QTimer::singleShot(kRetireLimitMs, v, &QObject::deleteLater);
+    // Nobody answers the dialogs of a page that is no longer shown.
+    p->dismissDialogs();
+    // An unanswered page call may be let go; a dialog still on the stack (a
+    // deeper nested loop holds it) may not.
+    QTimer::singleShot(kRetireLimitMs, v, [v, p] {
+        if (p->openDialogs() == 0)
+            v->deleteLater();
+    });
 }
 
 void TabHost::onLoadFinished(QWebEngineView* v, bool ok)

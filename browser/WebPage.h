@@ -21,9 +21,14 @@ public:
     void beginCall() { ++m_pendingCalls; }
     void endCall();
     int pendingCalls() const { return m_pendingCalls; }
+    // Page dialogs whose nested loop is still on the stack.
+    int openDialogs() const { return m_openDialogs; }
+    // Ends this page's open dialogs as refused (its tab is gone).
+    void dismissDialogs() { emit dialogsDismissed(); }
 
 signals:
     void callsSettled();
+    void dialogsDismissed();
 
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
@@ -33,6 +38,7 @@ protected:
                           QString* result) override;
 
 private:
+    class DialogScope;
     void installAgent();
     void onWindowCloseRequested();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
@@ -45,4 +51,5 @@ private:
     QElapsedTimer m_crashWindow;
     int m_crashesInWindow = 0;
     int m_pendingCalls = 0;
+    int m_openDialogs = 0;
 };
