@@ -14,6 +14,7 @@ enum class LoginOutcome {
     PageFailed,       // the login page did not open
     NoLoginFields,    // the page has no login form to fill (message 1-1)
     FormStillShown,   // the form came back after the submit (message 1-7)
+    NoUserShown,      // the page after the submit shows neither the form nor a logged-in user (1-8)
 };
 
 // One-key login, the login-form test, the logged-in user and re-login, all in tab 0.
@@ -40,6 +41,9 @@ public:
 
     // The learner of the last successful login.
     QString currentLearner() const { return m_currentLearner; }
+    // That learner's login address as stored, in its compared form; empty
+    // when there is no such learner or the store cannot be read.
+    QString currentLearnerAddress() const;
 
     // The portal's name in message 1-1.
     static QString portalName();
@@ -51,6 +55,7 @@ private:
     QCoro::Task<LoginOutcome> loginSequence(QString learnerName);
     QCoro::Task<bool> openLoginPage(QString address);
     QCoro::Task<bool> tab0HasDocument();
+    QCoro::Task<bool> showsLoggedInUser();
     QCoro::Task<> currentUserLoop();
 
     Workspace m_ws;
