@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/DemoPortal.h"
+#include "app/ExitCode.h"
 #include "app/DemoSetup.h"
 #include "app/LearnerCli.h"
 #include "app/LearnerWindow.h"
@@ -75,7 +76,9 @@ int Application::run(const CommandLine& commandLine)
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
     script.setAutoStarter([&courses](StudyMode mode) { return courses.start(mode); });
     if (cl.exitWhenDone)
-        QObject::connect(&courses, &CourseAutomation::runEnded, [] { QCoreApplication::exit(0); });
+        QObject::connect(&courses, &CourseAutomation::runEnded, [](RunEnd how) {
+            QCoreApplication::exit(how == RunEnd::RanOut ? ExitCode::RanOut : ExitCode::GaveUp);
+        });
     script.start();
 
     for (const QString& text : failures)

@@ -12,6 +12,8 @@ struct Settings {
     QString captionSuffix = QStringLiteral("kovrel");
     QString makerPage;
     double timeScale = 1.0;
+    // Portal minutes of consecutive faulty study ticks before a run is given up.
+    int giveUpMinutes = 30;
 
     static QString defaultPath();
     // Reads `path`; a missing file gives the defaults. KOVREL_DB_PASSWORD
