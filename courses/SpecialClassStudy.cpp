@@ -222,6 +222,7 @@ QCoro::Task<> SpecialClassStudy::reenterClass()
     try {
         const auto links = co_await m_ws.page.links(0);
         const int link = links ? CoursePage::specialClassLinkIn(*links, m_session.specialClassIndex) : -1;
+        const std::unique_ptr<LoadWatch> classPage = m_ws.tabs.watchLoad(0);
         if (link >= 0) {
             const FramePath topDocument;
             const bool clicked = co_await m_ws.page.clickLink(0, topDocument, link);
@@ -231,6 +232,8 @@ QCoro::Task<> SpecialClassStudy::reenterClass()
                                         .arg(clicked ? "clicked" : "gone"));
         }
         co_await m_ws.waits.announceAndWait(8000, QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，"));
+        if (link >= 0)
+            co_await classPage->finished(TabHost::kLateLoadBoundMs);
     } catch (const PageError& e) {
         AppLog::instance().note(QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -243,8 +246,10 @@ QCoro::Task<bool> SpecialClassStudy::takeSecondTabIntoFirst()
     // The second tab's address, not its title: tab 0 is to show the same page.
     const QString classPage = m_ws.tabs.url(1);
     m_session.courseListAddress = classPage;
+    const std::unique_ptr<LoadWatch> loaded = m_ws.tabs.watchLoad(0);
     m_ws.tabs.navigate(0, QUrl(classPage));
     co_await m_ws.waits.announceAndWait(4000);
+    co_await loaded->finished(TabHost::kLateLoadBoundMs);
     m_ws.tabs.closeSecondTab();
     co_return true;
 }

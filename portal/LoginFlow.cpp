@@ -37,12 +37,6 @@ QString noFieldsMessage(const QString& learnerName, const QString& portalName)
         + QStringLiteral("的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1");
 }
 
-// The portal's top line of a logged-in page: its log-out link and the greeting.
-bool showsUserGreeting(const QString& text)
-{
-    return text.contains(QStringLiteral("退出系统")) && text.contains(QStringLiteral("个人中心"));
-}
-
 QString asciiLower(QString text)
 {
     for (QChar& c : text) {
@@ -77,6 +71,11 @@ QCoro::Task<LoginOutcome> LoginFlow::login(QString name)
     if (outcome == LoginOutcome::LoggedIn)
         m_currentLearner = name;
     co_return outcome;
+}
+
+bool LoginFlow::showsUserGreeting(const QString& pageText)
+{
+    return pageText.contains(QStringLiteral("退出系统")) && pageText.contains(QStringLiteral("个人中心"));
 }
 
 QString LoginFlow::currentLearnerAddress() const

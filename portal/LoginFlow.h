@@ -45,6 +45,9 @@ public:
     // when there is no such learner or the store cannot be read.
     QString currentLearnerAddress() const;
 
+    // True for the text of a logged-in portal page: its log-out link and greeting.
+    static bool showsUserGreeting(const QString& pageText);
+
     // The portal's name in message 1-1.
     static QString portalName();
     // The stored login address as it is compared and navigated to:
