@@ -10,6 +10,7 @@
 #include "portal/LoginPanel.h"
 #include "store/LearnerDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/SleepInhibitor.h"
 #include "ui/StudyPanel.h"
 #include "ui/ToolbarRow.h"
 #include "update/UpdateNotice.h"
@@ -43,6 +44,11 @@ LearnerWindow::LearnerWindow(
     m_loginPanel = new LoginPanel(workspace(), store, *m_login, w->toolbar().loginButton(), w);
     m_courses = std::make_unique<CourseAutomation>(workspace(), *m_login, w->studyPanel(), w);
     m_courses->cycle().setGiveUpMs(settings.giveUpMinutes * 60000);
+    // The computer stays awake while a run goes on, and only then.
+    auto* awake = new SleepInhibitor(w);
+    QObject::connect(m_courses.get(), &CourseAutomation::runStarted, awake,
+        [awake] { awake->hold(QStringLiteral("studying on the learning portal")); });
+    QObject::connect(m_courses.get(), &CourseAutomation::runEnded, awake, &SleepInhibitor::release);
     QObject::connect(w, &MainWindow::currentUserWanted, m_login.get(), &LoginFlow::refreshCurrentUser);
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
         Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"));

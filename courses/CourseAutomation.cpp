@@ -98,15 +98,20 @@ QCoro::Task<bool> CourseAutomation::startSpecialClass()
 
 QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
 {
+    bool started = false;
     switch (mode) {
     case StudyMode::UnfinishedCourses:
-        co_return co_await startUnfinishedCourses();
+        started = co_await startUnfinishedCourses();
+        break;
     case StudyMode::SpecialClass:
-        co_return co_await startSpecialClass();
+        started = co_await startSpecialClass();
+        break;
     case StudyMode::SingleCourse:
         break;
     }
-    co_return false;
+    if (started)
+        emit runStarted(mode);
+    co_return started;
 }
 
 void CourseAutomation::startFromButton(StudyMode mode)

@@ -51,6 +51,8 @@ public:
     PlayerMonitor& monitor() { return *m_monitor; }
 
 signals:
+    // An auto-switch mode started its run.
+    void runStarted(StudyMode mode);
     // The run came to its end: auto-switch 1 ran out of courses, auto-switch 2
     // found no chosen course below 100%, or the portal stayed faulty too long.
     void runEnded(RunEnd how);

@@ -44,6 +44,7 @@ private slots:
     void windowClose_data();
     void windowClose();
     void rendererCrashReloads();
+    void hiddenTabKeepsItsTimers();
     void closedWhileDialogOpen_data();
     void closedWhileDialogOpen();
 
@@ -385,6 +386,29 @@ void TestTabHost::rendererCrashReloads()
     const auto text = AwaitTask::await(m_page->pageText(0));
     QVERIFY(text && text->contains(QLatin1String("target one")));
     QCOMPARE(m_tabs->count(), 1);
+}
+
+// The player sits in a background tab: its heartbeat timers must not be slowed.
+void TestTabHost::hiddenTabKeepsItsTimers()
+{
+    openSecondTab();
+    if (QTest::currentTestFailed())
+        return;
+    load(1, QStringLiteral("timer.html"));
+    m_tabs->setCurrentIndex(0);
+    QVERIFY(!m_tabs->view(1)->isVisible());
+    const auto ticks = [this] {
+        const auto value = AwaitTask::await(m_page->run(1, QStringLiteral("({ v: document.body.dataset.ticks || '0' })")));
+        return value ? value->toInt() : -1;
+    };
+    // Chromium marks the page hidden shortly after its view is.
+    QTest::qWait(1500);
+    const int before = ticks();
+    QVERIFY(before >= 0);
+    QTest::qWait(4000);
+    // 80 ticks unthrottled; a throttled page gets about one a second.
+    const int counted = ticks() - before;
+    QVERIFY2(counted >= 20, qPrintable(QString::number(counted)));
 }
 
 void TestTabHost::closedWhileDialogOpen_data()

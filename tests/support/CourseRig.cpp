@@ -96,7 +96,10 @@ bool CourseRig::login()
 bool CourseRig::open(const QString& url, const QString& marker)
 {
     window().tabs().setCurrentIndex(0);
-    window().tabs().navigate(0, QUrl(url));
+    // Awaited: the page before it (the portal's, after the login) may carry the marker too.
+    const PageLoad load = QCoro::waitFor(window().tabs().load(0, QUrl(url)));
+    if (load != PageLoad::Loaded)
+        return false;
     return QTest::qWaitFor(
         [&] {
             const auto text = QCoro::waitFor(window().page().pageText(0));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/EngineSetup.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -14,6 +16,7 @@
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                       \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                    \
             qputenv("QT_QPA_PLATFORM", "offscreen");                           \
+        EngineSetup::keepHiddenPagesRunning();                                 \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);            \
         QApplication app(argc, argv);                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                               \
