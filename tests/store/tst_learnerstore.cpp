@@ -316,6 +316,7 @@ private slots:
         QTest::newRow("empty file") << QStringLiteral("empty")
                                     << QStringLiteral("not a kovrel learner database");
         QTest::newRow("damaged") << QStringLiteral("damaged") << QStringLiteral("damaged");
+        QTest::newRow("one byte short") << QStringLiteral("short") << QStringLiteral("damaged");
     }
 
     void unusableFilesAreRefusedAndLeftAlone()
@@ -409,6 +410,15 @@ private:
         } else if (kind == QLatin1String("empty")) {
             QFile f(m_path);
             QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("short")) {
+            QVERIFY(create());
+            {
+                LearnerStore store(m_path, kPassword);
+                for (const char* name : { "A", "B", "C" })
+                    QCOMPARE(store.add(learner(QLatin1String(name))), StoreStatus::Ok);
+            }
+            QFile f(m_path);
+            QVERIFY(f.resize(f.size() - 1));
         } else if (kind == QLatin1String("damaged")) {
             QVERIFY(create());
             QByteArray bytes = bytesOf(m_path);
