@@ -388,6 +388,9 @@ bool LearnerStore::createIfMissing(
             *error = QStringLiteral("libsodium cannot be initialised");
         return false;
     }
+    // Builds cut short by a kill leave their temporary files; a minute is far
+    // longer than any build, so an older one has no owner left.
+    NewFile::removeStaleTemps(path, 60);
     if (NewFile::exists(path))
         return true;
     const QString temp = NewFile::makeTemp(path, error);

@@ -1,6 +1,7 @@
 #include "store/LearnerStore.h"
 #include "support/TempStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -376,6 +377,41 @@ private slots:
         QVERIFY(!readHome(store, url));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList { QStringLiteral("plain-file") });
+    }
+
+    // A build killed half-way leaves its temporary file; the next start clears
+    // it once it is surely nobody's, and nothing else.
+    void staleTemporaryFilesAreCleared_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("old temporary file") << ".dbase.fgb.a1B2c3" << 3600 << true;
+        QTest::newRow("its old journal") << ".dbase.fgb.a1B2c3-journal" << 3600 << true;
+        QTest::newRow("a build under way") << ".dbase.fgb.Zz9Yy8" << 0 << false;
+        QTest::newRow("other suffix") << ".dbase.fgb.backup1" << 3600 << false;
+        QTest::newRow("too short to be one") << ".dbase.fgb.a1B2c" << 3600 << false;
+        QTest::newRow("another file's temporary") << ".notes.txt.a1B2c3" << 3600 << false;
+        QTest::newRow("not hidden") << "dbase.fgb.a1B2c3" << 3600 << false;
+    }
+
+    void staleTemporaryFilesAreCleared()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        const QString path = m_dir.filePath(name);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half a database");
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(
+                QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(create());
+        QCOMPARE(!QFile::exists(path), removed);
+        QVERIFY(QFile::exists(m_path));
     }
 
     void existingFileIsNeverReplaced()
