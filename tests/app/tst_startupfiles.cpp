@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,13 +136,38 @@ private slots:
         QCOMPARE(names.value, QStringList());
     }
 
+    // Each file is named, and so is the folder's own failure: "No such file or
+    // directory" for dbase.fgb would send the user looking in the wrong place.
+    void unwritableFolderReportsEachFile_data()
+    {
+        QTest::addColumn<bool>("belowAFile");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("below a regular file") << true << "无法建立数据文件夹";
+        QTest::newRow("parent without write permission") << false << "Permission denied";
+    }
+
     void unwritableFolderReportsEachFile()
     {
-        const QString dataDir = unwritableDataDir();
+        QFETCH(bool, belowAFile);
+        QFETCH(QString, cause);
+        QString dataDir = unwritableDataDir();
+        if (!belowAFile) {
+            if (::geteuid() == 0)
+                QSKIP("root writes in any folder");
+            const QString locked = m_tmp->filePath(QStringLiteral("locked"));
+            QVERIFY(QDir().mkpath(locked));
+            QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            dataDir = locked + QStringLiteral("/data/");
+        }
         const QStringList failures = StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum);
         QCOMPARE(failures.size(), 2);
         QVERIFY(failures.at(0).contains(QStringLiteral("dbase.fgb")));
         QVERIFY(failures.at(1).contains(QStringLiteral("教程.html")));
+        for (const QString& failure : failures)
+            QVERIFY2(failure.contains(cause) && !failure.contains(QStringLiteral("No such file")),
+                qPrintable(failure));
+        if (!belowAFile)
+            return;
 
         LearnerStore store(DataFolder::storePath(dataDir), kPassword);
         const Stored<QString> home = store.readHomePage();
