@@ -146,6 +146,8 @@ namespace LearnerCli {
 int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
 {
     AppLog::instance().setEchoToStdout(false); // stdout carries the command's own output
+    for (const QString& fallback : settings.fallbacks)
+        errStream() << "kovrel: note: " << AppLog::oneLine(fallback) << Qt::endl;
     const QString verb = cl.learners.value(0);
     const qsizetype words = cl.learners.size();
     if (verb == QLatin1String("list") && words == 1) {

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -192,6 +193,49 @@ private slots:
         const Run r = kovrel(common() + QStringList { "learners", "add", "n", "--url", "u" });
         QCOMPARE(r.exitCode, 2);
         QVERIFY(QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
+
+    // The settings may hold the store password: a file that cannot be read
+    // stops the command before any file is made; a value that does not parse
+    // falls back and is told, on stderr and in the log.
+    void settingsProblems_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("settings file is a FIFO") << "fifo" << 2 << "cannot be read: not a regular file";
+        QTest::newRow("settings file is a folder")
+            << "directory" << 2 << "cannot be read: not a regular file";
+        QTest::newRow("a value falls back")
+            << "garbage" << 0 << "setting clock/timeScale has an unusable value";
+    }
+
+    void settingsProblems()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, exitCode);
+        QFETCH(QString, told);
+        const QString ini = m_dir->filePath(QStringLiteral("none.ini"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(ini));
+        } else {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[clock]\ntimeScale=fast\x1b[2J\n");
+        }
+        const Run r = kovrel(common() + QStringList { "learners", "list" });
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(told), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QChar(0x1b)));
+        if (exitCode != 0) {
+            QVERIFY(r.err.contains(ini));
+            QVERIFY(
+                QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+        } else {
+            QVERIFY(QString::fromUtf8(bytesOf(m_data + QStringLiteral("/kovrel.log"))).contains(told));
+        }
     }
 
     void concurrentAddsLoseNothing()

@@ -177,6 +177,39 @@ private slots:
             QStringList { QStringLiteral("plain-file") });
     }
 
+    // The settings may hold the store password: a file that cannot be read is
+    // told and ends the start before any learner database is made.
+    void unreadableSettingsEndTheStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "directory";
+    }
+
+    void unreadableSettingsEndTheStart()
+    {
+        QFETCH(QString, kind);
+        const QString ini = m_tmp->filePath(QStringLiteral("kovrel.ini"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(ini));
+        const QString dataDir = m_tmp->filePath(QStringLiteral("data"));
+        QProcess p;
+        p.start(QStringLiteral(KOVREL_BIN),
+            { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dataDir, QStringLiteral("--config"),
+                ini });
+        if (!p.waitForFinished(60000)) {
+            stop(p);
+            QFAIL("the start did not end");
+        }
+        QCOMPARE(p.exitCode(), 2);
+        const QString told = QStringLiteral("message: 无法读取设置文件 ") + ini;
+        QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(told), qPrintable(told));
+        QVERIFY(QString::fromUtf8(bytesOf(dataDir + QStringLiteral("/kovrel.log"))).contains(told));
+        QVERIFY(!QFile::exists(dataDir + QStringLiteral("/dbase.fgb")));
+    }
+
     void headlessStartStaysUp()
     {
         const QString dataDir = m_tmp->filePath(QStringLiteral("data"));
