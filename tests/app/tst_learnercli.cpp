@@ -195,6 +195,46 @@ private slots:
         QVERIFY(QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     }
 
+    // A listing shows one learner per line and a name must be typed again to
+    // remove it: no control characters in what is stored, nor in what is echoed.
+    void refusedInput_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("reason");
+        const QStringList rest { "--url", "u", "--account", "a" };
+        QTest::newRow("newline in the name") << QStringList { "learners", "add", "two\nlines" }
+                + rest << QByteArray("pw\n") << "the learner name (NAME) holds a control character";
+        QTest::newRow("CR in the name") << QStringList { "learners", "add", "back\rover" } + rest
+                                        << QByteArray("pw\n") << "NAME) holds a control character";
+        QTest::newRow("escape in the address")
+            << QStringList { "learners", "add", "n", "--url", "http://p/\x1b]2;x\x07", "--account", "a" }
+            << QByteArray("pw\n") << "(--url) holds a control character";
+        QTest::newRow("bell in the account")
+            << QStringList { "learners", "add", "n", "--url", "u", "--account", "a\ab" } << QByteArray("pw\n")
+            << "(--account) holds a control character";
+        QTest::newRow("password not UTF-8")
+            << QStringList { "learners", "add", "n" } + rest << QByteArray("pa\xff\xfess\n")
+            << "the password (standard input) is not valid UTF-8";
+        QTest::newRow("unknown name with an escape is shown harmless") << QStringList { "learners", "remove",
+            "\x1b[2Jx" } << QByteArray() << "no learner named \\x1b[2Jx";
+    }
+
+    void refusedInput()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QByteArray, input);
+        QFETCH(QString, reason);
+        seedStore();
+        const QByteArray before = bytesOf(m_store);
+        const Run r = kovrel(common() + words, input);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.contains(QChar(0x1b)) && !r.err.contains(QChar(0x07)));
+        QCOMPARE(bytesOf(m_store), before);
+    }
+
     // The settings may hold the store password: a file that cannot be read
     // stops the command before any file is made; a value that does not parse
     // falls back and is told, on stderr and in the log.
