@@ -4,6 +4,7 @@
 #include "app/StartupFiles.h"
 #include "core/AppLog.h"
 #include "core/DataFolder.h"
+#include "core/NewFile.h"
 #include "core/Settings.h"
 #include "store/LearnerChecks.h"
 #include "store/LearnerStore.h"
@@ -183,7 +184,12 @@ int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
         const QString name = cl.learners.at(1).trimmed();
         if (name.isEmpty())
             return refuse(QStringLiteral("learners remove: the learner name (NAME) is empty"));
-        LearnerStore store = openStore(dataDir, settings);
+        // Removing needs the store that is there: a refused command must not create one.
+        if (!NewFile::exists(DataFolder::storePath(dataDir)))
+            return refuse(
+                QStringLiteral("learners remove: there is no learner named %1").arg(printable(name)));
+        AppLog::instance().openFile(dataDir);
+        LearnerStore store(DataFolder::storePath(dataDir), settings.storePassword);
         return remove(name, store);
     }
     if (verb.isEmpty())

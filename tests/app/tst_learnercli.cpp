@@ -188,10 +188,29 @@ private slots:
         QCOMPARE(bytesOf(m_store), before);
     }
 
+    void refusalOnAFreshFolderWritesNothing_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("add without account")
+            << QStringList { "learners", "add", "n", "--url", "u" } << "--account";
+        QTest::newRow("remove of an unknown name")
+            << QStringList { "learners", "remove", "nobody" } << "no learner named nobody";
+        QTest::newRow("time scale nan")
+            << QStringList { "--time-scale", "nan", "learners", "list" } << "--time-scale";
+        QTest::newRow("time scale inf")
+            << QStringList { "--time-scale", "inf", "learners", "list" } << "--time-scale";
+        QTest::newRow("time scale negative")
+            << QStringList { "--time-scale", "-0.5", "learners", "list" } << "--time-scale";
+    }
+
     void refusalOnAFreshFolderWritesNothing()
     {
-        const Run r = kovrel(common() + QStringList { "learners", "add", "n", "--url", "u" });
+        QFETCH(QStringList, words);
+        QFETCH(QString, reason);
+        const Run r = kovrel(common() + words);
         QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
         QVERIFY(QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     }
 
