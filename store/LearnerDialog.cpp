@@ -230,11 +230,12 @@ void LearnerDialog::connectHandlers()
 
 void LearnerDialog::openDialog()
 {
-    Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"));
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     open();
+    // Loaded once the dialog is up: a box about the database must open over it, not under it.
+    Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"));
 }
 
 bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)
