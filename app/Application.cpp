@@ -17,6 +17,7 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTextStream>
 
 #include <memory>
@@ -29,16 +30,45 @@ QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
     co_await window->showMessage(MessageIcon::Critical, text);
 }
 
+// Nothing is started: the file may hold the store password, and the defaults
+// would create or open the learner database under another one.
+int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString& file, const QString& why)
+{
+    if (cl.learnersCommand) {
+        QTextStream(stderr) << "kovrel: the settings file " << file << " cannot be read: " << why << Qt::endl;
+        return LearnerCli::kRefused;
+    }
+    const QString text = QStringLiteral("无法读取设置文件 %1：%2。").arg(file, why)
+        + QStringLiteral(
+            "设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。");
+    DataFolder::create(dataDir);
+    AppLog::instance().openFile(dataDir);
+    AppLog::instance().message(text);
+    if (!cl.headless) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("kovrelMessage"));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+    return Application::kSettingsRefused;
+}
+
 } // namespace
 
 int Application::run(const CommandLine& commandLine)
 {
     CommandLine cl = commandLine;
-    AppLog::instance().setEchoToStdout(cl.headless);
-    Settings settings = Settings::load(cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile);
+    // The learners commands' stdout carries their own output.
+    AppLog::instance().setEchoToStdout(cl.headless && !cl.learnersCommand);
+    const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;
+    QString why;
+    const std::optional<Settings> loaded = Settings::load(configFile, &why);
+    const QString dataDir = cl.demo ? DemoSetup::dataDir(cl.dataDir) : DataFolder::path(cl.dataDir);
+    if (!loaded)
+        return refuseSettings(cl, dataDir, configFile, why);
+    Settings settings = *loaded;
     Clock clock(cl.timeScale.value_or(cl.demo ? DemoSetup::kDefaultTimeScale : settings.timeScale));
 
-    const QString dataDir = cl.demo ? DemoSetup::dataDir(cl.dataDir) : DataFolder::path(cl.dataDir);
     if (cl.learnersCommand)
         return LearnerCli::run(cl, dataDir, settings);
 

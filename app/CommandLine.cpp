@@ -112,7 +112,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (p.isSet(QStringLiteral("time-scale"))) {
         bool ok = false;
         const double scale = p.value(QStringLiteral("time-scale")).toDouble(&ok);
-        if (!ok || scale <= 0 || scale > 1000) {
+        // Written so that nan fails it too: every comparison with nan is false.
+        if (!ok || !(scale > 0 && scale <= 1000)) {
             cl.outcome = Outcome::Error;
             cl.text = QStringLiteral("--time-scale takes a number above 0 (at most 1000)");
             return cl;

@@ -4,14 +4,17 @@
 #include "app/StartupFiles.h"
 #include "core/AppLog.h"
 #include "core/DataFolder.h"
+#include "core/NewFile.h"
 #include "core/Settings.h"
 #include "store/LearnerChecks.h"
 #include "store/LearnerStore.h"
 
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +34,12 @@ QTextStream& outStream()
 {
     static QTextStream stream(stdout);
     return stream;
+}
+
+// Text from outside (a name, a word) as the terminal should see it: no escapes acted on.
+QString printable(const QString& text)
+{
+    return AppLog::oneLine(text);
 }
 
 int refuse(const QString& why)
@@ -55,7 +64,9 @@ QString fieldText(LearnerChecks::LearnerField field)
 }
 
 // One line; on a terminal with the echo off so that the password is not shown.
-QString readPassword(const QString& name)
+// nullopt when the line is not UTF-8: a replacement character would become
+// part of a password that matches nothing.
+std::optional<QString> readPassword(const QString& name)
 {
     termios saved {};
     const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -71,8 +82,13 @@ QString readPassword(const QString& name)
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         errStream() << Qt::endl;
     }
-    const QString password = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString password = utf8.decode(QByteArrayView(line.data(), qsizetype(line.size())));
     std::fill(line.begin(), line.end(), '\0');
+    if (utf8.hasError()) {
+        password.fill(QLatin1Char('\0'));
+        return std::nullopt;
+    }
     return password;
 }
 
@@ -109,7 +125,15 @@ int add(const CommandLine& cl, const QString& dataDir, const Settings& settings)
         cl.learners.value(1), cl.learnerUrl, cl.learnerAccount, QString(), minutes);
     if (const auto missing = LearnerChecks::firstMissing(draft))
         return refuse(QStringLiteral("learners add: %1 is empty").arg(fieldText(*missing)));
-    draft.password = readPassword(draft.name).trimmed();
+    if (const auto control = LearnerChecks::firstWithControl(draft))
+        return refuse(
+            QStringLiteral("learners add: %1 holds a control character (a line break, tab, escape ...)")
+                .arg(fieldText(*control)));
+    const std::optional<QString> password = readPassword(draft.name);
+    if (!password)
+        return refuse(QStringLiteral("learners add: %1 is not valid UTF-8")
+                          .arg(fieldText(LearnerChecks::LearnerField::Password)));
+    draft.password = password->trimmed();
     if (const auto tooLong = LearnerChecks::firstTooLong(draft))
         return refuse(QStringLiteral("learners add: %1 is too long").arg(fieldText(*tooLong)));
 
@@ -120,7 +144,7 @@ int add(const CommandLine& cl, const QString& dataDir, const Settings& settings)
         return 0;
     case StoreStatus::Duplicate:
         return refuse(QStringLiteral("learners add: a learner named %1 exists already; choose another name")
-                          .arg(draft.name));
+                          .arg(printable(draft.name)));
     default:
         return refuse(storeFailure(store));
     }
@@ -133,7 +157,7 @@ int remove(const QString& name, LearnerStore& store)
         outStream() << "learner " << name << " removed" << Qt::endl;
         return 0;
     case StoreStatus::NotFound:
-        return refuse(QStringLiteral("learners remove: there is no learner named %1").arg(name));
+        return refuse(QStringLiteral("learners remove: there is no learner named %1").arg(printable(name)));
     default:
         return refuse(storeFailure(store));
     }
@@ -146,6 +170,8 @@ namespace LearnerCli {
 int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
 {
     AppLog::instance().setEchoToStdout(false); // stdout carries the command's own output
+    for (const QString& fallback : settings.fallbacks)
+        errStream() << "kovrel: note: " << AppLog::oneLine(fallback) << Qt::endl;
     const QString verb = cl.learners.value(0);
     const qsizetype words = cl.learners.size();
     if (verb == QLatin1String("list") && words == 1) {
@@ -158,7 +184,12 @@ int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
         const QString name = cl.learners.at(1).trimmed();
         if (name.isEmpty())
             return refuse(QStringLiteral("learners remove: the learner name (NAME) is empty"));
-        LearnerStore store = openStore(dataDir, settings);
+        // Removing needs the store that is there: a refused command must not create one.
+        if (!NewFile::exists(DataFolder::storePath(dataDir)))
+            return refuse(
+                QStringLiteral("learners remove: there is no learner named %1").arg(printable(name)));
+        AppLog::instance().openFile(dataDir);
+        LearnerStore store(DataFolder::storePath(dataDir), settings.storePassword);
         return remove(name, store);
     }
     if (verb.isEmpty())
@@ -166,7 +197,8 @@ int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
     if (verb == QLatin1String("list") || verb == QLatin1String("add") || verb == QLatin1String("remove"))
         return refuse(QStringLiteral("learners %1: wrong number of words (quote a name that has blanks)\n%2")
                           .arg(verb, QLatin1String(kUsage)));
-    return refuse(QStringLiteral("learners: unknown command %1\n%2").arg(verb, QLatin1String(kUsage)));
+    return refuse(
+        QStringLiteral("learners: unknown command %1\n%2").arg(printable(verb), QLatin1String(kUsage)));
 }
 
 } // namespace LearnerCli

@@ -30,8 +30,13 @@ namespace StartupFiles {
 QStringList prepare(
     const QString& dataDir, const QString& storePassword, const QString& homePage, LearnerStore::KdfStrength kdf)
 {
-    DataFolder::create(dataDir);
     QStringList failures;
+    const QString folder = DataFolder::create(dataDir);
+    if (!folder.isEmpty()) {
+        for (const QString& file : { DataFolder::storePath(dataDir), DataFolder::helpPath(dataDir) })
+            failures << QStringLiteral("无法写入文件 %1：%2").arg(file, folder);
+        return failures;
+    }
     QString error;
     if (!LearnerStore::createIfMissing(DataFolder::storePath(dataDir), storePassword, homePage, kdf, &error))
         failures << error;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // The run's log: every status text and message-box text, one timestamped line
 // each, to kovrel.log in the data folder and, when headless, to stdout.
@@ -10,7 +11,11 @@ class AppLog {
 public:
     static AppLog& instance();
 
-    // Opens kovrel.log in the data folder; lines logged before go to stdout only.
+    // A message longer than this is cut, so that one line cannot defeat the cap.
+    static constexpr qsizetype kMaxLineChars = 4096;
+
+    // Logs to kovrel.log in the data folder (0600), created at the first line.
+    // Lines logged before (settings read at start-up) are written there too.
     void openFile(const QString& dataDir);
     void setEchoToStdout(bool echo) { m_echo = echo; }
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
@@ -19,12 +24,20 @@ public:
     void message(const QString& text);         // a message-box text
     void note(const QString& text);            // swallowed errors, fall-backs, diagnostics
 
+    // One message as one line of printable text: line breaks become " / ",
+    // other control characters a visible escape, and the length is capped.
+    static QString oneLine(const QString& text);
+
 private:
     AppLog() = default;
     void write(const QString& line);
+    bool ensureOpen();
+    bool openPrivate();
     void rotateIfFull();
 
     QFile m_file;
     bool m_echo = false;
+    bool m_openFailed = false;
     qint64 m_maxBytes = 2 * 1024 * 1024;
+    QList<QByteArray> m_early; // lines logged before the file was opened
 };

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString DataFolder::path(const QString& option)
 {
@@ -15,14 +18,29 @@ QString DataFolder::path(const QString& option)
     return QDir::cleanPath(QDir(dir).absolutePath()) + QLatin1Char('/');
 }
 
-void DataFolder::create(const QString& dataDir)
+QString DataFolder::create(const QString& dataDir)
 {
-    const QStringList parts = QDir::cleanPath(dataDir).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto cannotMake = [](const QString& folder, int err) {
+        return QStringLiteral("无法建立数据文件夹 %1：%2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(err)));
+    };
+    const QString target = QDir::cleanPath(dataDir);
     QString path;
-    for (const QString& part : parts) {
+    for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         path += QLatin1Char('/') + part;
-        ::mkdir(QFile::encodeName(path).constData(), 0700);
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+            return cannotMake(path, errno);
     }
+    const QByteArray folder = QFile::encodeName(target);
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0)
+        return cannotMake(target, errno);
+    if (!S_ISDIR(st.st_mode))
+        return cannotMake(target, ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("数据文件夹 %1 不可写：%2")
+            .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
 }
 
 QString DataFolder::storePath(const QString& dataDir)

@@ -12,7 +12,8 @@ public:
     static QString storePath(const QString& dataDir); // dataDir + "dbase.fgb"
     static QString helpPath(const QString& dataDir); // dataDir + "教程.html"
 
-    // Creates the missing folders of dataDir (0700). Failures are not reported
-    // here: they show up as the failed file writes.
-    static void create(const QString& dataDir);
+    // Creates the missing folders of dataDir (0700). Empty when the folder is
+    // there and writable, else why not, naming the folder: the files' own
+    // errors would only say that the path does not exist.
+    static QString create(const QString& dataDir);
 };

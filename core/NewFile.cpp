@@ -1,7 +1,10 @@
 #include "core/NewFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +78,27 @@ Placed place(const QString& temp, const QString& target, QString* error)
     if (error)
         *error = failure(target, err);
     return Placed::Failed;
+}
+
+void removeStaleTemps(const QString& target, int minAgeSeconds)
+{
+    const QFileInfo info(target);
+    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    // mkstemp's six letters and digits, optionally with SQLite's journal behind them.
+    static const QRegularExpression tail(QStringLiteral("^[A-Za-z0-9]{6}(-journal)?$"));
+    const QDir dir(info.absolutePath());
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!name.startsWith(prefix) || !tail.match(QStringView(name).mid(prefix.size())).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid())
+            continue;
+        if (QDateTime::fromSecsSinceEpoch(st.st_mtime, Qt::UTC) < before)
+            ::unlink(QFile::encodeName(path).constData());
+    }
 }
 
 Placed write(const QString& target, const QByteArray& bytes, QString* error)

@@ -20,6 +20,11 @@ Placed place(const QString& temp, const QString& target, QString* error);
 // Writes `bytes` to `target` (0600) when nothing is there yet.
 Placed write(const QString& target, const QByteArray& bytes, QString* error);
 
+// Removes the regular files that makeTemp made for `target` (and their
+// "-journal" companions) whose last change is older than `minAgeSeconds`;
+// no other file is touched.
+void removeStaleTemps(const QString& target, int minAgeSeconds);
+
 // True when anything (even a dangling link) has this name.
 bool exists(const QString& path);
 

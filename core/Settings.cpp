@@ -2,9 +2,16 @@
 
 #include "core/AppLog.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,10 +24,35 @@ bool plausibleHost(const QString& host)
            && !host.contains(QLatin1Char('/'));
 }
 
-void fallBack(const char* key, const QString& raw)
+void fallBack(Settings& s, const QString& text)
 {
-    AppLog::instance().note(QStringLiteral("setting %1 has an unusable value (%2); using the default")
-                                .arg(QLatin1String(key), raw));
+    s.fallbacks << text;
+    AppLog::instance().note(text);
+}
+
+void fallBack(Settings& s, const char* key, const QString& raw)
+{
+    fallBack(s,
+        QStringLiteral("setting %1 has an unusable value (%2); using the default")
+            .arg(QLatin1String(key), raw));
+}
+
+// Empty when the file is missing or a readable regular file. Checked before
+// QSettings reads it: a FIFO would block the start for good, and QSettings
+// takes an unreadable file for an empty one.
+QString unusable(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("not a regular file");
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return {};
 }
 
 } // namespace
@@ -31,8 +63,14 @@ QString Settings::defaultPath()
            + QStringLiteral("/pelmar/kovrel.ini");
 }
 
-Settings Settings::load(const QString& path)
+std::optional<Settings> Settings::load(const QString& path, QString* why)
 {
+    const QString problem = unusable(path);
+    if (!problem.isEmpty()) {
+        if (why)
+            *why = problem;
+        return std::nullopt;
+    }
     Settings s;
     QSettings ini(path, QSettings::IniFormat);
 
@@ -40,23 +78,23 @@ Settings Settings::load(const QString& path)
     if (plausibleHost(portal))
         s.portalHost = portal;
     else
-        fallBack("portal/host", portal);
+        fallBack(s, "portal/host", portal);
 
     const QString update = ini.value(QStringLiteral("update/host"), s.updateHost).toString().trimmed();
     if (update.isEmpty() || plausibleHost(update))
         s.updateHost = update;
     else
-        fallBack("update/host", update);
+        fallBack(s, "update/host", update);
 
     const QString updatePath = ini.value(QStringLiteral("update/path"), s.updatePath).toString().trimmed();
     if (updatePath.startsWith(QLatin1Char('/')) && !updatePath.contains(QLatin1Char(' ')))
         s.updatePath = updatePath;
     else
-        fallBack("update/path", updatePath);
+        fallBack(s, "update/path", updatePath);
 
     s.storePassword = ini.value(QStringLiteral("store/password"), s.storePassword).toString();
     if (s.storePassword.isEmpty()) {
-        AppLog::instance().note(QStringLiteral("setting store/password is empty; using the default"));
+        fallBack(s, QStringLiteral("setting store/password is empty; using the default"));
         s.storePassword = Settings().storePassword;
     }
     const QByteArray envPassword = qgetenv("KOVREL_DB_PASSWORD");
@@ -72,14 +110,14 @@ Settings Settings::load(const QString& path)
     if (ok && scale > 0 && scale <= 1000)
         s.timeScale = scale;
     else
-        fallBack("clock/timeScale", scaleText);
+        fallBack(s, "clock/timeScale", scaleText);
 
     const QString giveUpText = ini.value(QStringLiteral("study/giveUpMinutes"), QStringLiteral("30")).toString();
     const int giveUp = giveUpText.trimmed().toInt(&ok);
     if (ok && giveUp >= 1 && giveUp <= 24 * 60)
         s.giveUpMinutes = giveUp;
     else
-        fallBack("study/giveUpMinutes", giveUpText);
+        fallBack(s, "study/giveUpMinutes", giveUpText);
     return s;
 }
 

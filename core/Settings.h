@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The INI settings file ($XDG_CONFIG_HOME/pelmar/kovrel.ini or --config).
 // Values that do not parse fall back to their defaults with a log line.
@@ -15,10 +18,15 @@ struct Settings {
     // Portal minutes of consecutive faulty study ticks before a run is given up.
     int giveUpMinutes = 30;
 
+    // What fell back to its default, one text per key (also logged).
+    QStringList fallbacks;
+
     static QString defaultPath();
     // Reads `path`; a missing file gives the defaults. KOVREL_DB_PASSWORD
-    // overrides the store password.
-    static Settings load(const QString& path);
+    // overrides the store password. A file that is there but cannot be read,
+    // or is not a regular file, gives nullopt and `why`: it may hold the store
+    // password, and the defaults would open or create the store under another.
+    static std::optional<Settings> load(const QString& path, QString* why = nullptr);
 
     QString portalIndexUrl() const;   // "http://" + host + "/portal/index.action"
     QString portalLoginUrl() const;   // "http://" + host + "/portal/login.action"

@@ -29,6 +29,24 @@ std::optional<LearnerField> firstMissing(const Learner& learner)
     return std::nullopt;
 }
 
+std::optional<LearnerField> firstWithControl(const Learner& learner)
+{
+    const auto control = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            const QChar::Category category = c.category();
+            return category == QChar::Other_Control || category == QChar::Separator_Line
+                || category == QChar::Separator_Paragraph;
+        });
+    };
+    if (control(learner.name))
+        return LearnerField::Name;
+    if (control(learner.url))
+        return LearnerField::Url;
+    if (control(learner.account))
+        return LearnerField::Account;
+    return std::nullopt;
+}
+
 std::optional<LearnerField> firstTooLong(const Learner& learner)
 {
     // Column sizes count characters, not UTF-16 units.

@@ -22,6 +22,11 @@ Learner trimmedDraft(const QString& name, const QString& url, const QString& acc
 // (the password may be empty).
 std::optional<LearnerField> firstMissing(const Learner& learner);
 
+// The first of name, address and account that holds a control character
+// (a line break, an escape, a bell ...): such a name prints as two lines or
+// drives the terminal, and cannot be named again to remove it.
+std::optional<LearnerField> firstWithControl(const Learner& learner);
+
 // The first field longer than its column holds (name 50, address 254,
 // account 50, password 50 characters).
 std::optional<LearnerField> firstTooLong(const Learner& learner);

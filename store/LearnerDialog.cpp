@@ -50,6 +50,13 @@ QString tooLongMessage(int field)
     return labels.at(field) + QStringLiteral("太长了，最多%1个字符！").arg(limits[field]);
 }
 
+QString controlMessage(int field)
+{
+    static const QStringList labels { QStringLiteral("学员姓名"), QStringLiteral("登陆网址"),
+        QStringLiteral("登陆帐号") };
+    return labels.at(field) + QStringLiteral("中不能有换行、制表等控制字符，请重新输入！");
+}
+
 QLabel* note(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
@@ -223,11 +230,12 @@ void LearnerDialog::connectHandlers()
 
 void LearnerDialog::openDialog()
 {
-    Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"));
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     open();
+    // Loaded once the dialog is up: a box about the database must open over it, not under it.
+    Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"));
 }
 
 bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)
@@ -268,6 +276,12 @@ QCoro::Task<bool> LearnerDialog::refuseMissing(Learner learner, QStringList mess
     if (const auto missing = LearnerChecks::firstMissing(learner)) {
         const int index = int(*missing);
         co_await error(messages.at(index), fields.at(index));
+        co_return true;
+    }
+    if (const auto control = LearnerChecks::firstWithControl(learner)) {
+        const int index = int(*control);
+        const QString text = controlMessage(index);
+        co_await error(text, fields.at(index));
         co_return true;
     }
     // The columns hold only so much; a longer entry is refused before the write.

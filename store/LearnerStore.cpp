@@ -269,7 +269,8 @@ bool LearnerStore::Impl::checkIdentity()
         return refuse(describeOpenError(id.rc()));
     if (id.columnInt(0) != kApplicationId)
         return refuse(QStringLiteral("not a kovrel learner database (another program's SQLite file)"));
-    SqlStatement integrity(db, "PRAGMA quick_check(1)");
+    // A full check: quick_check passes a file one byte short whose index lost a row.
+    SqlStatement integrity(db, "PRAGMA integrity_check(1)");
     if (integrity.step() != SQLITE_ROW)
         return refuse(describeOpenError(integrity.rc()));
     if (integrity.columnText(0) != QLatin1String("ok"))
@@ -387,6 +388,9 @@ bool LearnerStore::createIfMissing(
             *error = QStringLiteral("libsodium cannot be initialised");
         return false;
     }
+    // Builds cut short by a kill leave their temporary files; a minute is far
+    // longer than any build, so an older one has no owner left.
+    NewFile::removeStaleTemps(path, 60);
     if (NewFile::exists(path))
         return true;
     const QString temp = NewFile::makeTemp(path, error);

@@ -282,6 +282,11 @@ void MainWindow::emitCurrentUserWanted(const QString& context)
 
 void MainWindow::minimiseToTray()
 {
+    // Without a tray a hidden window could not be brought back.
+    if (!m_trayAvailable()) {
+        showMinimized();
+        return;
+    }
     m_tray->show();
     // Hidden rather than only minimised: no taskbar button while the icon is up.
     hide();

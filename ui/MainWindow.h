@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ public:
     using MessageAnswerer = std::function<std::optional<QMessageBox::StandardButton>(const QString&)>;
     void setMessageAnswerer(MessageAnswerer answerer) { m_answerer = std::move(answerer); }
 
+    // Whether the desktop has a tray to minimise to (tests decide it).
+    void setTrayCheck(std::function<bool()> check) { m_trayAvailable = std::move(check); }
+
     // The start-up page load: home page from the store into the address bar,
     // tab 0 sent there unless it shows exactly that address; then homePageLoaded.
     void loadHomePage();
@@ -91,6 +95,7 @@ private:
     TrayIcon* m_tray = nullptr;
     std::unique_ptr<PageBridge> m_page;
     MessageAnswerer m_answerer;
+    std::function<bool()> m_trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     bool m_unattended = false;
     bool m_shownOnce = false;
 };

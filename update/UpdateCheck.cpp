@@ -9,11 +9,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
 
 QNetworkRequest updateRequest(const QString& address)
 {
@@ -25,7 +30,6 @@ QNetworkRequest updateRequest(const QString& address)
     request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     request.setRawHeader(
         "User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)");
-    request.setTransferTimeout(UpdateCheck::ReadTimeoutMs);
     return request;
 }
 
@@ -51,21 +55,61 @@ QString pageUrl(const QString& host, const QString& path)
 
 } // namespace UpdateCheck
 
-QCoro::Task<bool> downloadToFile(QString address, QString fileName)
+QCoro::Task<bool> downloadToFile(QString address, QString fileName, int timeLimitMs)
 {
+    const auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, privateFile)) {
         AppLog::instance().note(QStringLiteral("%1 not writable: %2").arg(fileName, file.errorString()));
         co_return false;
     }
-    QNetworkAccessManager client;
-    std::unique_ptr<QNetworkReply> reply(client.get(updateRequest(address)));
+    file.setPermissions(privateFile);
     bool written = true;
-    QNetworkReply* source = reply.get();
-    QObject::connect(source, &QIODevice::readyRead, source,
-        [&file, &written, source] { written = file.write(source->readAll()) >= 0 && written; });
-    co_await source;
-    written = file.write(reply->readAll()) >= 0 && written;
+    bool tooLarge = false;
+    bool late = false;
+    qint64 received = 0;
+    // The coroutine may end inside one of the reply's signals: the reply goes
+    // later, with its manager, and no handler outlives this frame.
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
+    QNetworkReply* reply = client->get(updateRequest(address));
+    QObject frame;
+    // Reads at most one byte past the cap, however much the server sends.
+    reply->setReadBufferSize(UpdateCheck::MaxPageBytes + 1);
+    const auto take = [&file, &written, &tooLarge, &late, &received, reply] {
+        if (tooLarge || late)
+            return;
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (received > UpdateCheck::MaxPageBytes) {
+            tooLarge = true;
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            return;
+        }
+        written = file.write(chunk) >= 0 && written;
+    };
+    QObject::connect(reply, &QIODevice::readyRead, &frame, take);
+    // A server that sends a byte now and then must not keep the check alive.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &frame, [&late, reply] {
+        late = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    deadline.start(timeLimitMs);
+    co_await reply;
+    deadline.stop();
+    take();
+    if (tooLarge || late) {
+        AppLog::instance().note(tooLarge
+                ? QStringLiteral("update page %1 not read: larger than %2 bytes")
+                      .arg(address)
+                      .arg(UpdateCheck::MaxPageBytes)
+                : QStringLiteral("update page %1 not fetched: no whole answer within %2 ms")
+                      .arg(address)
+                      .arg(timeLimitMs));
+        file.resize(0);
+        co_return false;
+    }
     const bool ok = succeeded(*reply) && written && file.flush();
     file.close();
     co_return ok;

@@ -9,18 +9,20 @@ namespace UpdateCheck {
 
 inline const QString BuildDate = QStringLiteral("2016-7-18");
 inline const QString DefaultDate = QStringLiteral("1900-1-1");
-constexpr int ReadTimeoutMs = 30000;
+constexpr int ReadTimeoutMs = 30000; // the whole transfer, not the idle time
+constexpr qint64 MaxPageBytes = 64 * 1024; // an INI page is a few lines
 
 // "http://" + host + path; empty when there is no host (no check wanted).
 QString pageUrl(const QString& host, const QString& path);
 
 } // namespace UpdateCheck
 
-// GET `address` with the update page's request headers and a 30 s transfer
-// time-out, the body written to `fileName` (created or emptied first) as it
-// arrives. False on any failure, including an error status; the file may
-// then be empty or incomplete.
-QCoro::Task<bool> downloadToFile(QString address, QString fileName);
+// GET `address` with the update page's request headers, the body written to
+// `fileName` (0600, created or emptied first) as it arrives. The transfer
+// must end within `timeLimitMs` and stay within MaxPageBytes. False on any
+// failure, including an error status; the file may then be empty or incomplete.
+QCoro::Task<bool> downloadToFile(
+    QString address, QString fileName, int timeLimitMs = UpdateCheck::ReadTimeoutMs);
 
 // Fetches the update page into dataDir + "update.ini" and compares its date
 // with the build date: true when a later version is published. A published

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -187,11 +188,113 @@ private slots:
         QCOMPARE(bytesOf(m_store), before);
     }
 
+    void refusalOnAFreshFolderWritesNothing_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("add without account")
+            << QStringList { "learners", "add", "n", "--url", "u" } << "--account";
+        QTest::newRow("remove of an unknown name")
+            << QStringList { "learners", "remove", "nobody" } << "no learner named nobody";
+        QTest::newRow("time scale nan")
+            << QStringList { "--time-scale", "nan", "learners", "list" } << "--time-scale";
+        QTest::newRow("time scale inf")
+            << QStringList { "--time-scale", "inf", "learners", "list" } << "--time-scale";
+        QTest::newRow("time scale negative")
+            << QStringList { "--time-scale", "-0.5", "learners", "list" } << "--time-scale";
+    }
+
     void refusalOnAFreshFolderWritesNothing()
     {
-        const Run r = kovrel(common() + QStringList { "learners", "add", "n", "--url", "u" });
+        QFETCH(QStringList, words);
+        QFETCH(QString, reason);
+        const Run r = kovrel(common() + words);
         QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
         QVERIFY(QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
+
+    // A listing shows one learner per line and a name must be typed again to
+    // remove it: no control characters in what is stored, nor in what is echoed.
+    void refusedInput_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("reason");
+        const QStringList rest { "--url", "u", "--account", "a" };
+        QTest::newRow("newline in the name") << QStringList { "learners", "add", "two\nlines" }
+                + rest << QByteArray("pw\n") << "the learner name (NAME) holds a control character";
+        QTest::newRow("CR in the name") << QStringList { "learners", "add", "back\rover" } + rest
+                                        << QByteArray("pw\n") << "NAME) holds a control character";
+        QTest::newRow("escape in the address")
+            << QStringList { "learners", "add", "n", "--url", "http://p/\x1b]2;x\x07", "--account", "a" }
+            << QByteArray("pw\n") << "(--url) holds a control character";
+        QTest::newRow("bell in the account")
+            << QStringList { "learners", "add", "n", "--url", "u", "--account", "a\ab" } << QByteArray("pw\n")
+            << "(--account) holds a control character";
+        QTest::newRow("password not UTF-8")
+            << QStringList { "learners", "add", "n" } + rest << QByteArray("pa\xff\xfess\n")
+            << "the password (standard input) is not valid UTF-8";
+        QTest::newRow("unknown name with an escape is shown harmless") << QStringList { "learners", "remove",
+            "\x1b[2Jx" } << QByteArray() << "no learner named \\x1b[2Jx";
+    }
+
+    void refusedInput()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QByteArray, input);
+        QFETCH(QString, reason);
+        seedStore();
+        const QByteArray before = bytesOf(m_store);
+        const Run r = kovrel(common() + words, input);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.contains(QChar(0x1b)) && !r.err.contains(QChar(0x07)));
+        QCOMPARE(bytesOf(m_store), before);
+    }
+
+    // The settings may hold the store password: a file that cannot be read
+    // stops the command before any file is made; a value that does not parse
+    // falls back and is told, on stderr and in the log.
+    void settingsProblems_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("settings file is a FIFO") << "fifo" << 2 << "cannot be read: not a regular file";
+        QTest::newRow("settings file is a folder")
+            << "directory" << 2 << "cannot be read: not a regular file";
+        QTest::newRow("a value falls back")
+            << "garbage" << 0 << "setting clock/timeScale has an unusable value";
+    }
+
+    void settingsProblems()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, exitCode);
+        QFETCH(QString, told);
+        const QString ini = m_dir->filePath(QStringLiteral("none.ini"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(ini));
+        } else {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[clock]\ntimeScale=fast\x1b[2J\n");
+        }
+        const Run r = kovrel(common() + QStringList { "learners", "list" });
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(told), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QChar(0x1b)));
+        if (exitCode != 0) {
+            QVERIFY(r.err.contains(ini));
+            QVERIFY(
+                QDir(m_data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+        } else {
+            QVERIFY(QString::fromUtf8(bytesOf(m_data + QStringLiteral("/kovrel.log"))).contains(told));
+        }
     }
 
     void concurrentAddsLoseNothing()

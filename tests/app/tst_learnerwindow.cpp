@@ -4,12 +4,16 @@
 #include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "store/LearnerStore.h"
 #include "support/GuiTestMain.h"
 #include "support/HttpStub.h"
 #include "support/TempStore.h"
 #include "ui/MainWindow.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,6 +25,7 @@ class TestLearnerWindow : public QObject {
     std::unique_ptr<TempStore> m_data;
     Settings m_settings;
     Clock m_clock { 0.01 };
+    std::unique_ptr<LearnerStore> m_unreadable;
     std::unique_ptr<LearnerWindow> m_learner;
     QStringList m_messages;
 
@@ -43,6 +48,7 @@ private slots:
     void cleanup()
     {
         m_learner.reset();
+        m_unreadable.reset();
         m_data.reset();
         m_settings = Settings();
     }
@@ -55,6 +61,44 @@ private slots:
         auto* dialog = window().findChild<QDialog*>(QStringLiteral("Tfrm_xygl"));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
+    }
+
+    // A box about the database opens over the learner dialog and can be answered there.
+    void learnerDialogBoxIsOnTop_data()
+    {
+        QTest::addColumn<bool>("storeWorks");
+        QTest::newRow("database works: the dialog is on top") << true;
+        QTest::newRow("database cannot be read: its box is on top") << false;
+    }
+
+    void learnerDialogBoxIsOnTop()
+    {
+        QFETCH(bool, storeWorks);
+        m_data = std::make_unique<TempStore>(QStringLiteral("about:blank"));
+        QVERIFY(m_data->isValid());
+        AppLog::instance().openFile(m_data->dataDir());
+        m_unreadable = std::make_unique<LearnerStore>(
+            m_data->dataDir() + QStringLiteral("none.fgb"), TempStore::kPassword);
+        LearnerStore& store = storeWorks ? m_data->store() : *m_unreadable;
+        m_learner = std::make_unique<LearnerWindow>(m_settings, m_clock, store, m_data->dataDir());
+        window().show();
+        QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("Btn_xygn")), Qt::LeftButton);
+        auto* dialog = window().findChild<QDialog*>(QStringLiteral("Tfrm_xygl"));
+        QTRY_VERIFY(dialog->isVisible());
+        if (storeWorks) {
+            QTRY_COMPARE(QApplication::activeModalWidget(), dialog);
+            QVERIFY(!window().findChild<QMessageBox*>(QStringLiteral("kovrelMessage")));
+            return;
+        }
+        QPointer<QMessageBox> box;
+        QTRY_VERIFY(
+            (box = window().findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("连接数据库出错!"));
+        QTRY_COMPARE(QApplication::activeModalWidget(), box.data());
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!box || !box->isVisible());
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(QApplication::activeModalWidget(), dialog);
     }
 
     // After the start-up load: the notice, then the hint on the maker's-page button.

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,13 +136,38 @@ private slots:
         QCOMPARE(names.value, QStringList());
     }
 
+    // Each file is named, and so is the folder's own failure: "No such file or
+    // directory" for dbase.fgb would send the user looking in the wrong place.
+    void unwritableFolderReportsEachFile_data()
+    {
+        QTest::addColumn<bool>("belowAFile");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("below a regular file") << true << "无法建立数据文件夹";
+        QTest::newRow("parent without write permission") << false << "Permission denied";
+    }
+
     void unwritableFolderReportsEachFile()
     {
-        const QString dataDir = unwritableDataDir();
+        QFETCH(bool, belowAFile);
+        QFETCH(QString, cause);
+        QString dataDir = unwritableDataDir();
+        if (!belowAFile) {
+            if (::geteuid() == 0)
+                QSKIP("root writes in any folder");
+            const QString locked = m_tmp->filePath(QStringLiteral("locked"));
+            QVERIFY(QDir().mkpath(locked));
+            QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            dataDir = locked + QStringLiteral("/data/");
+        }
         const QStringList failures = StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum);
         QCOMPARE(failures.size(), 2);
         QVERIFY(failures.at(0).contains(QStringLiteral("dbase.fgb")));
         QVERIFY(failures.at(1).contains(QStringLiteral("教程.html")));
+        for (const QString& failure : failures)
+            QVERIFY2(failure.contains(cause) && !failure.contains(QStringLiteral("No such file")),
+                qPrintable(failure));
+        if (!belowAFile)
+            return;
 
         LearnerStore store(DataFolder::storePath(dataDir), kPassword);
         const Stored<QString> home = store.readHomePage();
@@ -149,6 +175,39 @@ private slots:
         QVERIFY(home.value.isEmpty());
         QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList { QStringLiteral("plain-file") });
+    }
+
+    // The settings may hold the store password: a file that cannot be read is
+    // told and ends the start before any learner database is made.
+    void unreadableSettingsEndTheStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "directory";
+    }
+
+    void unreadableSettingsEndTheStart()
+    {
+        QFETCH(QString, kind);
+        const QString ini = m_tmp->filePath(QStringLiteral("kovrel.ini"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(ini));
+        const QString dataDir = m_tmp->filePath(QStringLiteral("data"));
+        QProcess p;
+        p.start(QStringLiteral(KOVREL_BIN),
+            { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dataDir, QStringLiteral("--config"),
+                ini });
+        if (!p.waitForFinished(60000)) {
+            stop(p);
+            QFAIL("the start did not end");
+        }
+        QCOMPARE(p.exitCode(), 2);
+        const QString told = QStringLiteral("message: 无法读取设置文件 ") + ini;
+        QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(told), qPrintable(told));
+        QVERIFY(QString::fromUtf8(bytesOf(dataDir + QStringLiteral("/kovrel.log"))).contains(told));
+        QVERIFY(!QFile::exists(dataDir + QStringLiteral("/dbase.fgb")));
     }
 
     void headlessStartStaysUp()

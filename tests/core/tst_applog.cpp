@@ -59,10 +59,83 @@ private slots:
         QVERIFY(linesOf(logPath()).last().endsWith(text));
     }
 
+    void logFileIsPrivate_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<bool>("rotate");
+        QTest::newRow("new file") << false << false;
+        QTest::newRow("file left 0644 by an older run") << true << false;
+        QTest::newRow("new file after rotation") << false << true;
+    }
+
     void logFileIsPrivate()
     {
-        AppLog::instance().status(QStringLiteral("x"));
+        QFETCH(bool, older);
+        QFETCH(bool, rotate);
+        if (older) {
+            QFile f(logPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setPermissions(QFileDevice::Permissions(0x0644)));
+            f.close();
+            AppLog::instance().openFile(m_dir.path());
+        }
+        if (rotate)
+            AppLog::instance().setMaxBytes(100);
+        for (int i = 0; i < 5; ++i)
+            AppLog::instance().status(QString(40, QLatin1Char('x')));
+        if (rotate)
+            QVERIFY(QFile::exists(logPath() + QStringLiteral(".1")));
         QCOMPARE(QFile::permissions(logPath()) & 0x0077, QFileDevice::Permissions());
+    }
+
+    // Outside text (page values, portal names) may hold anything; the log and
+    // a terminal showing it must get one line of printable text, of bounded size.
+    void outsideTextStaysOneHarmlessLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shownAs");
+        QTest::newRow("terminal escape") << QStringLiteral("date \x1b]2;owned\x07\x1b[31mred")
+                                         << QStringLiteral("date \\x1b]2;owned\\x07\\x1b[31mred");
+        QTest::newRow("backspace and DEL") << QStringLiteral("ab\bc\x7f") << QStringLiteral("ab\\x08c\\x7f");
+        QTest::newRow("C1 control") << QStringLiteral("a\u009b2Jb") << QStringLiteral("a\\x9b2Jb");
+        QTest::newRow("NUL") << QString::fromUtf16(u"a\0b", 3) << QStringLiteral("a\\x00b");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a / b / c");
+        QTest::newRow("CR alone and CRLF") << QStringLiteral("a\rb\r\nc") << QStringLiteral("a / b / c");
+        QTest::newRow("Chinese and NBSP kept")
+            << QStringLiteral("更新日期\u00a0x") << QStringLiteral("更新日期\u00a0x");
+    }
+
+    void outsideTextStaysOneHarmlessLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shownAs);
+        AppLog::instance().note(text);
+        const QStringList lines = linesOf(logPath());
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).mid(13), QStringLiteral("note: ") + shownAs);
+    }
+
+    void oneLineIsCapped_data()
+    {
+        QTest::addColumn<qsizetype>("chars");
+        QTest::newRow("just under the cap") << AppLog::kMaxLineChars - 20;
+        QTest::newRow("5 MB, more than the whole log's cap") << qsizetype(5 * 1024 * 1024);
+    }
+
+    void oneLineIsCapped()
+    {
+        QFETCH(qsizetype, chars);
+        AppLog::instance().message(QString(chars, QLatin1Char('9')));
+        const QStringList lines = linesOf(logPath());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.at(0).size() <= 13 + AppLog::kMaxLineChars + 64);
+        QVERIFY(QFile(logPath()).size() < 2 * 1024 * 1024);
+        if (chars > AppLog::kMaxLineChars)
+            QVERIFY2(
+                lines.at(0).contains(QStringLiteral("more characters")), qPrintable(lines.at(0).right(80)));
+        else
+            QVERIFY(lines.at(0).endsWith(QString(chars, QLatin1Char('9'))));
     }
 };
 

@@ -1,9 +1,13 @@
 #include "core/AppLog.h"
 #include "core/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -34,7 +38,7 @@ private slots:
 
     void missingFileGivesDefaults()
     {
-        const Settings s = Settings::load(m_dir.filePath(QStringLiteral("absent.ini")));
+        const Settings s = Settings::load(m_dir.filePath(QStringLiteral("absent.ini"))).value();
         QCOMPARE(s.portalHost, QStringLiteral("portal.veltrano.example"));
         QCOMPARE(s.storePassword, QStringLiteral("KTV#(^((*(#"));
         QCOMPARE(s.captionSuffix, QStringLiteral("kovrel"));
@@ -61,29 +65,71 @@ private slots:
         QFETCH(QString, key);
         write(text);
         const qsizetype logBefore = log().size();
-        const Settings s = Settings::load(ini());
+        const Settings s = Settings::load(ini()).value();
         const Settings defaults;
         QCOMPARE(s.portalHost, defaults.portalHost);
         QCOMPARE(s.timeScale, defaults.timeScale);
         QCOMPARE(s.updateHost, defaults.updateHost);
         QCOMPARE(s.storePassword, defaults.storePassword);
         QVERIFY2(log().mid(logBefore).contains(key), qPrintable(log()));
+        QCOMPARE(s.fallbacks.size(), 1);
+        QVERIFY(s.fallbacks.first().contains(key));
     }
 
     void goodValuesAreTaken()
     {
         write("[portal]\nhost=127.0.0.1:8080\n[clock]\ntimeScale=0.01\n[ui]\ncaptionSuffix=测试\n"
               "[store]\npassword=ini-pass\n");
-        Settings s = Settings::load(ini());
+        Settings s = Settings::load(ini()).value();
+        QVERIFY(s.fallbacks.isEmpty());
         QCOMPARE(s.portalHost, QStringLiteral("127.0.0.1:8080"));
         QCOMPARE(s.timeScale, 0.01);
         QCOMPARE(s.captionSuffix, QStringLiteral("测试"));
         QCOMPARE(s.storePassword, QStringLiteral("ini-pass"));
         qputenv("KOVREL_DB_PASSWORD", "env-pass");
-        s = Settings::load(ini());
+        s = Settings::load(ini()).value();
         qunsetenv("KOVREL_DB_PASSWORD");
         QCOMPARE(s.storePassword, QStringLiteral("env-pass"));
         QVERIFY(!log().contains(QStringLiteral("ini-pass")) && !log().contains(QStringLiteral("env-pass")));
+    }
+
+    // The file may hold the store password: reading it as empty would put the
+    // learner database under the default one.
+    void unusableFileIsAnError_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO (would block for good)") << "fifo"
+                                                     << "not a regular file";
+        QTest::newRow("directory") << "directory"
+                                   << "not a regular file";
+        QTest::newRow("no read permission") << "unreadable"
+                                            << "Permission denied";
+    }
+
+    void unusableFileIsAnError()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kovrel.ini"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("root reads any file");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[store]\npassword=secret\n");
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::WriteOwner));
+        }
+        QString why;
+        const std::optional<Settings> s = Settings::load(path, &why);
+        QVERIFY(!s);
+        QVERIFY2(why.contains(reason), qPrintable(why));
     }
 };
 

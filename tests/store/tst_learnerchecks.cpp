@@ -63,6 +63,48 @@ private slots:
         QVERIFY(LearnerChecks::firstTooLong(l) == LearnerField::Url);
     }
 
+    // What the terminal or a one-line listing would act on; ordinary text passes.
+    void controlCharactersAreFound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<std::optional<LearnerField>>("found");
+        const QString x = QStringLiteral("x");
+        QTest::newRow("plain text, blanks and Chinese")
+            << QStringLiteral("张 三\u3000丰") << QStringLiteral("http://a/?q=1 2") << QStringLiteral("a.b@c")
+            << std::optional<LearnerField>();
+        QTest::newRow("newline in the name")
+            << QStringLiteral("a\nb") << x << x << std::optional(LearnerField::Name);
+        QTest::newRow("CR in the name")
+            << QStringLiteral("a\rb") << x << x << std::optional(LearnerField::Name);
+        QTest::newRow("tab in the name")
+            << QStringLiteral("a\tb") << x << x << std::optional(LearnerField::Name);
+        QTest::newRow("ESC in the address")
+            << x << QStringLiteral("http://a/\x1b[31m") << x << std::optional(LearnerField::Url);
+        QTest::newRow("BEL in the account")
+            << x << x << QStringLiteral("a\ab") << std::optional(LearnerField::Account);
+        QTest::newRow("C1 CSI in the account")
+            << x << x << QStringLiteral("a\u009b2J") << std::optional(LearnerField::Account);
+        QTest::newRow("DEL in the name")
+            << QStringLiteral("a\x7f") << x << x << std::optional(LearnerField::Name);
+        QTest::newRow("line separator in the name")
+            << QStringLiteral("a\u2028b") << x << x << std::optional(LearnerField::Name);
+        QTest::newRow("name before address")
+            << QStringLiteral("a\nb") << QStringLiteral("u\nv") << x << std::optional(LearnerField::Name);
+    }
+
+    void controlCharactersAreFound()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        QFETCH(QString, account);
+        QFETCH(std::optional<LearnerField>, found);
+        const Learner l
+            = LearnerChecks::trimmedDraft(name, url, account, QStringLiteral("pw"), QStringLiteral("600"));
+        QVERIFY(LearnerChecks::firstWithControl(l) == found);
+    }
+
     void minutesAreClamped_data()
     {
         QTest::addColumn<QString>("text");

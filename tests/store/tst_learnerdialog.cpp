@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -55,7 +57,13 @@ class TestLearnerDialog : public QObject {
     {
         auto* edit = w(field);
         edit->clear();
-        QTest::keyClicks(edit, text);
+        // Keys cannot type control characters; they come in by pasting.
+        const bool control = std::any_of(
+            text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+        if (control)
+            edit->insert(text);
+        else
+            QTest::keyClicks(edit, text);
     }
 
     void typeMinutes(const char* box, const QString& text)
@@ -160,6 +168,17 @@ private slots:
         QTest::newRow("name longer than its column") << QString(51, QLatin1Char('n')) << url << "acc"
                                                      << "学员姓名太长了，最多50个字符！"
                                                      << "xz_name";
+        QTest::newRow("line break inside the name") << "Ann\nBob" << url << "acc"
+                                                    << "学员姓名中不能有换行、制表等控制字符，请重新输入！"
+                                                    << "xz_name";
+        QTest::newRow("escape in the address") << "Ann"
+                                               << "http://portal.test/\x1b[2J"
+                                               << "acc"
+                                               << "登陆网址中不能有换行、制表等控制字符，请重新输入！"
+                                               << "xz_url";
+        QTest::newRow("bell in the account") << "Ann" << url << "a\acc"
+                                             << "登陆帐号中不能有换行、制表等控制字符，请重新输入！"
+                                             << "xz_user";
     }
 
     void addRefusesBadFields()

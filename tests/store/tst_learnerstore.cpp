@@ -1,6 +1,7 @@
 #include "store/LearnerStore.h"
 #include "support/TempStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -316,6 +317,7 @@ private slots:
         QTest::newRow("empty file") << QStringLiteral("empty")
                                     << QStringLiteral("not a kovrel learner database");
         QTest::newRow("damaged") << QStringLiteral("damaged") << QStringLiteral("damaged");
+        QTest::newRow("one byte short") << QStringLiteral("short") << QStringLiteral("damaged");
     }
 
     void unusableFilesAreRefusedAndLeftAlone()
@@ -377,6 +379,41 @@ private slots:
             QStringList { QStringLiteral("plain-file") });
     }
 
+    // A build killed half-way leaves its temporary file; the next start clears
+    // it once it is surely nobody's, and nothing else.
+    void staleTemporaryFilesAreCleared_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("old temporary file") << ".dbase.fgb.a1B2c3" << 3600 << true;
+        QTest::newRow("its old journal") << ".dbase.fgb.a1B2c3-journal" << 3600 << true;
+        QTest::newRow("a build under way") << ".dbase.fgb.Zz9Yy8" << 0 << false;
+        QTest::newRow("other suffix") << ".dbase.fgb.backup1" << 3600 << false;
+        QTest::newRow("too short to be one") << ".dbase.fgb.a1B2c" << 3600 << false;
+        QTest::newRow("another file's temporary") << ".notes.txt.a1B2c3" << 3600 << false;
+        QTest::newRow("not hidden") << "dbase.fgb.a1B2c3" << 3600 << false;
+    }
+
+    void staleTemporaryFilesAreCleared()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        const QString path = m_dir.filePath(name);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half a database");
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(
+                QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(create());
+        QCOMPARE(!QFile::exists(path), removed);
+        QVERIFY(QFile::exists(m_path));
+    }
+
     void existingFileIsNeverReplaced()
     {
         QVERIFY(create());
@@ -409,6 +446,15 @@ private:
         } else if (kind == QLatin1String("empty")) {
             QFile f(m_path);
             QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("short")) {
+            QVERIFY(create());
+            {
+                LearnerStore store(m_path, kPassword);
+                for (const char* name : { "A", "B", "C" })
+                    QCOMPARE(store.add(learner(QLatin1String(name))), StoreStatus::Ok);
+            }
+            QFile f(m_path);
+            QVERIFY(f.resize(f.size() - 1));
         } else if (kind == QLatin1String("damaged")) {
             QVERIFY(create());
             QByteArray bytes = bytesOf(m_path);

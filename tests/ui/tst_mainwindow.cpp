@@ -156,6 +156,8 @@ private slots:
     void guardKeepsErrorsOffScreen();
     void trayRestore_data();
     void trayRestore();
+    void minimiseFollowsTheTray_data();
+    void minimiseFollowsTheTray();
     void messageBox();
     void toolbarRequests_data();
     void toolbarRequests();
@@ -572,6 +574,7 @@ void TestMainWindow::trayRestore()
 {
     QFETCH(bool, fromMenu);
     Harness h(QStringLiteral("about:blank"));
+    h.window->setTrayCheck([] { return true; });
     h.window->show();
     auto* tray = h.find<QSystemTrayIcon>("MyTrayIcon");
     QVERIFY(!tray->isVisible());
@@ -588,6 +591,26 @@ void TestMainWindow::trayRestore()
         emit tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(h.window->isVisible());
     QVERIFY(!tray->isVisible());
+}
+
+void TestMainWindow::minimiseFollowsTheTray_data()
+{
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::newRow("tray: hidden behind the icon") << true;
+    QTest::newRow("no tray: minimised, so it can be brought back") << false;
+}
+
+void TestMainWindow::minimiseFollowsTheTray()
+{
+    QFETCH(bool, trayAvailable);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->setTrayCheck([trayAvailable] { return trayAvailable; });
+    h.window->show();
+    QTest::mouseClick(h.find<QPushButton>("btn_min"), Qt::LeftButton);
+    QCOMPARE(h.find<QSystemTrayIcon>("MyTrayIcon")->isVisible(), trayAvailable);
+    QCOMPARE(h.window->isVisible(), !trayAvailable);
+    if (!trayAvailable)
+        QTRY_VERIFY(h.window->isMinimized());
 }
 
 // The program's own box is shown without blocking, carries the name the

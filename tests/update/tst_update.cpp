@@ -7,10 +7,15 @@
 #include "support/AwaitTask.h"
 #include "support/GuiTestMain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringEncoder>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -58,6 +63,51 @@ struct Published {
     }
 };
 
+// Answers every request with a whole update page, one byte every 250 ms: never
+// idle, and done only after about half a minute.
+class TricklingServer : public QObject {
+public:
+    TricklingServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                m_clients.append({ socket, 0 });
+            }
+        });
+        connect(&m_tick, &QTimer::timeout, this, [this] { sendOneByte(); });
+        m_tick.start(250);
+    }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/update.html").arg(m_server.serverPort());
+    }
+
+private:
+    void sendOneByte()
+    {
+        const QByteArray page = iniUtf8(QStringLiteral("2017-1-1 00:00:00"));
+        const QByteArray whole = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+            + QByteArray::number(page.size()) + "\r\n\r\n" + page;
+        for (Client& c : m_clients) {
+            if (!c.socket || c.sent >= whole.size())
+                continue;
+            c.socket->write(whole.mid(c.sent++, 1));
+            if (c.sent == whole.size())
+                c.socket->disconnectFromHost();
+        }
+    }
+
+    struct Client {
+        QPointer<QTcpSocket> socket;
+        qsizetype sent = 0;
+    };
+    QTcpServer m_server;
+    QTimer m_tick;
+    QList<Client> m_clients;
+};
+
 } // namespace
 
 class TestUpdate : public QObject {
@@ -69,6 +119,8 @@ private slots:
     void check_data();
     void check();
     void requestAndLocalCopy();
+    void downloadIsBounded_data();
+    void downloadIsBounded();
     void notice_data();
     void notice();
     void emptyHostMakesNoRequest();
@@ -152,6 +204,7 @@ void TestUpdate::check()
     QCOMPARE(AwaitTask::await(checkForUpdate(address, dataDir())), newer);
     if (status == 200)
         QCOMPARE(QFile(dataDir() + "update.ini").size(), qint64(body.size()));
+    QCOMPARE(QFile::permissions(dataDir() + "update.ini") & 0x0077, QFileDevice::Permissions());
     if (!logged.isEmpty())
         QVERIFY(readAll(dataDir() + "kovrel.log").contains(logged));
 }
@@ -175,6 +228,51 @@ void TestUpdate::requestAndLocalCopy()
             "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR "
             "1.1.4322)" })
         QVERIFY2(headers.contains(QString::fromLatin1(line) + '\n'), line);
+}
+
+// The page is the maker's, the network anyone's: neither its size nor its pace
+// may hold the program.
+void TestUpdate::downloadIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("body"); // empty: the trickling server
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("logged");
+    const QByteArray page = iniUtf8("2017-1-1");
+    QTest::newRow("page of exactly 64 KiB")
+        << page + QByteArray(UpdateCheck::MaxPageBytes - page.size(), ';') << 30000 << true << "";
+    QTest::newRow("page one byte over 64 KiB")
+        << page + QByteArray(UpdateCheck::MaxPageBytes - page.size() + 1, ';') << 30000 << false
+        << "larger than 65536 bytes";
+    QTest::newRow("page of 8 MiB") << page + QByteArray(8 * 1024 * 1024, ';') << 30000 << false
+                                   << "larger than 65536 bytes";
+    QTest::newRow("a byte now and then, longer than the limit")
+        << QByteArray() << 2000 << false << "no whole answer within 2000 ms";
+}
+
+void TestUpdate::downloadIsBounded()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, limitMs);
+    QFETCH(bool, taken);
+    QFETCH(QString, logged);
+    std::unique_ptr<TricklingServer> trickle;
+    QString address = m_server->base() + "/update.html";
+    if (body.isEmpty()) {
+        trickle = std::make_unique<TricklingServer>();
+        address = trickle->url();
+    } else {
+        m_published.set(200, body);
+    }
+    const QString local = dataDir() + "update.ini";
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(AwaitTask::await(downloadToFile(address, local, limitMs)), taken);
+    // A generous bound: the point is that the call ends, not how fast.
+    QVERIFY(clock.elapsed() < 60000);
+    QVERIFY(QFile(local).size() <= UpdateCheck::MaxPageBytes);
+    if (!logged.isEmpty())
+        QVERIFY2(readAll(dataDir() + "kovrel.log").contains(logged), qPrintable(logged));
 }
 
 void TestUpdate::notice_data()
