@@ -91,6 +91,33 @@ private slots:
         QCOMPARE(sim.course(kAccount, QStringLiteral("未选")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
     }
 
+    // The course list breaks for good mid-run: the run is given up after
+    // study/giveUpMinutes, with its own exit code.
+    void faultyPortalGivesUpWithCode3()
+    {
+        SimServer sim(scenario({course(QStringLiteral("课程一"), 600)}), kScale);
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(prepare(sim));
+        QFile ini(m_dir->filePath("kovrel.ini"));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[study]\ngiveUpMinutes=5\n");
+        ini.close();
+        QProcess kovrel;
+        kovrel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        kovrel.start(QStringLiteral(KOVREL_BIN),
+                     common() << QStringLiteral("--login") << QStringLiteral("学员") << QStringLiteral("--open")
+                              << QStringLiteral("/portal/index.action") << QStringLiteral("--click")
+                              << QStringLiteral("未完成课程") << QStringLiteral("--auto") << QStringLiteral("1")
+                              << QStringLiteral("--net-speed") << QStringLiteral("0")
+                              << QStringLiteral("--exit-when-done"));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.user(kAccount).value(QStringLiteral("playClicks")).toInt() >= 1, 120000);
+        QCOMPARE(sim.post(QStringLiteral("/__sim/error?path=/portal/courses.action&status=500")), 200);
+        QVERIFY(kovrel.waitForFinished(180000));
+        QCOMPARE(kovrel.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kovrel.exitCode(), 3);
+        QVERIFY(sim.course(kAccount, QStringLiteral("课程一")).value(QStringLiteral("progress")).toInt() < 100);
+    }
+
     void refusedStartExitsNonZero()
     {
         SimServer sim(scenario({course(QStringLiteral("课程一"), 1)}), kScale);
