@@ -34,6 +34,7 @@ QString Settings::defaultPath()
 Settings Settings::load(const QString& path)
 {
     Settings s;
+    s.filePath = path;
     QSettings ini(path, QSettings::IniFormat);
 
     const QString portal = ini.value(QStringLiteral("portal/host"), s.portalHost).toString().trimmed();

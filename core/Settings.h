@@ -12,6 +12,8 @@ struct Settings {
     QString captionSuffix = QStringLiteral("kovrel");
     QString makerPage;
     double timeScale = 1.0;
+    // Where these values were read from (or would be): the start page names it.
+    QString filePath = defaultPath();
 
     static QString defaultPath();
     // Reads `path`; a missing file gives the defaults. KOVREL_DB_PASSWORD

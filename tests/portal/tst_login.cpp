@@ -163,7 +163,8 @@ class TestLogin : public QObject {
         return widget;
     }
 
-    QString status() const { return child<QLabel>("StatusBar1_panel1")->text(); }
+    // The whole text: the panel itself may show it elided.
+    QString status() const { return m_window->findChild<StatusLine*>()->text(); }
     bool statusRed() const { return m_window->findChild<StatusLine*>()->failed(); }
     QString log() const
     {
