@@ -44,6 +44,10 @@ LearnerWindow::LearnerWindow(
     m_courses = std::make_unique<CourseAutomation>(
         workspace(), *m_login, w->studyPanel(), settings.portalLoginUrl(), w);
     QObject::connect(w, &MainWindow::currentUserWanted, m_login.get(), &LoginFlow::refreshCurrentUser);
+    CourseAutomation* courses = m_courses.get();
+    w->setStudyingCheck([courses = QPointer<CourseAutomation>(courses)] { return courses && courses->isStudying(); });
+    QObject::connect(w, &MainWindow::studyStopRequested, courses,
+        [courses] { courses->stop(QStringLiteral("the user closed the window")); });
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
         Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"));
     });

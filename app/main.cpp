@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -36,6 +37,9 @@ int main(int argc, char* argv[])
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine takes its own language (its error pages, its menus) from
+    // the default locale when it starts: Chinese, like the rest of the window.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     QApplication app(argc, argv);
     return Application::run(cl);

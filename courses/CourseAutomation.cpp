@@ -1,5 +1,6 @@
 #include "courses/CourseAutomation.h"
 
+#include "core/AppLog.h"
 #include "core/Guard.h"
 #include "courses/ClassCourseReader.h"
 #include "courses/CourseList.h"
@@ -40,7 +41,21 @@ CourseAutomation::CourseAutomation(Workspace workspace, LoginFlow& login, StudyD
           workspace, login, m_session, *m_unfinishedCourses, *m_specialClass, std::move(portalLoginUrl)))
     , m_monitor(std::make_unique<PlayerMonitor>(workspace, m_session, display))
 {
-    connect(m_cycle.get(), &StudyCycle::runEnded, this, &CourseAutomation::runEnded);
+    connect(m_cycle.get(), &StudyCycle::runEnded, this, [this] {
+        m_studying = false;
+        emit runEnded();
+    });
+}
+
+void CourseAutomation::stop(const QString& reason)
+{
+    if (!m_studying && !m_cycle->isOn())
+        return;
+    m_cycle->switchOff();
+    m_monitor->setRunning(false);
+    m_session.mode = StudyMode::SingleCourse;
+    m_studying = false;
+    AppLog::instance().note(QStringLiteral("study stopped: %1").arg(reason));
 }
 
 CourseAutomation::~CourseAutomation()
@@ -64,6 +79,7 @@ QCoro::Task<bool> CourseAutomation::startUnfinishedCourses()
     if (started) {
         m_cycle->switchOn();
         m_opener->restartStudySeconds();
+        m_studying = true;
     } else {
         m_cycle->switchOff();
     }
@@ -74,8 +90,10 @@ QCoro::Task<bool> CourseAutomation::startUnfinishedCourses()
 QCoro::Task<bool> CourseAutomation::startSpecialClass()
 {
     const bool started = co_await m_specialClass->start();
-    if (started)
+    if (started) {
         m_cycle->switchOn();
+        m_studying = true;
+    }
     co_return started;
 }
 
