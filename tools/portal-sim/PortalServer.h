@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <QJsonObject>
 #include <QString>
 
 #include <map>
@@ -46,6 +47,7 @@ private:
     void playerPost(const Request& req, Response& res, bool start);
     void sendUpdate(Response& res) const;
     void sendState(Response& res) const;
+    void sendHeaders(const Request& req, Response& res) const;
 
     const Scenario m_scenario;
     const SimClock& m_clock;
@@ -55,4 +57,6 @@ private:
     std::vector<int> m_dialogUsed;
     std::vector<int> m_errorUsed;
     std::map<std::string, int> m_hits;
+    // The request headers of the last request per path, cookies left out.
+    std::map<std::string, QJsonObject> m_lastHeaders;
 };
