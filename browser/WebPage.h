@@ -22,6 +22,12 @@ public:
     void endCall();
     int pendingCalls() const { return m_pendingCalls; }
 
+    // The engine's reason why the last load of this page failed for a network
+    // cause (a name not resolved, a refused or timed-out connection, a port the
+    // engine refuses), with the host it was for; empty after a load that did
+    // not fail that way.
+    QString networkFailure() const { return m_networkFailure; }
+
 signals:
     void callsSettled();
 
@@ -35,6 +41,7 @@ protected:
 private:
     void installAgent();
     void onWindowCloseRequested();
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
     QWidget* dialogOwner() const;
     QString tabName() const;
@@ -45,4 +52,5 @@ private:
     QElapsedTimer m_crashWindow;
     int m_crashesInWindow = 0;
     int m_pendingCalls = 0;
+    QString m_networkFailure;
 };

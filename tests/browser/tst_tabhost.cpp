@@ -7,6 +7,7 @@
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
+#include "support/SimServer.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -43,6 +44,9 @@ private slots:
     void windowClose_data();
     void windowClose();
     void rendererCrashReloads();
+    void networkFailureNamesTheReason_data();
+    void networkFailureNamesTheReason();
+    void requestsAskForChinese();
 
 private:
     void load(int tab, const QString& path);
@@ -382,6 +386,49 @@ void TestTabHost::rendererCrashReloads()
     const auto text = AwaitTask::await(m_page->pageText(0));
     QVERIFY(text && text->contains(QLatin1String("target one")));
     QCOMPARE(m_tabs->count(), 1);
+}
+
+void TestTabHost::networkFailureNamesTheReason_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("reason"); // empty: no network failure to tell
+    QTcpServer probe; // a port that was free a moment ago: nothing listens there
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    QTest::newRow("connection refused") << QStringLiteral("http://%1/portal/login.action").arg(closed)
+                                        << QStringList { QStringLiteral("ERR_CONNECTION_REFUSED"), closed };
+    QTest::newRow("name not resolved") << QStringLiteral("http://portal.no-such-host.invalid/portal/login.action")
+                                       << QStringList { QStringLiteral("ERR_NAME_NOT_RESOLVED"),
+                                              QStringLiteral("portal.no-such-host.invalid") };
+    QTest::newRow("page loads") << QString() << QStringList();
+}
+
+void TestTabHost::networkFailureNamesTheReason()
+{
+    QFETCH(QString, url);
+    QFETCH(QStringList, reason);
+    const QUrl target = url.isEmpty() ? m_server.url(QStringLiteral("target.html")) : QUrl(url);
+    // A failure before must not stick to a later load.
+    QCOMPARE(AwaitTask::await(m_tabs->load(0, QUrl(QStringLiteral("http://127.0.0.1:1/")), 3000000)),
+        std::optional<PageLoad>(PageLoad::Failed));
+    const std::optional<PageLoad> result = AwaitTask::await(m_tabs->load(0, target, 3000000));
+    QCOMPARE(*result, reason.isEmpty() ? PageLoad::Loaded : PageLoad::Failed);
+    const QString told = m_tabs->page(0)->networkFailure();
+    if (reason.isEmpty())
+        QCOMPARE(told, QString());
+    for (const QString& part : reason)
+        QVERIFY2(told.contains(part), qPrintable(told));
+}
+
+void TestTabHost::requestsAskForChinese()
+{
+    SimServer sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QString path = QStringLiteral("/portal/login.action");
+    QCOMPARE(AwaitTask::await(m_tabs->load(0, QUrl(sim.url(path)), 3000000)), std::optional<PageLoad>(PageLoad::Loaded));
+    const QString language = sim.lastHeaders(path).value(QStringLiteral("accept-language")).toString();
+    QVERIFY2(language.startsWith(QStringLiteral("zh-CN")), qPrintable(language));
 }
 
 KOVREL_GUI_TEST_MAIN(TestTabHost)

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 
 #include <memory>
 #include <stdexcept>
@@ -572,6 +573,33 @@ private slots:
         QCOMPARE(status(), kNetFailed);
         QCOMPARE(m_messages, QStringList { kLoginFailed });
         QVERIFY(statusRed());
+    }
+
+    void networkFailureTellsTheEngineReason_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("reason");
+        QTcpServer probe; // free a moment ago: nothing listens there now
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QString closed = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        QTest::newRow("portal down") << closed << QStringLiteral("ERR_CONNECTION_REFUSED");
+        QTest::newRow("host mistyped") << QStringLiteral("portal.veltrano-typo.invalid")
+                                       << QStringLiteral("ERR_NAME_NOT_RESOLVED");
+    }
+
+    void networkFailureTellsTheEngineReason()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, reason);
+        addLearner(QStringLiteral("远程学员"), QStringLiteral("http://%1/portal/login.action").arg(host),
+            QStringLiteral("zhang"), QStringLiteral("secret"));
+        loginThroughPanel(QStringLiteral("远程学员"));
+        // The existing text first, then what the engine said and for which host.
+        QVERIFY2(status().startsWith(kNetFailed), qPrintable(status()));
+        QVERIFY2(status().contains(reason) && status().contains(host), qPrintable(status()));
+        QVERIFY(log().contains(status()));
+        QVERIFY(!log().contains(QStringLiteral("找不到登陆口")));
     }
 };
 
