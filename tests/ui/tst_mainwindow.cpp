@@ -979,8 +979,10 @@ void TestMainWindow::keysNamedInHints()
 void TestMainWindow::enterOnGoButton()
 {
     PageServer server;
-    Harness h(QStringLiteral("about:blank"));
-    h.window->show();
+    // Loaded home first: a late start-up load would put its address back into the bar.
+    const QString home = server.url(QStringLiteral("/home.html"));
+    Harness h(home);
+    QVERIFY(h.showAndLoadHome(home));
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     const QString next = server.url(QStringLiteral("/next.html"));
     h.find<QLineEdit>("lbledit_url")->setText(next);
