@@ -23,10 +23,10 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QScreen>
 #include <QPointer>
-#include <QUrl>
+#include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
