@@ -32,17 +32,6 @@ QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
     co_await window->showMessage(MessageIcon::Critical, text);
 }
 
-// Qt's own texts (standard buttons, line-edit menus) in Chinese like the rest of the window.
-void installQtTranslations()
-{
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        AppLog::instance().note(QStringLiteral("Qt's Chinese translations (qtbase_zh_CN) were not found"));
-}
-
 QCoro::Task<> tellDemoFinished(QPointer<MainWindow> window)
 {
     if (window)
@@ -50,6 +39,19 @@ QCoro::Task<> tellDemoFinished(QPointer<MainWindow> window)
 }
 
 } // namespace
+
+bool Application::installQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        return true;
+    }
+    delete translator;
+    AppLog::instance().note(QStringLiteral("Qt's Chinese translations (qtbase_zh_CN) were not found"));
+    return false;
+}
 
 int Application::run(const CommandLine& commandLine)
 {

@@ -62,6 +62,11 @@ QString QuitSignals::name(int signalNumber)
 void QuitSignals::readPipe()
 {
     unsigned char byte = 0;
-    while (::read(g_pipe[0], &byte, 1) == 1)
-        emit received(byte);
+    while (::read(g_pipe[0], &byte, 1) == 1) {
+        // The run ends once: a second signal (timeout forwarding, a second Ctrl+C) finds it ending.
+        if (!m_received) {
+            m_received = true;
+            emit received(byte);
+        }
+    }
 }

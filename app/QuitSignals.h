@@ -22,4 +22,5 @@ private:
     void readPipe();
 
     QSocketNotifier* m_notifier = nullptr;
+    bool m_received = false;
 };
