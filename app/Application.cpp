@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/DemoPortal.h"
+#include "app/ExitCode.h"
 #include "app/DemoSetup.h"
 #include "app/LearnerCli.h"
 #include "app/LearnerWindow.h"
@@ -109,15 +110,19 @@ int Application::run(const CommandLine& commandLine)
     });
     if (demo && !cl.headless && !cl.exitWhenDone) {
         QPointer<MainWindow> shown = &window;
-        QObject::connect(&courses, &CourseAutomation::runEnded, &window, [shown] {
-            Guard::detach(tellDemoFinished(shown), QStringLiteral("demo end"));
+        QObject::connect(&courses, &CourseAutomation::runEnded, &window, [shown](RunEnd how) {
+            // A demo given up is told by its status text; the box describes a whole run.
+            if (how == RunEnd::RanOut)
+                Guard::detach(tellDemoFinished(shown), QStringLiteral("demo end"));
         });
     }
 
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
     script.setAutoStarter([&courses](StudyMode mode) { return courses.start(mode); });
     if (cl.exitWhenDone)
-        QObject::connect(&courses, &CourseAutomation::runEnded, [] { QCoreApplication::exit(0); });
+        QObject::connect(&courses, &CourseAutomation::runEnded, [](RunEnd how) {
+            QCoreApplication::exit(how == RunEnd::RanOut ? ExitCode::RanOut : ExitCode::GaveUp);
+        });
     script.start();
 
     for (const QString& text : failures)

@@ -41,8 +41,8 @@ LearnerWindow::LearnerWindow(
     MainWindow* w = m_window.get();
     new DialogSweep(w, clock);
     m_loginPanel = new LoginPanel(workspace(), store, *m_login, w->toolbar().loginButton(), w);
-    m_courses = std::make_unique<CourseAutomation>(
-        workspace(), *m_login, w->studyPanel(), settings.portalLoginUrl(), w);
+    m_courses = std::make_unique<CourseAutomation>(workspace(), *m_login, w->studyPanel(), w);
+    m_courses->cycle().setGiveUpMs(settings.giveUpMinutes * 60000);
     QObject::connect(w, &MainWindow::currentUserWanted, m_login.get(), &LoginFlow::refreshCurrentUser);
     CourseAutomation* courses = m_courses.get();
     w->setStudyingCheck([courses = QPointer<CourseAutomation>(courses)] { return courses && courses->isStudying(); });

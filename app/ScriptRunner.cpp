@@ -1,6 +1,7 @@
 #include "app/ScriptRunner.h"
 
 #include "app/CommandLine.h"
+#include "app/ExitCode.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
 #include "core/AppLog.h"
@@ -156,5 +157,5 @@ void ScriptRunner::finish(bool ok)
     if (ok && m_options.autoMode)
         return;
     scriptNote(ok ? QStringLiteral("done") : QStringLiteral("failed"));
-    QCoreApplication::exit(ok ? 0 : 1);
+    QCoreApplication::exit(ok ? ExitCode::RanOut : ExitCode::Refused);
 }

@@ -1,6 +1,7 @@
 #include "browser/PageDialogs.h"
 
 #include "browser/PageDialog.h"
+#include "browser/WebPage.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -10,8 +11,9 @@ namespace {
 
 // The owner may close while the nested loop runs (the program ends), taking
 // its child dialog with it: the result is then "refused".
-int runDialog(const QPointer<PageDialog>& dialog)
+int runDialog(const WebPage& page, const QPointer<PageDialog>& dialog)
 {
+    QObject::connect(&page, &WebPage::dialogsDismissed, dialog.data(), &QDialog::reject);
     const int result = dialog->exec();
     return dialog ? result : QDialog::Rejected;
 }
@@ -20,38 +22,38 @@ int runDialog(const QPointer<PageDialog>& dialog)
 
 namespace PageDialogs {
 
-void alert(QWidget* owner, const QString& text)
+void alert(const WebPage& page, QWidget* owner, const QString& text)
 {
     QPointer<PageDialog> dialog = new PageDialog(owner, text);
     dialog->addButton(QStringLiteral("确定"), QDialog::Accepted)->setDefault(true);
-    runDialog(dialog);
+    runDialog(page, dialog);
     delete dialog;
 }
 
-bool confirm(QWidget* owner, const QString& text)
+bool confirm(const WebPage& page, QWidget* owner, const QString& text)
 {
     QPointer<PageDialog> dialog = new PageDialog(owner, text);
     dialog->addButton(QStringLiteral("确定"), QDialog::Accepted)->setDefault(true);
     dialog->addButton(QStringLiteral("取消"), QDialog::Rejected);
-    const bool accepted = runDialog(dialog) == QDialog::Accepted;
+    const bool accepted = runDialog(page, dialog) == QDialog::Accepted;
     delete dialog;
     return accepted;
 }
 
-bool prompt(QWidget* owner, const QString& text, const QString& defaultValue, QString* result)
+bool prompt(const WebPage& page, QWidget* owner, const QString& text, const QString& defaultValue, QString* result)
 {
     QPointer<PageDialog> dialog = new PageDialog(owner, text);
     QLineEdit* edit = dialog->addLineEdit(defaultValue);
     dialog->addButton(QStringLiteral("确定"), QDialog::Accepted)->setDefault(true);
     dialog->addButton(QStringLiteral("取消"), QDialog::Rejected);
-    const bool accepted = runDialog(dialog) == QDialog::Accepted;
+    const bool accepted = runDialog(page, dialog) == QDialog::Accepted;
     if (accepted && result)
         *result = edit->text();
     delete dialog;
     return accepted;
 }
 
-bool leavePage(QWidget* owner)
+bool leavePage(const WebPage& page, QWidget* owner)
 {
     QPointer<PageDialog> dialog
         = new PageDialog(owner, QStringLiteral("是否要离开此页？\n你所做的更改可能不会保存。"));
@@ -59,7 +61,7 @@ bool leavePage(QWidget* owner)
     dialog->addDirectUi();
     dialog->addButton(QStringLiteral("离开此页(&L)"), QDialog::Accepted);
     dialog->addButton(QStringLiteral("留在此页(&S)"), QDialog::Rejected)->setDefault(true);
-    const bool leave = runDialog(dialog) == QDialog::Accepted;
+    const bool leave = runDialog(page, dialog) == QDialog::Accepted;
     delete dialog;
     return leave;
 }

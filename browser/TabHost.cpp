@@ -17,6 +17,8 @@ namespace {
 constexpr int kTabWidth = 240;
 // Longest wait for the answers of a replaced tab before it goes anyway.
 constexpr int kRetireLimitMs = 30000;
+// Real time a page load is given at least, whatever the time scale.
+constexpr int kRealLoadFloorMs = 15000;
 } // namespace
 
 TabHost::TabHost(const Clock& clock, QWidget* parent)
@@ -185,7 +187,14 @@ void TabHost::retire(QWebEngineView* v)
     }
     v->hide();
     connect(p, &WebPage::callsSettled, v, &QObject::deleteLater);
-    QTimer::singleShot(kRetireLimitMs, v, &QObject::deleteLater);
+    // Nobody answers the dialogs of a page that is no longer shown.
+    p->dismissDialogs();
+    // An unanswered page call may be let go; a dialog still on the stack (a
+    // deeper nested loop holds it) may not.
+    QTimer::singleShot(kRetireLimitMs, v, [v, p] {
+        if (p->openDialogs() == 0)
+            v->deleteLater();
+    });
 }
 
 void TabHost::onLoadFinished(QWebEngineView* v, bool ok)
@@ -268,7 +277,10 @@ LoadWatch::LoadWatch(TabHost& tabs, int index, const Clock& clock)
 QCoro::Task<PageLoad> LoadWatch::finished(int boundMs)
 {
     if (!m_result) {
-        const auto ended = co_await qCoro(this, &LoadWatch::ended, std::chrono::milliseconds(m_clock.scaled(boundMs)));
+        // A bound guards against a hang; scaled down for a short test run it
+        // must still leave a busy machine the real time a page needs.
+        const int realBoundMs = std::max(m_clock.scaled(boundMs), std::min(boundMs, kRealLoadFloorMs));
+        const auto ended = co_await qCoro(this, &LoadWatch::ended, std::chrono::milliseconds(realBoundMs));
         if (!ended)
             co_return PageLoad::TimedOut;
     }

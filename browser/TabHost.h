@@ -33,6 +33,8 @@ public:
     // Nominal bound of a page wait: a portal that has not answered by then is
     // treated as a network failure instead of holding the operation forever.
     static constexpr int kLoadBoundMs = 60000;
+    // Nominal bound for a page still arriving after a fixed wait has passed.
+    static constexpr int kLateLoadBoundMs = 30000;
 
     explicit TabHost(const Clock& clock, QWidget* parent = nullptr);
     ~TabHost() override;

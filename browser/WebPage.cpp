@@ -99,21 +99,45 @@ QWebEnginePage* WebPage::createWindow(WebWindowType)
     return m_tabs.replaceSecondTab();
 }
 
+// A dialog counts as a pending call: the engine's callback is on the stack
+// until it is answered, so the page must not be destroyed before.
+class WebPage::DialogScope {
+public:
+    explicit DialogScope(WebPage& page) : m_page(page)
+    {
+        ++m_page.m_openDialogs;
+        m_page.beginCall();
+    }
+    ~DialogScope()
+    {
+        --m_page.m_openDialogs;
+        m_page.endCall();
+    }
+    DialogScope(const DialogScope&) = delete;
+    DialogScope& operator=(const DialogScope&) = delete;
+
+private:
+    WebPage& m_page;
+};
+
 void WebPage::javaScriptAlert(const QUrl&, const QString& msg)
 {
-    PageDialogs::alert(dialogOwner(), msg);
+    const DialogScope scope(*this);
+    PageDialogs::alert(*this, dialogOwner(), msg);
 }
 
 bool WebPage::javaScriptConfirm(const QUrl&, const QString& msg)
 {
+    const DialogScope scope(*this);
     if (msg == leavePageText())
-        return PageDialogs::leavePage(dialogOwner());
-    return PageDialogs::confirm(dialogOwner(), msg);
+        return PageDialogs::leavePage(*this, dialogOwner());
+    return PageDialogs::confirm(*this, dialogOwner(), msg);
 }
 
 bool WebPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString* result)
 {
-    return PageDialogs::prompt(dialogOwner(), msg, defaultValue, result);
+    const DialogScope scope(*this);
+    return PageDialogs::prompt(*this, dialogOwner(), msg, defaultValue, result);
 }
 
 void WebPage::onWindowCloseRequested()

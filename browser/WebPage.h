@@ -21,6 +21,10 @@ public:
     void beginCall() { ++m_pendingCalls; }
     void endCall();
     int pendingCalls() const { return m_pendingCalls; }
+    // Page dialogs whose nested loop is still on the stack.
+    int openDialogs() const { return m_openDialogs; }
+    // Ends this page's open dialogs as refused (its tab is gone).
+    void dismissDialogs() { emit dialogsDismissed(); }
 
     // The engine's reason why the last load of this page failed for a network
     // cause (a name not resolved, a refused or timed-out connection, a port the
@@ -30,6 +34,7 @@ public:
 
 signals:
     void callsSettled();
+    void dialogsDismissed();
 
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
@@ -39,6 +44,7 @@ protected:
                           QString* result) override;
 
 private:
+    class DialogScope;
     void installAgent();
     void onWindowCloseRequested();
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
@@ -53,4 +59,5 @@ private:
     int m_crashesInWindow = 0;
     int m_pendingCalls = 0;
     QString m_networkFailure;
+    int m_openDialogs = 0;
 };

@@ -74,6 +74,13 @@ Settings Settings::load(const QString& path)
         s.timeScale = scale;
     else
         fallBack("clock/timeScale", scaleText);
+
+    const QString giveUpText = ini.value(QStringLiteral("study/giveUpMinutes"), QStringLiteral("30")).toString();
+    const int giveUp = giveUpText.trimmed().toInt(&ok);
+    if (ok && giveUp >= 1 && giveUp <= 24 * 60)
+        s.giveUpMinutes = giveUp;
+    else
+        fallBack("study/giveUpMinutes", giveUpText);
     return s;
 }
 

@@ -14,6 +14,8 @@ struct Settings {
     double timeScale = 1.0;
     // Where these values were read from (or would be): the start page names it.
     QString filePath = defaultPath();
+    // Portal minutes of consecutive faulty study ticks before a run is given up.
+    int giveUpMinutes = 30;
 
     static QString defaultPath();
     // Reads `path`; a missing file gives the defaults. KOVREL_DB_PASSWORD

@@ -50,6 +50,7 @@ QCoro::Task<bool> ClassCourseReader::clickSpecialClass(int waitBase)
         if (!leadsToClasses)
             co_return false;
         const int link = co_await m_page.specialClassLink(0, m_session.specialClassIndex);
+        const std::unique_ptr<LoadWatch> classPage = m_ws.tabs.watchLoad(0);
         if (link >= 0) {
             co_await m_page.clickLink(0, link);
         } else {
@@ -58,6 +59,9 @@ QCoro::Task<bool> ClassCourseReader::clickSpecialClass(int waitBase)
         }
         m_ws.shell.setStatus(QStringLiteral("系统将进入“我的专题班“，请耐心等待。"));
         co_await m_ws.waits.announceAndWait(waitBase);
+        // The fixed wait suits a good day; on a busy machine the class page may still be arriving.
+        if (link >= 0)
+            co_await classPage->finished(TabHost::kLateLoadBoundMs);
     } catch (const PageError&) {
         Guard::logError(QString::fromUtf8("getallKC: entering the special class"), std::current_exception());
     }
@@ -78,8 +82,10 @@ QCoro::Task<bool> ClassCourseReader::enterAndRead()
     const QString address = m_ws.tabs.url(1);
     if (m_ws.tabs.count() < 2 || address.isEmpty())
         throw PageError("no second tab to take the special class from");
+    const std::unique_ptr<LoadWatch> classPage = m_ws.tabs.watchLoad(0);
     m_ws.tabs.navigate(0, QUrl(address));
     co_await m_ws.waits.announceAndWait(8000, QStringLiteral("系统将进入“我的专题班“，"));
+    co_await classPage->finished(TabHost::kLateLoadBoundMs);
 
     m_ws.tabs.setCurrentIndex(0);
     m_list.clearNamesAndLinks();

@@ -1,7 +1,10 @@
 #include "courses/CourseAutomation.h"
 
+#include "browser/TabHost.h"
 #include "core/AppLog.h"
 #include "core/Guard.h"
+#include "core/Shell.h"
+#include "core/StudyDisplay.h"
 #include "courses/ClassCourseReader.h"
 #include "courses/CourseList.h"
 #include "courses/CourseOpener.h"
@@ -24,9 +27,11 @@ QCoro::Task<> dropResult(QCoro::Task<bool> task)
 
 } // namespace
 
-CourseAutomation::CourseAutomation(Workspace workspace, LoginFlow& login, StudyDisplay& display,
-    QString portalLoginUrl, QWidget* dialogParent, QObject* parent)
+CourseAutomation::CourseAutomation(
+    Workspace workspace, LoginFlow& login, StudyDisplay& display, QWidget* dialogParent, QObject* parent)
     : QObject(parent)
+    , m_ws(workspace)
+    , m_display(display)
     , m_list(std::make_unique<CourseList>())
     , m_specialClassDialog(new SpecialClassDialog(m_session, dialogParent))
     , m_courseDialog(new CourseSelectDialog(*m_list, dialogParent))
@@ -38,13 +43,23 @@ CourseAutomation::CourseAutomation(Workspace workspace, LoginFlow& login, StudyD
     , m_specialClass(std::make_unique<SpecialClassStudy>(workspace, m_session, *m_list, *m_reader, *m_opener,
           SpecialClassDialogs { *m_specialClassDialog, *m_courseDialog, *m_netSpeedDialog }, m_answers))
     , m_cycle(std::make_unique<StudyCycle>(
-          workspace, login, m_session, *m_unfinishedCourses, *m_specialClass, std::move(portalLoginUrl)))
+          workspace, login, m_session, *m_unfinishedCourses, *m_specialClass))
     , m_monitor(std::make_unique<PlayerMonitor>(workspace, m_session, display))
 {
-    connect(m_cycle.get(), &StudyCycle::runEnded, this, [this] {
-        m_studying = false;
-        emit runEnded();
-    });
+    connect(m_cycle.get(), &StudyCycle::runEnded, this, &CourseAutomation::endRun);
+}
+
+void CourseAutomation::endRun(RunEnd how)
+{
+    m_studying = false;
+    if (how == RunEnd::GaveUp) {
+        // As when the courses run out: no mode runs, no player is kept open.
+        m_session.mode = StudyMode::SingleCourse;
+        m_display.setStudyShown(false);
+        m_ws.tabs.closeSecondTab();
+        m_ws.shell.setButtonsEnabled(true);
+    }
+    emit runEnded(how);
 }
 
 void CourseAutomation::stop(const QString& reason)

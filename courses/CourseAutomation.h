@@ -2,6 +2,7 @@
 
 #include "browser/Workspace.h"
 #include "courses/DialogAnswers.h"
+#include "courses/StudyCycle.h"
 #include "courses/StudySession.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +20,6 @@ class NetSpeedDialog;
 class PlayerMonitor;
 class SpecialClassDialog;
 class SpecialClassStudy;
-class StudyCycle;
 class StudyDisplay;
 class UnfinishedCoursesStudy;
 class QWidget;
@@ -30,9 +30,9 @@ class QWidget;
 class CourseAutomation : public QObject {
     Q_OBJECT
 public:
-    // The dialogs open over `dialogParent`; a re-login that fails sends tab 0 to `portalLoginUrl`.
-    CourseAutomation(Workspace workspace, LoginFlow& login, StudyDisplay& display, QString portalLoginUrl,
-        QWidget* dialogParent, QObject* parent = nullptr);
+    // The dialogs open over `dialogParent`.
+    CourseAutomation(Workspace workspace, LoginFlow& login, StudyDisplay& display, QWidget* dialogParent,
+        QObject* parent = nullptr);
     ~CourseAutomation() override;
 
     // Answers for the dialogs when nobody is there to click (script, headless, tests).
@@ -56,11 +56,15 @@ public:
     PlayerMonitor& monitor() { return *m_monitor; }
 
 signals:
-    // The run came to its end: auto-switch 1 ran out of courses, or auto-switch 2
-    // found no chosen course below 100%.
-    void runEnded();
+    // The run came to its end: auto-switch 1 ran out of courses, auto-switch 2
+    // found no chosen course below 100%, or the portal stayed faulty too long.
+    void runEnded(RunEnd how);
 
 private:
+    void endRun(RunEnd how);
+
+    Workspace m_ws;
+    StudyDisplay& m_display;
     StudySession m_session;
     DialogAnswers m_answers;
     std::unique_ptr<CourseList> m_list;

@@ -81,6 +81,7 @@ QCoro::Task<OpenOutcome> CourseOpener::openFirstPlayLink(OpenWait wait, QString 
 QCoro::Task<OpenOutcome> CourseOpener::clickAndStart(
     int link, std::optional<QString> name, OpenWait wait, QString context)
 {
+    const std::unique_ptr<LoadWatch> player = m_ws.tabs.watchLoad(0);
     try {
         co_await m_page.clickLink(0, link);
     } catch (const PageError&) {
@@ -90,6 +91,8 @@ QCoro::Task<OpenOutcome> CourseOpener::clickAndStart(
     if (name)
         m_display.setCourseName(*name);
     co_await this->wait(wait);
+    // The fixed wait suits a good day; on a busy machine the player may still be arriving.
+    co_await player->finished(TabHost::kLateLoadBoundMs);
     co_await startPlayer();
     co_return OpenOutcome::Opened;
 }

@@ -63,6 +63,8 @@ QCoro::Task<bool> SpecialClassStudy::start()
     const std::optional<int> listed = m_reader.classesListedWithoutChoice();
     if (!listRead && listed)
         co_return co_await refuse(missingClassMessage(m_session.specialClassIndex + 1, *listed));
+    if (listRead)
+        m_session.courseListAddress = m_ws.tabs.url(0);
     if (!listRead)
         co_return co_await refuse(QStringLiteral(
             "读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。"));
@@ -138,7 +140,7 @@ QCoro::Task<TickOutcome> SpecialClassStudy::tick()
     const bool reread = co_await m_reader.rereadProgress();
     if (!reread) {
         m_ws.shell.setStatus(QStringLiteral("学习专题班课程时读取课程列表失败。"));
-        co_return TickOutcome::GoesOn;
+        co_return TickOutcome::Fault;
     }
     const CourseRules::ClassDecision next = CourseRules::classStep(m_list, m_session, m_ws.tabs.count() >= 2);
     switch (next.step) {
@@ -152,14 +154,14 @@ QCoro::Task<TickOutcome> SpecialClassStudy::tick()
         // As the portal's own helper did: the stalled course is reopened, then opened once more.
         const bool reopened = co_await reopen(next.index);
         if (!reopened)
-            co_return TickOutcome::GoesOn;
+            co_return TickOutcome::Fault;
         break;
     }
     case CourseRules::ClassStep::Open:
         break;
     }
-    co_await open(next.index, next.progress);
-    co_return TickOutcome::GoesOn;
+    const bool opened = co_await open(next.index, next.progress);
+    co_return opened ? TickOutcome::GoesOn : TickOutcome::Fault;
 }
 
 QCoro::Task<bool> SpecialClassStudy::reopen(int index)
@@ -182,24 +184,25 @@ QCoro::Task<bool> SpecialClassStudy::reopen(int index)
     co_return true;
 }
 
-QCoro::Task<> SpecialClassStudy::open(int index, QString progress)
+QCoro::Task<bool> SpecialClassStudy::open(int index, QString progress)
 {
     m_session.courseIndex = index;
     const std::optional<int> link = m_list.linkNumber(index);
     if (!link) {
         Guard::logError(QStringLiteral("FKTimerTimer: choosing the special-class course"), noLinkNumber(index));
-        co_return;
+        co_return false;
     }
     const OpenOutcome outcome = co_await m_opener.open(*link, m_list.gridCell(index, 0), OpenWait::network(8000),
         QStringLiteral("FKTimerTimer: opening the special-class course"));
     if (outcome == OpenOutcome::NoSuchLink)
-        co_return;
+        co_return false;
     if (outcome == OpenOutcome::Opened) {
         m_session.lastProgress = progress;
     } else {
         co_await startPlayerAfterFailedClick();
     }
     m_opener.restartStudySeconds();
+    co_return true;
 }
 
 // The portal may have opened the player all the same: its start links are pressed anyway.
@@ -231,6 +234,7 @@ QCoro::Task<> SpecialClassStudy::reenterClass()
     try {
         const auto links = co_await m_ws.page.links(0);
         const int link = links ? CoursePage::specialClassLinkIn(*links, m_session.specialClassIndex) : -1;
+        const std::unique_ptr<LoadWatch> classPage = m_ws.tabs.watchLoad(0);
         if (link >= 0) {
             const FramePath topDocument;
             const bool clicked = co_await m_ws.page.clickLink(0, topDocument, link);
@@ -240,6 +244,8 @@ QCoro::Task<> SpecialClassStudy::reenterClass()
                                         .arg(clicked ? "clicked" : "gone"));
         }
         co_await m_ws.waits.announceAndWait(8000, QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，"));
+        if (link >= 0)
+            co_await classPage->finished(TabHost::kLateLoadBoundMs);
     } catch (const PageError& e) {
         AppLog::instance().note(QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -250,8 +256,12 @@ QCoro::Task<bool> SpecialClassStudy::takeSecondTabIntoFirst()
     if (m_ws.tabs.count() < 2)
         co_return false;
     // The second tab's address, not its title: tab 0 is to show the same page.
-    m_ws.tabs.navigate(0, QUrl(m_ws.tabs.url(1)));
+    const QString classPage = m_ws.tabs.url(1);
+    m_session.courseListAddress = classPage;
+    const std::unique_ptr<LoadWatch> loaded = m_ws.tabs.watchLoad(0);
+    m_ws.tabs.navigate(0, QUrl(classPage));
     co_await m_ws.waits.announceAndWait(4000);
+    co_await loaded->finished(TabHost::kLateLoadBoundMs);
     m_ws.tabs.closeSecondTab();
     co_return true;
 }

@@ -42,7 +42,7 @@ private:
     QCoro::Task<bool> cancelled();
     QCoro::Task<bool> failedToOpen();
     QCoro::Task<bool> reopen(int index);
-    QCoro::Task<> open(int index, QString progress);
+    QCoro::Task<bool> open(int index, QString progress);
     QCoro::Task<> startPlayerAfterFailedClick();
     QCoro::Task<> reenterClass();
     QCoro::Task<bool> takeSecondTabIntoFirst();

@@ -14,14 +14,13 @@
 #include <QUrl>
 
 StudyCycle::StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session,
-    StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QString portalLoginUrl, QObject* parent)
+    StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QObject* parent)
     : QObject(parent)
     , m_ws(workspace)
     , m_login(login)
     , m_session(session)
     , m_unfinishedCourses(unfinishedCourses)
     , m_specialClass(specialClass)
-    , m_portalLoginUrl(std::move(portalLoginUrl))
 {
     m_timer.setObjectName(QStringLiteral("FKTimer"));
     m_timer.setParent(this);
@@ -40,6 +39,7 @@ void StudyCycle::switchOn()
 void StudyCycle::switchOff()
 {
     m_timer.stop();
+    m_faultSince.invalidate();
 }
 
 void StudyCycle::onTimer()
@@ -73,20 +73,54 @@ QCoro::Task<> StudyCycle::tick()
     m_busy = true;
     const FlagReset busy(this, m_busy);
     const bool goOn = co_await reloadAndCheckLogin(*mode);
-    if (!goOn)
-        co_return;
-    const TickOutcome outcome = co_await mode->tick();
-    if (outcome == TickOutcome::RunEnded)
-        emit runEnded();
+    TickOutcome outcome = TickOutcome::Fault;
+    if (goOn)
+        outcome = co_await mode->tick();
+    switch (outcome) {
+    case TickOutcome::GoesOn:
+        m_faultSince.invalidate();
+        break;
+    case TickOutcome::Fault:
+        if (faultLastsTooLong()) {
+            m_ws.shell.setStatusFailed(true);
+            m_ws.shell.setStatus(QStringLiteral("课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。")
+                                     .arg(m_giveUpMs / 60000));
+            switchOff();
+            emit runEnded(RunEnd::GaveUp);
+        }
+        break;
+    case TickOutcome::RunEnded:
+        // The timer goes on idle, as it always has: no mode is left to tick.
+        m_faultSince.invalidate();
+        emit runEnded(RunEnd::RanOut);
+        break;
+    }
+}
+
+bool StudyCycle::faultLastsTooLong()
+{
+    if (!m_faultSince.isValid()) {
+        m_faultSince.start();
+        return false;
+    }
+    const qint64 lasted = m_faultSince.elapsed();
+    AppLog::instance().note(QStringLiteral("FKTimerTimer: the course list has been faulty for %1 ms").arg(lasted));
+    return lasted >= m_ws.clock.scaled(m_giveUpMs);
 }
 
 QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode)
 {
-    const QString courseList = m_ws.tabs.url(0);
+    // After a failed re-login tab 0 shows the login page: the list is loaded again, not that page.
+    const QString courseList = m_session.courseListAddress;
     m_ws.tabs.setCurrentIndex(0);
     m_ws.shell.setStatus(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
-    m_ws.tabs.reload(0);
+    if (courseList.isEmpty() || m_ws.tabs.url(0) == courseList)
+        m_ws.tabs.reload(0);
+    else
+        m_ws.tabs.navigate(0, QUrl(courseList));
     co_await m_ws.clock.delay(60000);
+    // A list still arriving after the wait is read once it is there (the wait is bounded).
+    co_await m_ws.tabs.settle(0);
     const bool loggedOut = co_await m_login.isLoggedOut();
     if (!loggedOut)
         co_return true;
@@ -113,7 +147,9 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
     if (outcome != LoginOutcome::LoggedIn) {
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
-        m_ws.tabs.navigate(0, QUrl(m_portalLoginUrl));
+        const QString loginPage = m_login.currentLearnerAddress();
+        if (!loginPage.isEmpty())
+            m_ws.tabs.navigate(0, QUrl::fromUserInput(loginPage));
         co_return false;
     }
     returnToCourseList(courseList);

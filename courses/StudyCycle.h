@@ -7,9 +7,17 @@
 #include <QString>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
 class LoginFlow;
 class StudyModeRun;
 struct StudySession;
+
+// How a run came to its end.
+enum class RunEnd {
+    RanOut,     // no course is left to study
+    GaveUp,     // the portal stayed faulty for the give-up time
+};
 
 // FKTimer and its tick: reload the course list, log in again when the portal
 // logged the learner out, then let the running mode keep its course moving.
@@ -18,12 +26,17 @@ class StudyCycle : public QObject {
     Q_OBJECT
 public:
     static constexpr int IntervalMs = 240000;
+    static constexpr int DefaultGiveUpMs = 30 * 60000;
 
     StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session, StudyModeRun& unfinishedCourses,
-        StudyModeRun& specialClass, QString portalLoginUrl, QObject* parent = nullptr);
+        StudyModeRun& specialClass, QObject* parent = nullptr);
+
+    // Nominal time of consecutive faulty ticks after which the run is given up.
+    void setGiveUpMs(int nominalMs) { m_giveUpMs = nominalMs; }
 
     // On from off starts the interval anew; on while on keeps it counting.
     void switchOn();
+    // Also forgets any faults seen: a new run starts with none.
     void switchOff();
     bool isOn() const { return m_timer.isActive(); }
     bool tickRunning() const { return m_busy; }
@@ -32,8 +45,7 @@ public:
     QCoro::Task<> tick();
 
 signals:
-    // The running mode ran out of courses.
-    void runEnded();
+    void runEnded(RunEnd how);
 
 private:
     void onTimer();
@@ -41,13 +53,16 @@ private:
     QCoro::Task<bool> reloadAndCheckLogin(StudyModeRun& mode);
     QCoro::Task<bool> relogin(StudyModeRun& mode, QString courseList);
     bool returnToCourseList(const QString& address);
+    // True when the faults have lasted the give-up time.
+    bool faultLastsTooLong();
 
     Workspace m_ws;
     LoginFlow& m_login;
     const StudySession& m_session;
     StudyModeRun& m_unfinishedCourses;
     StudyModeRun& m_specialClass;
-    const QString m_portalLoginUrl;
     QTimer m_timer;
     bool m_busy = false;
+    int m_giveUpMs = DefaultGiveUpMs;
+    QElapsedTimer m_faultSince;   // invalid while the ticks go well
 };

@@ -2,7 +2,11 @@
 
 #include <QCoro/QCoroTask>
 
-enum class TickOutcome { GoesOn, RunEnded };
+enum class TickOutcome {
+    GoesOn,
+    Fault,      // the tick could not read its courses or open one; the next tick tries again
+    RunEnded,
+};
 
 // One auto-switch mode: how it starts, what each study tick does, and how it
 // finds its courses again after the portal logged the learner out.

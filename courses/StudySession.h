@@ -18,4 +18,7 @@ struct StudySession {
     QString courseName;
     QString lastProgress = QStringLiteral("0");
     int specialClassIndex = 0;      // 0-based choice of the special-class dialog
+    // Where the running mode reads its courses: fixed when the mode starts (and
+    // when a re-login re-enters the class), never taken from whatever tab 0 shows.
+    QString courseListAddress;
 };

@@ -2,6 +2,7 @@
 
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
+#include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/Guard.h"
 #include "core/NetworkWait.h"
@@ -10,6 +11,7 @@
 #include "courses/CourseOpener.h"
 #include "courses/NetSpeedDialog.h"
 #include "courses/StudySession.h"
+#include "portal/LoginFlow.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ QCoro::Task<bool> UnfinishedCoursesStudy::start()
     const bool noCourse = co_await refusedWithoutCourse();
     if (noCourse)
         co_return false;
+    m_session.courseListAddress = m_ws.tabs.url(0);
     m_ws.tabs.closeSecondTab();
     co_await m_netSpeed.ask(m_answers);
     const bool opened = co_await openFirstCourse();
@@ -124,6 +127,15 @@ QCoro::Task<bool> UnfinishedCoursesStudy::openFirstCourse()
 QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
 {
     const int table = co_await m_page.findCourseTable(0);
+    const bool portalPage = co_await showsPortalPage();
+    if (table < 0 && !portalPage) {
+        // An error page, a portal that is down or a list still loading: not
+        // a list whose courses are all done.
+        AppLog::instance().note(QStringLiteral("FKTimerTimer: tab 0 shows no course table (%1)").arg(m_ws.tabs.url(0)));
+        m_ws.shell.setStatusFailed(true);
+        m_ws.shell.setStatus(QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。"));
+        co_return TickOutcome::Fault;
+    }
     int rows = 0;
     try {
         if (table >= 0)
@@ -132,7 +144,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
         Guard::logError(QStringLiteral("FKTimerTimer: counting the course rows"), std::current_exception());
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(QStringLiteral("自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。"));
-        co_return TickOutcome::GoesOn;
+        co_return TickOutcome::Fault;
     }
     if (CourseRules::runOut(rows)) {
         co_await finishRun();
@@ -148,9 +160,10 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
             m_session.lastProgress = first->progress;
             m_ws.tabs.setCurrentIndex(1);
             co_return TickOutcome::GoesOn;
-        case CourseRules::UnfinishedStep::Reopen:
-            co_await reopen();
-            co_return TickOutcome::GoesOn;
+        case CourseRules::UnfinishedStep::Reopen: {
+            const bool reopened = co_await reopen();
+            co_return reopened ? TickOutcome::GoesOn : TickOutcome::Fault;
+        }
         case CourseRules::UnfinishedStep::Switch:
             m_ws.shell.setStatus(QStringLiteral("开始自动换课。"));
             m_ws.tabs.closeSecondTab();
@@ -162,11 +175,24 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
         }
     }
     const bool opened = co_await openNextCourse();
-    if (opened) {
-        m_ws.shell.setStatusFailed(false);
-        m_ws.shell.setStatus(QStringLiteral("自动换课成功。"));
-    }
+    if (!opened)
+        co_return TickOutcome::Fault;
+    m_ws.shell.setStatusFailed(false);
+    m_ws.shell.setStatus(QStringLiteral("自动换课成功。"));
     co_return TickOutcome::GoesOn;
+}
+
+QCoro::Task<bool> UnfinishedCoursesStudy::showsPortalPage()
+{
+    // The portal lists no table once every course is done; its own page
+    // still greets the learner, which no error page or half-loaded page does.
+    std::optional<QString> text;
+    try {
+        text = co_await m_ws.page.pageText(0);
+    } catch (const PageError&) {
+        Guard::logError(QStringLiteral("FKTimerTimer: reading the course list page"), std::current_exception());
+    }
+    co_return text && LoginFlow::showsUserGreeting(*text);
 }
 
 QCoro::Task<std::optional<CourseRules::CourseRow>> UnfinishedCoursesStudy::readFirstRow(int table)
@@ -182,7 +208,7 @@ QCoro::Task<std::optional<CourseRules::CourseRow>> UnfinishedCoursesStudy::readF
     co_return std::nullopt;
 }
 
-QCoro::Task<> UnfinishedCoursesStudy::reopen()
+QCoro::Task<bool> UnfinishedCoursesStudy::reopen()
 {
     co_await m_opener.closeStalledPlayer();
     const OpenOutcome outcome = co_await m_opener.openFirstPlayLink(
@@ -190,6 +216,7 @@ QCoro::Task<> UnfinishedCoursesStudy::reopen()
     m_ws.shell.setStatus(outcome == OpenOutcome::Opened
             ? QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。")
             : QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。"));
+    co_return outcome == OpenOutcome::Opened;
 }
 
 QCoro::Task<bool> UnfinishedCoursesStudy::openNextCourse()

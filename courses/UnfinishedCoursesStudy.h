@@ -37,7 +37,9 @@ private:
     QCoro::Task<bool> openFirstCourse();
     QCoro::Task<> refuse(QString message, QString status);
     QCoro::Task<std::optional<CourseRules::CourseRow>> readFirstRow(int table);
-    QCoro::Task<> reopen();
+    // True when tab 0 shows a page of the logged-in portal.
+    QCoro::Task<bool> showsPortalPage();
+    QCoro::Task<bool> reopen();
     QCoro::Task<bool> openNextCourse();
 
     Workspace m_ws;

@@ -18,12 +18,16 @@
 namespace {
 
 const QString kDbFailed = QStringLiteral("自动登陆失败！原因：系统连接数据库时出错!");
+const QString kNoLearnerChosen = QStringLiteral(
+    "自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。");
 const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
 const QString kNetFailed = QStringLiteral("自动登陆失败！原因：网络出错，请检查网络！");
 const QString kOpenError = QStringLiteral("一键登陆出现异常出错，自动登陆失败！");
 const QString kFilling
     = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。");
 const QString kRetrying = QStringLiteral("第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。");
+const QString kNoUserText = QStringLiteral("自动登陆失败！提交登陆后的页面既没有登陆口，也没有显示登陆的用户，"
+                                           "可能是网站出错，请稍后再试。错误代号：1-8");
 const QString kStillShownText = QStringLiteral("自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员"
                                                "信息不对或软件识别出的验证码不对， 错误代号：1-7");
 
@@ -70,8 +74,26 @@ QCoro::Task<LoginOutcome> LoginFlow::login(QString name)
     co_return outcome;
 }
 
+bool LoginFlow::showsUserGreeting(const QString& pageText)
+{
+    return pageText.contains(QStringLiteral("退出系统")) && pageText.contains(QStringLiteral("个人中心"));
+}
+
+QString LoginFlow::currentLearnerAddress() const
+{
+    if (m_currentLearner.isEmpty())
+        return {};
+    const Stored<Learner> learner = m_store.find(m_currentLearner);
+    return learner.ok() ? loginAddress(learner.value.url) : QString();
+}
+
 QCoro::Task<LoginOutcome> LoginFlow::relogin()
 {
+    if (m_currentLearner.isEmpty()) {
+        // Logged in by hand: nobody was chosen whose account could be used again.
+        m_ws.shell.setStatus(kNoLearnerChosen);
+        co_return LoginOutcome::NoLearner;
+    }
     const LoginOutcome outcome = co_await loginSequence(m_currentLearner);
     if (outcome == LoginOutcome::NoLearner || outcome == LoginOutcome::PageFailed)
         co_return outcome;
@@ -88,7 +110,8 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
     }
     const QString account = learner.value.account.trimmed();
     const QString password = learner.value.password.trimmed();
-    const bool opened = co_await openLoginPage(loginAddress(learner.value.url));
+    const QString address = loginAddress(learner.value.url);
+    const bool opened = co_await openLoginPage(address);
     if (!opened)
         co_return LoginOutcome::PageFailed;
     m_ws.shell.setStatus(kFilling);
@@ -98,9 +121,9 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
 
     m_ws.shell.setStatus(kRetrying);
     co_await m_ws.clock.delay(1000);
-    // A reload would send the refused form, password and all, once more; the
-    // address is loaded afresh instead.
-    m_ws.tabs.navigate(0, QUrl(m_ws.tabs.url(0)));
+    // A reload would send the refused form, password and all, once more, and
+    // tab 0 now shows the form's post target: the login address is loaded afresh.
+    m_ws.tabs.navigate(0, QUrl::fromUserInput(address));
     co_await m_ws.waits.announceAndWait(8000);
     co_return co_await fillLoginForm(learnerName, account, password);
 }
@@ -174,12 +197,34 @@ QCoro::Task<LoginOutcome> LoginFlow::fillLoginForm(QString learnerName, QString 
         // form test below decides.
     }
     co_await m_ws.waits.quietWait(6000);
+    // Judged on the page the submit led to, not on one still arriving.
+    co_await m_ws.tabs.settle(0);
     const bool formStillShown = co_await isLoggedOut();
     if (formStillShown) {
         m_ws.shell.setStatus(kStillShownText);
         co_return LoginOutcome::FormStillShown;
     }
+    // The form gone is not enough: an error page has no form either.
+    const bool userShown = co_await showsLoggedInUser();
+    if (!userShown) {
+        AppLog::instance().note(QStringLiteral("after the login form: %1 shows neither the form nor a user")
+                                    .arg(m_ws.tabs.url(0)));
+        m_ws.shell.setStatus(kNoUserText);
+        co_return LoginOutcome::NoUserShown;
+    }
     co_return LoginOutcome::LoggedIn;
+}
+
+QCoro::Task<bool> LoginFlow::showsLoggedInUser()
+{
+    std::optional<QString> text;
+    try {
+        text = co_await m_ws.page.pageText(0);
+    } catch (const PageError& e) {
+        AppLog::instance().note(QStringLiteral("logged-in user test: %1").arg(QString::fromUtf8(e.what())));
+        co_return false;
+    }
+    co_return text && showsUserGreeting(*text);
 }
 
 QCoro::Task<bool> LoginFlow::isLoggedOut()
@@ -210,7 +255,7 @@ QCoro::Task<bool> LoginFlow::readCurrentUser()
             QStringLiteral("reading the logged-in user: %1").arg(QString::fromUtf8(e.what())));
         co_return false;
     }
-    if (!self || !text || !text->contains(QStringLiteral("退出系统")) || !text->contains(QStringLiteral("个人中心")))
+    if (!self || !text || !showsUserGreeting(*text))
         co_return false;
     const QString stretch = textBetween(*text, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));
     const QString name = textBetween(stretch, QStringLiteral("欢迎您:"), QStringLiteral("个人中心"));

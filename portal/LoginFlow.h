@@ -14,6 +14,7 @@ enum class LoginOutcome {
     PageFailed,       // the login page did not open
     NoLoginFields,    // the page has no login form to fill (message 1-1)
     FormStillShown,   // the form came back after the submit (message 1-7)
+    NoUserShown,      // the page after the submit shows neither the form nor a logged-in user (1-8)
 };
 
 // One-key login, the login-form test, the logged-in user and re-login, all in tab 0.
@@ -40,6 +41,12 @@ public:
 
     // The learner of the last successful login.
     QString currentLearner() const { return m_currentLearner; }
+    // That learner's login address as stored, in its compared form; empty
+    // when there is no such learner or the store cannot be read.
+    QString currentLearnerAddress() const;
+
+    // True for the text of a logged-in portal page: its log-out link and greeting.
+    static bool showsUserGreeting(const QString& pageText);
 
     // The portal's name in message 1-1.
     static QString portalName();
@@ -52,6 +59,7 @@ private:
     QCoro::Task<bool> openLoginPage(QString address);
     QString networkFailedText() const;
     QCoro::Task<bool> tab0HasDocument();
+    QCoro::Task<bool> showsLoggedInUser();
     QCoro::Task<> currentUserLoop();
 
     Workspace m_ws;

@@ -3,6 +3,7 @@
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
 #include "core/TextHelpers.h"
+#include "browser/PageDialog.h"
 #include "browser/WebPage.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
@@ -47,6 +48,8 @@ private slots:
     void networkFailureNamesTheReason_data();
     void networkFailureNamesTheReason();
     void requestsAskForChinese();
+    void closedWhileDialogOpen_data();
+    void closedWhileDialogOpen();
 
 private:
     void load(int tab, const QString& path);
@@ -429,6 +432,60 @@ void TestTabHost::requestsAskForChinese()
     QCOMPARE(AwaitTask::await(m_tabs->load(0, QUrl(sim.url(path)), 3000000)), std::optional<PageLoad>(PageLoad::Loaded));
     const QString language = sim.lastHeaders(path).value(QStringLiteral("accept-language")).toString();
     QVERIFY2(language.startsWith(QStringLiteral("zh-CN")), qPrintable(language));
+}
+
+void TestTabHost::closedWhileDialogOpen_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("action");
+    for (const char* dialog : {"alert", "confirm", "prompt"}) {
+        QTest::addRow("%s, closeSecondTab", dialog) << dialog << "closeSecondTab";
+        QTest::addRow("%s, replaced by a new window", dialog) << dialog << "replace";
+    }
+}
+
+// A page dialog runs a nested loop inside the engine's callback: the tab's page
+// and view must outlive it, whoever closes the tab and whenever it is answered.
+void TestTabHost::closedWhileDialogOpen()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, action);
+
+    openSecondTab();
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<QWebEngineView> second = m_tabs->view(1);
+    // The dialog's nested loop holds this function's own waits: close and
+    // answer from timers, as the study cycle and the sweep would.
+    QPointer<PageDialog> shown;
+    QObject answerer; // the answer's timer must not outlive this function's locals
+    QTimer watcher;
+    watcher.setInterval(50);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        const QList<PageDialog*> dialogs = m_tabs->findChildren<PageDialog*>();
+        if (dialogs.isEmpty() || !dialogs.last()->isVisible())
+            return;
+        shown = dialogs.last();
+        watcher.stop();
+        if (action == QLatin1String("closeSecondTab"))
+            m_tabs->closeSecondTab();
+        else
+            m_tabs->replaceSecondTab();
+        QTimer::singleShot(200, &answerer, [&] {
+            if (shown) {
+                if (auto* button = shown->findChild<QPushButton*>(PageDialog::ButtonClass))
+                    button->click();
+            }
+        });
+    });
+    watcher.start();
+    m_tabs->page(1)->runJavaScript(QStringLiteral("setTimeout(() => %1('from the player'), 0)").arg(dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isActive(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), 30000);
+    // The engine goes on: tab 0 still answers.
+    const auto text = AwaitTask::await(m_page->pageText(0));
+    QVERIFY(text.has_value());
 }
 
 KOVREL_GUI_TEST_MAIN(TestTabHost)

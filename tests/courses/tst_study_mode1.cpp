@@ -8,6 +8,7 @@
 #include "courses/CourseAutomation.h"
 #include "courses/PlayerMonitor.h"
 #include "courses/StudyCycle.h"
+#include "store/LearnerStore.h"
 #include "support/GuiTestMain.h"
 
 #include <QSignalSpy>
@@ -20,6 +21,8 @@ namespace {
 const QString kCoursesPath = QStringLiteral("/portal/courses.action");
 const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂机。");
 const QString kReopened = QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。");
+const QString kReloginFailed = QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。");
+const QString kNoList = QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。");
 constexpr int kRunMs = 120000;
 
 } // namespace
@@ -93,6 +96,73 @@ private slots:
         QVERIFY(run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
         QCOMPARE(run.progress(QStringLiteral("课程甲")), 100);
         QCOMPARE(run.progress(QStringLiteral("课程乙")), 100);
+    }
+
+    // One re-login fails (the password is wrong for a while): tab 0 goes to the
+    // learner's own login address, and the next tick reads the course list
+    // again instead of taking the login page for an empty list.
+    void failedReloginThenStudiesOn()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("课程甲"), 2), course(QStringLiteral("课程乙"), 1)})).isEmpty(),
+                 "set-up");
+        // The learner's address differs from the portal/host setting's login page.
+        const QString learnerLogin = run.sim->url(QStringLiteral("/portal/login.action?from=learner"));
+        QCOMPARE(run.rig->data.store().update(QStringLiteral("学员"), [&] {
+            Learner l = run.rig->data.store().find(QStringLiteral("学员")).value;
+            l.url = learnerLogin;
+            return l;
+        }()), StoreStatus::Ok);
+        QVERIFY(startOnCourseList(run));
+        QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("课程甲")) > 0, kRunMs);
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/password?user=zhang&password=changed")), 200);
+        QVERIFY(run.sim->expire(kAccount));
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kReloginFailed) >= 1, kRunMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->window().tabs().url(0), learnerLogin, 30000);
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/password?user=zhang&password=secret")), 200);
+
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
+        QCOMPARE(run.progress(QStringLiteral("课程甲")), 100);
+        QCOMPARE(run.progress(QStringLiteral("课程乙")), 100);
+        QCOMPARE(run.rig->statuses().last(), kStopped);
+    }
+
+    // A course list answered with 500 for three ticks: each tick says so and
+    // the next one tries again; the run ends only when the courses are done.
+    void courseListFaultsAreRetried()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("课程一"), 3)})).isEmpty(), "set-up");
+        QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
+        QVERIFY(startOnCourseList(run));
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/error?path=/portal/courses.action&status=500&times=3")), 200);
+
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 2 * kRunMs);
+        QCOMPARE(ended.first().first().value<RunEnd>(), RunEnd::RanOut);
+        QCOMPARE(run.progress(QStringLiteral("课程一")), 100);
+        QVERIFY(run.rig->countStatus(kNoList) >= 1);
+        QCOMPARE(run.rig->statuses().last(), kStopped);
+    }
+
+    // A course list that stays broken for the give-up time ends the run with
+    // its own status, never with the "time exceeded" one.
+    void persistentFaultGivesUp()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("课程一"), 60)})).isEmpty(), "set-up");
+        run.rig->courses().cycle().setGiveUpMs(2 * StudyCycle::IntervalMs);
+        QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
+        QVERIFY(startOnCourseList(run));
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/error?path=/portal/courses.action&status=500")), 200);
+
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kRunMs);
+        QCOMPARE(ended.first().first().value<RunEnd>(), RunEnd::GaveUp);
+        QCOMPARE(run.rig->courses().session().mode, StudyMode::SingleCourse);
+        QVERIFY(!run.rig->statuses().contains(kStopped));
+        QVERIFY(run.rig->statuses().last().contains(QStringLiteral("停止挂机")));
+        QCOMPARE(run.rig->window().tabs().count(), 1);
+        QVERIFY(run.progress(QStringLiteral("课程一")) < 100);
     }
 
     void playerClosedByHandIsOpenedAgain()

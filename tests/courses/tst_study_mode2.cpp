@@ -40,9 +40,14 @@ private:
         answers.allCourses = ticks.isEmpty();
         answers.courses = ticks;
         run.rig->courses().setAnswers(answers);
-        if (!run.rig->open(run.sim->url(kClassesPath), QStringLiteral("我的专题班")))
+        if (!run.rig->open(run.sim->url(kClassesPath), QStringLiteral("我的专题班"))) {
+            qWarning("the class list did not open");
             return false;
-        return run.rig->start(2);
+        }
+        const bool started = run.rig->start(2);
+        if (!started)
+            qWarning().noquote() << "not started; statuses and messages:" << run.rig->statuses() << run.rig->messages();
+        return started;
     }
 
 private slots:
@@ -117,6 +122,48 @@ private slots:
         QVERIFY(run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
         QCOMPARE(run.progress(QStringLiteral("班课甲")), 100);
         QCOMPARE(run.progress(QStringLiteral("班课乙")), 100);
+    }
+
+    // One re-login fails (wrong password for a while): the next tick must
+    // log in once, re-enter the class and study, not log in on every tick.
+    void failedReloginThenStudiesOn()
+    {
+        Run run;
+        const QJsonArray chosen{course(QStringLiteral("班课甲"), 2), course(QStringLiteral("班课乙"), 1)};
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), chosen)})).isEmpty(), "set-up");
+        QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
+        QVERIFY(startOnClasses(run, 1, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("班课甲")) > 0, kRunMs);
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/password?user=zhang&password=changed")), 200);
+        QVERIFY(run.sim->expire(kAccount));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.rig->countStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。")) >= 1, kRunMs);
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/password?user=zhang&password=secret")), 200);
+
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 2 * kRunMs);
+        QCOMPARE(ended.first().first().value<RunEnd>(), RunEnd::RanOut);
+        QCOMPARE(run.progress(QStringLiteral("班课甲")), 100);
+        QCOMPARE(run.progress(QStringLiteral("班课乙")), 100);
+        // The first login, the restored one; none on the ticks after it.
+        QCOMPARE(run.userCount("loginsOk"), 2);
+    }
+
+    // A class page that keeps failing gives the run up after the give-up
+    // time; a scripted run that cannot study must end.
+    void persistentFaultGivesUp()
+    {
+        Run run;
+        const QJsonArray chosen{course(QStringLiteral("班课甲"), 60)};
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), chosen)})).isEmpty(), "set-up");
+        run.rig->courses().cycle().setGiveUpMs(2 * StudyCycle::IntervalMs);
+        QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
+        QVERIFY(startOnClasses(run, 1, {}));
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/error?path=/portal/class.action&status=500")), 200);
+
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kRunMs);
+        QCOMPARE(ended.first().first().value<RunEnd>(), RunEnd::GaveUp);
+        QCOMPARE(run.rig->courses().session().mode, StudyMode::SingleCourse);
+        QCOMPARE(run.rig->window().tabs().count(), 1);
     }
 
     void startRefusedOrCancelled_data()

@@ -1,6 +1,7 @@
 #include "app/LearnerWindow.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
+#include "browser/WebPage.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/NetworkWait.h"
@@ -60,6 +61,8 @@ const QString kStillShown = QStringLiteral("自动登陆失败！没有进入课
                                            "不对或软件识别出的验证码不对， 错误代号：1-7");
 const QString kNoLearners = QStringLiteral("系统中没有任何学员的学员信息！！！！！！！！！\n"
                                            "请先通过“学员管理”增加学员信息，之后再用一键登陆功能。");
+const QString kNoUser = QStringLiteral("自动登陆失败！提交登陆后的页面既没有登陆口，也没有显示登陆的用户，"
+                                       "可能是网站出错，请稍后再试。错误代号：1-8");
 const QString kClassReentry = QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，");
 
 struct SimUser {
@@ -81,7 +84,7 @@ const QList<SimUser> kUsers = {
     { QStringLiteral("single"), QStringLiteral("pw-s"), QStringLiteral("一班"), 1 },
 };
 
-QByteArray scenario(const QJsonObject& faults = {})
+QByteArray scenario(const QJsonObject& faults = {}, const QJsonObject& extra = {})
 {
     QJsonArray users;
     for (const SimUser& u : kUsers) {
@@ -96,6 +99,8 @@ QByteArray scenario(const QJsonObject& faults = {})
     QJsonObject root { { QStringLiteral("users"), users } };
     if (!faults.isEmpty())
         root.insert(QStringLiteral("faults"), faults);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        root.insert(it.key(), it.value());
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -138,6 +143,8 @@ class TestLogin : public QObject {
         m_window->resize(1100, 700);
         m_window->show();
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        // The home page's load must not be taken for the first load a test awaits.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->tabs().page(0)->isLoading(), 30000);
     }
 
     void addLearner(const QString& name, const QString& url, const QString& account, const QString& password)
@@ -204,6 +211,7 @@ class TestLogin : public QObject {
     {
         // Half a minute of real time, whatever the scale.
         const int bound = int(30000 / kScale);
+        QCOMPARE(AwaitTask::await(m_window->tabs().settle(0, bound)), PageLoad::Loaded);
         QCOMPARE(AwaitTask::await(m_window->tabs().load(0, url, bound)), PageLoad::Loaded);
         QCOMPARE(m_window->tabs().url(0), url.toString());
     }
@@ -557,6 +565,57 @@ private slots:
         QCOMPARE(m_messages, QStringList { kLoginFailed });
         QVERIFY(!log().contains(kNetFailed));
         QVERIFY(log().contains(kFilling));
+    }
+
+    // The form posts to an address of its own: after a refused first try the
+    // second one starts again from the login address, not from the post target.
+    void retryStartsFromTheLoginAddress()
+    {
+        const QString action = QStringLiteral("/portal/login/submit.action");
+        SimServer sim(scenario({}, { { QStringLiteral("loginAction"), action } }), kScale);
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        cleanup();
+        build(sim);
+        const SimUser& u = kUsers.at(0);
+        addLearner(QStringLiteral("张三学员"), sim.url(QStringLiteral("/portal/login.action")), u.account, u.password);
+        QCOMPARE(sim.post(QStringLiteral("/__sim/refuse-logins?times=1")), 200);
+
+        loginThroughPanel(QStringLiteral("张三学员"));
+        QVERIFY(log().contains(kRetrying));
+        QCOMPARE(status(), kLoggedIn);
+        QCOMPARE(sim.user(u.account).value(QStringLiteral("loginsOk")).toInt(), 1);
+        QCOMPARE(sim.user(u.account).value(QStringLiteral("loginsFailed")).toInt(), 1);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // A submit that lands on an error page has no form either: not a login.
+    void errorPageAfterSubmitIsNoLogin()
+    {
+        const QJsonObject error { { QStringLiteral("path"), QStringLiteral("/portal/index.action") },
+            { QStringLiteral("status"), 500 } };
+        SimServer sim(scenario({ { QStringLiteral("errors"), QJsonArray { error } } }), kScale);
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        cleanup();
+        build(sim);
+        const SimUser& u = kUsers.at(0);
+        addLearner(QStringLiteral("张三学员"), sim.url(QStringLiteral("/portal/login.action")), u.account, u.password);
+
+        loginThroughPanel(QStringLiteral("张三学员"));
+        QCOMPARE(status(), kNoUser);
+        QVERIFY(statusRed());
+        QCOMPARE(m_messages, QStringList { kLoginFailed });
+        QVERIFY(!log().contains(kLoggedIn));
+        QVERIFY(m_flow->currentLearner().isEmpty());
+    }
+
+    // Logged in by hand: the automatic re-login names the missing learner,
+    // not the database.
+    void reloginWithoutChosenLearner()
+    {
+        QCOMPARE(AwaitTask::await(m_flow->relogin()), LoginOutcome::NoLearner);
+        QCOMPARE(status(),
+            QStringLiteral("自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。"));
+        QVERIFY(!log().contains(QStringLiteral("数据库")));
     }
 
     void pageWaitIsBounded()

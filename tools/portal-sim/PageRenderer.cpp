@@ -43,19 +43,19 @@ QString PageRenderer::document(const QString& title, const QString& head, const 
         .arg(esc(title), QString::fromUtf8(kStyle), head, body);
 }
 
-QString PageRenderer::login(const QString& notice)
+QString PageRenderer::login(const QString& notice, const QString& action)
 {
     const QString body = QStringLiteral(
         "<h2>Veltrano 继续教育学习平台</h2>\n"
         "<p class=\"notice\">%1</p>\n"
-        "<form id=\"loginForm\" name=\"loginForm\" method=\"post\" action=\"/portal/login.action\">\n"
+        "<form id=\"loginForm\" name=\"loginForm\" method=\"post\" action=\"%2\">\n"
         "<table>\n"
         "<tr><td>用户名</td><td><input type=\"text\" id=\"loginName\" name=\"loginName\"></td></tr>\n"
         "<tr><td><span class=\"pre\">密   码</span></td>"
         "<td><input type=\"password\" id=\"pass\" name=\"pass\"></td></tr>\n"
         "<tr><td></td><td><button type=\"submit\"><span class=\"pre\">登 录</span></button></td></tr>\n"
         "</table>\n</form>")
-                             .arg(esc(notice));
+                             .arg(esc(notice), esc(action));
     return document(QStringLiteral("Veltrano 学习平台 - 登录"), {}, body);
 }
 

@@ -8,7 +8,7 @@
 // matter to kovrel; the rest is there to look like a portal in the demo.
 class PageRenderer {
 public:
-    static QString login(const QString& notice);
+    static QString login(const QString& notice, const QString& action);
     static QString index(const UserState& user);
     static QString courses(const UserState& user);
     static QString classes(const UserState& user);

@@ -126,6 +126,10 @@ httplib::Server::HandlerResponse PortalServer::preRoute(const Request& req, Resp
             if (pathMatches(f.path, req.path) && takeFault(m_errorUsed[i], f.times))
                 errorStatus = f.status;
         }
+        for (auto& [f, used] : m_addedErrors) {
+            if (!errorStatus && pathMatches(f.path, req.path) && takeFault(used, f.times))
+                errorStatus = f.status;
+        }
     }
     if (delayMs > 0)
         std::this_thread::sleep_for(m_clock.realMs(delayMs));
@@ -168,7 +172,7 @@ void PortalServer::sendHtml(const Request& req, Response& res, const QString& ht
 
 void PortalServer::sendLogin(const Request& req, Response& res, const QString& notice)
 {
-    sendHtml(req, res, PageRenderer::login(notice));
+    sendHtml(req, res, PageRenderer::login(notice, m_scenario.loginAction));
 }
 
 void PortalServer::login(const Request& req, Response& res)
@@ -188,7 +192,7 @@ void PortalServer::addPortalRoutes()
 {
     m_server.Get("/", [](const Request&, Response& res) { res.set_redirect("/portal/index.action"); });
     m_server.Get("/portal/login.action", [this](const Request& req, Response& res) { sendLogin(req, res, {}); });
-    m_server.Post("/portal/login.action", [this](const Request& req, Response& res) { login(req, res); });
+    m_server.Post(m_scenario.loginAction.toStdString(), [this](const Request& req, Response& res) { login(req, res); });
     m_server.Get("/portal/logout.action", [this](const Request& req, Response& res) {
         if (const auto token = cookieValue(req, QLatin1String(kCookie)))
             m_state.logout(*token);
@@ -342,5 +346,24 @@ void PortalServer::addControlRoutes()
     });
     m_server.Post("/__sim/progress", [this, answer](const Request& req, Response& res) {
         answer(res, m_state.setPercent(param(req, "user"), param(req, "course"), param(req, "percent").toInt()));
+    });
+    m_server.Post("/__sim/password", [this, answer](const Request& req, Response& res) {
+        answer(res, m_state.setPassword(param(req, "user"), param(req, "password")));
+    });
+    m_server.Post("/__sim/refuse-logins", [this](const Request& req, Response& res) {
+        m_state.refuseLogins(param(req, "times").toInt());
+        sendText(res, 200, QStringLiteral("ok"));
+    });
+    m_server.Post("/__sim/error", [this](const Request& req, Response& res) {
+        const QString path = param(req, "path");
+        bool ok = false;
+        const int status = param(req, "status").toInt(&ok);
+        if (!path.startsWith(QLatin1Char('/')) || !ok || status < 400 || status > 599) {
+            sendText(res, 400, QStringLiteral("path must start with / and status be 400..599"));
+            return;
+        }
+        std::lock_guard lock(m_faultMutex);
+        m_addedErrors.emplace_back(ErrorFault{path, status, param(req, "times").toInt()}, 0);
+        sendText(res, 200, QStringLiteral("ok"));
     });
 }

@@ -56,6 +56,8 @@ private:
     mutable std::mutex m_faultMutex;
     std::vector<int> m_dialogUsed;
     std::vector<int> m_errorUsed;
+    // Error faults added at run time (POST /__sim/error), with their use counts.
+    std::vector<std::pair<ErrorFault, int>> m_addedErrors;
     std::map<std::string, int> m_hits;
     // The request headers of the last request per path, cookies left out.
     std::map<std::string, QJsonObject> m_lastHeaders;

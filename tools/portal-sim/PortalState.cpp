@@ -100,6 +100,22 @@ UserState* PortalState::findUser(const QString& account)
     return nullptr;
 }
 
+bool PortalState::setPassword(const QString& account, const QString& password)
+{
+    std::lock_guard lock(m_mutex);
+    UserState* u = findUser(account);
+    if (!u)
+        return false;
+    u->password = password;
+    return true;
+}
+
+void PortalState::refuseLogins(int times)
+{
+    std::lock_guard lock(m_mutex);
+    m_loginsToRefuse = std::max(0, times);
+}
+
 const UserState* PortalState::findUser(const QString& account) const
 {
     return const_cast<PortalState*>(this)->findUser(account);
@@ -113,7 +129,9 @@ std::optional<QString> PortalState::login(const QString& account, const QString&
         ++m_unknownLogins;
         return std::nullopt;
     }
-    if (u->password != password) {
+    if (u->password != password || m_loginsToRefuse > 0) {
+        if (u->password == password)
+            --m_loginsToRefuse;
         ++u->loginsFailed;
         return std::nullopt;
     }

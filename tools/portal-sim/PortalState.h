@@ -68,6 +68,10 @@ public:
     // Credits time when `liveAccount` (the session's user, if any) owns the player.
     bool heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken);
 
+    bool setPassword(const QString& account, const QString& password);
+    // The next `times` logins with the right password are refused all the same
+    // (as a misread verification code would be).
+    void refuseLogins(int times);
     bool setStalled(const QString& account, const QString& course, bool on);
     bool setPercent(const QString& account, const QString& course, int percent);
 
@@ -104,4 +108,5 @@ private:
     std::map<QString, Session> m_sessions;
     std::map<QString, Player> m_players;
     int m_unknownLogins = 0;
+    int m_loginsToRefuse = 0;
 };

@@ -132,6 +132,9 @@ Scenario parse(const QJsonObject& root)
     s.heartbeatSeconds = root.value(QLatin1String("heartbeatSeconds")).toDouble(s.heartbeatSeconds);
     if (s.heartbeatSeconds <= 0)
         fail(QStringLiteral("\"heartbeatSeconds\" must be positive"));
+    s.loginAction = root.value(QLatin1String("loginAction")).toString(s.loginAction);
+    if (!s.loginAction.startsWith(QLatin1Char('/')) || s.loginAction.startsWith(QLatin1String("/__sim/")))
+        fail(QStringLiteral("\"loginAction\" must be a path outside /__sim/"));
     parseFaults(root.value(QLatin1String("faults")).toObject(), s);
     parseUpdate(root.value(QLatin1String("update")).toObject(), s.update);
     return s;

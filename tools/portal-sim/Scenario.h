@@ -65,6 +65,8 @@ struct Scenario {
     std::vector<ScenarioUser> users;
     double sessionMinutes = 0;     // 0: sessions never expire
     double heartbeatSeconds = 5;   // simulated seconds between player heartbeats
+    // Where the login form posts; a failed login answers there with the form.
+    QString loginAction = QStringLiteral("/portal/login.action");
     std::vector<DialogFault> dialogs;
     std::vector<SlowFault> slow;
     std::vector<ErrorFault> errors;
