@@ -1,10 +1,11 @@
 #include "app/Application.h"
 
 #include "app/DemoPortal.h"
-#include "app/ExitCode.h"
 #include "app/DemoSetup.h"
+#include "app/ExitCode.h"
 #include "app/LearnerCli.h"
 #include "app/LearnerWindow.h"
+#include "app/QuitSignals.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
 #include "core/AppLog.h"
@@ -18,7 +19,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <memory>
 
@@ -53,7 +57,26 @@ int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString&
     return Application::kSettingsRefused;
 }
 
+QCoro::Task<> tellDemoFinished(QPointer<MainWindow> window)
+{
+    if (window)
+        co_await window->showMessage(MessageIcon::Information, DemoSetup::finishedText());
+}
+
 } // namespace
+
+bool Application::installQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        return true;
+    }
+    delete translator;
+    AppLog::instance().note(QStringLiteral("Qt's Chinese translations (qtbase_zh_CN) were not found"));
+    return false;
+}
 
 int Application::run(const CommandLine& commandLine)
 {
@@ -76,6 +99,9 @@ int Application::run(const CommandLine& commandLine)
     AppLog::instance().openFile(dataDir);
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));
+    installQtTranslations();
+    // Before the simulator starts: a signal during start-up still ends the run the clean way.
+    QuitSignals quitSignals;
 
     // The demo's simulator is up before anything reads the portal's address.
     std::unique_ptr<DemoPortal> demo;
@@ -97,11 +123,29 @@ int Application::run(const CommandLine& commandLine)
     LearnerWindow learner(settings, clock, store, dataDir);
     MainWindow& window = learner.window();
     window.setUnattended(cl.headless);
-    window.showMaximized();
-    if (demo)
-        window.setStatus(DemoSetup::statusText(demo->baseUrl(), clock.timeScale()));
+    window.showMaximisedAtUsableSize();
+    if (demo) {
+        const QString note = DemoSetup::statusText(demo->baseUrl(), clock.timeScale());
+        window.setStatus(note);
+        // Later status texts replace the note; the strip keeps it in sight for the whole run.
+        window.setBanner(note);
+    }
     CourseAutomation& courses = learner.courses();
     courses.setAnswers(cl.dialogAnswers());
+    QObject::connect(&quitSignals, &QuitSignals::received, &courses, [&courses](int signalNumber) {
+        const QString name = QuitSignals::name(signalNumber);
+        AppLog::instance().note(QStringLiteral("%1 received: stopping the study and exiting").arg(name));
+        courses.stop(name);
+        QCoreApplication::exit(128 + signalNumber);
+    });
+    if (demo && !cl.headless && !cl.exitWhenDone) {
+        QPointer<MainWindow> shown = &window;
+        QObject::connect(&courses, &CourseAutomation::runEnded, &window, [shown](RunEnd how) {
+            // A demo given up is told by its status text; the box describes a whole run.
+            if (how == RunEnd::RanOut)
+                Guard::detach(tellDemoFinished(shown), QStringLiteral("demo end"));
+        });
+    }
 
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
     script.setAutoStarter([&courses](StudyMode mode) { return courses.start(mode); });

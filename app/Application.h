@@ -9,4 +9,7 @@ namespace Application {
 constexpr int kSettingsRefused = 2;
 
 int run(const CommandLine& cl);
+// Qt's own texts (standard buttons, line-edit menus) in Chinese like the rest
+// of the window; false when the translation is not installed.
+bool installQtTranslations();
 }

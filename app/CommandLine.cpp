@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 bool parseCourses(const QString& text, CommandLine& cl)
@@ -50,6 +52,39 @@ QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
     return {};
 }
 
+// QCommandLineParser names the program by its path (or not at all before the
+// application object exists) and wraps descriptions: one line per option reads better.
+QString helpText(const QList<QCommandLineOption>& options)
+{
+    QStringList lines {
+        QStringLiteral("Usage: kovrel [--data-dir DIR] [--config FILE] [--time-scale X] [--headless] [--demo]"),
+        QStringLiteral("              [--login NAME [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
+        QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--exit-when-done]]"),
+        QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
+        QString(),
+        QStringLiteral("kovrel studies unattended on the Veltrano learning portal. "
+                       "learners add reads the password from standard input."),
+        QString(),
+        QStringLiteral("Options:"),
+    };
+    QList<QPair<QString, QString>> rows {
+        { QStringLiteral("-h, --help"), QStringLiteral("Show this help and exit.") },
+        { QStringLiteral("-v, --version"), QStringLiteral("Show the version and exit.") },
+    };
+    for (const QCommandLineOption& option : options) {
+        QString name = QStringLiteral("--") + option.names().constLast();
+        if (!option.valueName().isEmpty())
+            name += QLatin1Char(' ') + option.valueName();
+        rows.append({ name, option.description() });
+    }
+    int width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, int(row.first.size()));
+    for (const auto& [name, description] : rows)
+        lines << QStringLiteral("  ") + name.leftJustified(width + 2) + description;
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments)
@@ -59,7 +94,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     p.setApplicationDescription(QStringLiteral("kovrel studies unattended on the Veltrano learning portal."));
     p.addHelpOption();
     p.addVersionOption();
-    p.addOptions({
+    const QList<QCommandLineOption> options {
         {QStringLiteral("data-dir"), QStringLiteral("Data folder (default: XDG data home + pelmar/kovrel_201501)."), QStringLiteral("DIR")},
         {QStringLiteral("config"), QStringLiteral("Settings file (default: XDG config home + pelmar/kovrel.ini)."), QStringLiteral("FILE")},
         {QStringLiteral("time-scale"), QStringLiteral("Multiply every wait and timer by X."), QStringLiteral("X")},
@@ -76,7 +111,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         {QStringLiteral("url"), QStringLiteral("learners add: the login page address."), QStringLiteral("URL")},
         {QStringLiteral("account"), QStringLiteral("learners add: the portal account."), QStringLiteral("ACC")},
         {QStringLiteral("minutes"), QStringLiteral("learners add: minutes per course (10..10000)."), QStringLiteral("M")},
-    });
+    };
+    p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("learners"),
                             QStringLiteral("learners list | add NAME --url URL --account ACC --minutes M | remove NAME "
                                            "(add reads the password from standard input)"));
@@ -88,7 +124,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     }
     if (p.isSet(QStringLiteral("help"))) {
         cl.outcome = Outcome::Help;
-        cl.text = p.helpText();
+        cl.text = helpText(options);
         return cl;
     }
     if (p.isSet(QStringLiteral("version"))) {

@@ -22,5 +22,7 @@ void adjust(Settings& settings, CommandLine& options, const QString& baseUrl);
 // Adds (or re-points) the demo learner and makes the simulator the home page.
 bool prepareStore(LearnerStore& store, const QString& baseUrl);
 QString statusText(const QString& baseUrl, double timeScale);
+// The message box at the end of a demo run: it ended, and what the user saw.
+QString finishedText();
 
 } // namespace DemoSetup

@@ -50,6 +50,10 @@ LearnerWindow::LearnerWindow(
         [awake] { awake->hold(QStringLiteral("studying on the learning portal")); });
     QObject::connect(m_courses.get(), &CourseAutomation::runEnded, awake, &SleepInhibitor::release);
     QObject::connect(w, &MainWindow::currentUserWanted, m_login.get(), &LoginFlow::refreshCurrentUser);
+    CourseAutomation* courses = m_courses.get();
+    w->setStudyingCheck([courses = QPointer<CourseAutomation>(courses)] { return courses && courses->isStudying(); });
+    QObject::connect(w, &MainWindow::studyStopRequested, courses,
+        [courses] { courses->stop(QStringLiteral("the user closed the window")); });
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
         Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"));
     });

@@ -3,6 +3,7 @@
 #include "browser/EngineSetup.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -38,6 +39,9 @@ int main(int argc, char* argv[])
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     EngineSetup::keepHiddenPagesRunning();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine takes its own language (its error pages, its menus) from
+    // the default locale when it starts: Chinese, like the rest of the window.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     QApplication app(argc, argv);
     return Application::run(cl);

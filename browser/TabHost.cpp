@@ -26,6 +26,8 @@ TabHost::TabHost(const Clock& clock, QWidget* parent)
       m_closeSecond(new QPushButton(QStringLiteral("X"), this))
 {
     setObjectName(QStringLiteral("pgc1"));
+    // The portal's pages are Chinese whatever the desktop's language is.
+    m_profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
     tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(kTabWidth));
     tabBar()->installEventFilter(this);
     connect(this, &QTabWidget::currentChanged, this, &TabHost::emitActiveUrl);

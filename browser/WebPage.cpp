@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -16,6 +17,20 @@
 namespace {
 constexpr int kCrashWindowMs = 60000;
 constexpr int kMaxCrashReloads = 3;
+
+// Failures of reaching the server, as opposed to a page that answered with an error status.
+bool isNetworkDomain(QWebEngineLoadingInfo::ErrorDomain domain)
+{
+    switch (domain) {
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 WebPage::WebPage(QWebEngineProfile* profile, TabHost& tabs, QObject* parent)
@@ -27,6 +42,29 @@ WebPage::WebPage(QWebEngineProfile* profile, TabHost& tabs, QObject* parent)
     installAgent();
     connect(this, &QWebEnginePage::windowCloseRequested, this, &WebPage::onWindowCloseRequested);
     connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::onRenderProcessTerminated);
+    connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::onLoadingChanged);
+}
+
+void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        // The engine's own error page loads after the failure it explains.
+        if (!info.isErrorPage())
+            m_networkFailure.clear();
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (isNetworkDomain(info.errorDomain())) {
+            m_networkFailure = QStringLiteral("%1，主机 %2").arg(info.errorString(), info.url().authority());
+            AppLog::instance().note(QStringLiteral("loading %1 failed: %2 (error %3)")
+                                        .arg(info.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
+                                            info.errorString())
+                                        .arg(info.errorCode()));
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 QString WebPage::leavePageText()

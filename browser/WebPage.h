@@ -26,6 +26,12 @@ public:
     // Ends this page's open dialogs as refused (its tab is gone).
     void dismissDialogs() { emit dialogsDismissed(); }
 
+    // The engine's reason why the last load of this page failed for a network
+    // cause (a name not resolved, a refused or timed-out connection, a port the
+    // engine refuses), with the host it was for; empty after a load that did
+    // not fail that way.
+    QString networkFailure() const { return m_networkFailure; }
+
 signals:
     void callsSettled();
     void dialogsDismissed();
@@ -41,6 +47,7 @@ private:
     class DialogScope;
     void installAgent();
     void onWindowCloseRequested();
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
     QWidget* dialogOwner() const;
     QString tabName() const;
@@ -51,5 +58,6 @@ private:
     QElapsedTimer m_crashWindow;
     int m_crashesInWindow = 0;
     int m_pendingCalls = 0;
+    QString m_networkFailure;
     int m_openDialogs = 0;
 };

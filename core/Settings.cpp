@@ -72,6 +72,7 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
         return std::nullopt;
     }
     Settings s;
+    s.filePath = path;
     QSettings ini(path, QSettings::IniFormat);
 
     const QString portal = ini.value(QStringLiteral("portal/host"), s.portalHost).toString().trimmed();

@@ -15,6 +15,8 @@ struct Settings {
     QString captionSuffix = QStringLiteral("kovrel");
     QString makerPage;
     double timeScale = 1.0;
+    // Where these values were read from (or would be): the start page names it.
+    QString filePath = defaultPath();
     // Portal minutes of consecutive faulty study ticks before a run is given up.
     int giveUpMinutes = 30;
 

@@ -29,6 +29,7 @@ ClassCourseReader::ClassCourseReader(Workspace workspace, const StudySession& se
 
 QCoro::Task<bool> ClassCourseReader::readClassCourseList()
 {
+    m_classesListed.reset();
     if (m_ws.tabs.count() < 2) {
         const bool onClassPage = co_await clickSpecialClass(10000);
         if (!onClassPage)
@@ -50,8 +51,12 @@ QCoro::Task<bool> ClassCourseReader::clickSpecialClass(int waitBase)
             co_return false;
         const int link = co_await m_page.specialClassLink(0, m_session.specialClassIndex);
         const std::unique_ptr<LoadWatch> classPage = m_ws.tabs.watchLoad(0);
-        if (link >= 0)
+        if (link >= 0) {
             co_await m_page.clickLink(0, link);
+        } else {
+            const int listed = co_await m_page.specialClassCount(0);
+            m_classesListed = listed;
+        }
         m_ws.shell.setStatus(QStringLiteral("系统将进入“我的专题班“，请耐心等待。"));
         co_await m_ws.waits.announceAndWait(waitBase);
         // The fixed wait suits a good day; on a busy machine the class page may still be arriving.

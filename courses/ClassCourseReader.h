@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 class CourseList;
 struct StudySession;
 
@@ -18,6 +20,9 @@ public:
     QCoro::Task<bool> readClassCourseList();
     // Re-reads the progress texts of the page tab 0 shows; no navigation, no wait.
     QCoro::Task<bool> rereadProgress();
+    // After a readClassCourseList that found no link for the chosen class: how
+    // many classes the page did list. nullopt when the class was there.
+    std::optional<int> classesListedWithoutChoice() const { return m_classesListed; }
 
 private:
     // False when tab 0 is not on a page that leads into the special classes.
@@ -29,4 +34,5 @@ private:
     const StudySession& m_session;
     CourseList& m_list;
     CoursePage m_page;
+    std::optional<int> m_classesListed;
 };

@@ -1,6 +1,7 @@
 #include "courses/CourseAutomation.h"
 
 #include "browser/TabHost.h"
+#include "core/AppLog.h"
 #include "core/Guard.h"
 #include "core/Shell.h"
 #include "core/StudyDisplay.h"
@@ -50,6 +51,7 @@ CourseAutomation::CourseAutomation(
 
 void CourseAutomation::endRun(RunEnd how)
 {
+    m_studying = false;
     if (how == RunEnd::GaveUp) {
         // As when the courses run out: no mode runs, no player is kept open.
         m_session.mode = StudyMode::SingleCourse;
@@ -58,6 +60,17 @@ void CourseAutomation::endRun(RunEnd how)
         m_ws.shell.setButtonsEnabled(true);
     }
     emit runEnded(how);
+}
+
+void CourseAutomation::stop(const QString& reason)
+{
+    if (!m_studying && !m_cycle->isOn())
+        return;
+    m_cycle->switchOff();
+    m_monitor->setRunning(false);
+    m_session.mode = StudyMode::SingleCourse;
+    m_studying = false;
+    AppLog::instance().note(QStringLiteral("study stopped: %1").arg(reason));
 }
 
 CourseAutomation::~CourseAutomation()
@@ -81,6 +94,7 @@ QCoro::Task<bool> CourseAutomation::startUnfinishedCourses()
     if (started) {
         m_cycle->switchOn();
         m_opener->restartStudySeconds();
+        m_studying = true;
     } else {
         m_cycle->switchOff();
     }
@@ -91,8 +105,10 @@ QCoro::Task<bool> CourseAutomation::startUnfinishedCourses()
 QCoro::Task<bool> CourseAutomation::startSpecialClass()
 {
     const bool started = co_await m_specialClass->start();
-    if (started)
+    if (started) {
         m_cycle->switchOn();
+        m_studying = true;
+    }
     co_return started;
 }
 

@@ -45,6 +45,11 @@ public:
     // The same, on its own, for a button: errors go to the log.
     void startFromButton(StudyMode mode);
 
+    // An auto-switch mode started and has neither ended nor been stopped.
+    bool isStudying() const { return m_studying; }
+    // Stops the running mode's timers where they are and logs why; nothing is closed.
+    void stop(const QString& reason);
+
     const StudySession& session() const { return m_session; }
     CourseList& courseList() { return *m_list; }
     StudyCycle& cycle() { return *m_cycle; }
@@ -75,4 +80,5 @@ private:
     std::unique_ptr<SpecialClassStudy> m_specialClass;
     std::unique_ptr<StudyCycle> m_cycle;
     std::unique_ptr<PlayerMonitor> m_monitor;
+    bool m_studying = false;
 };

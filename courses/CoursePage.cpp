@@ -2,6 +2,8 @@
 
 #include "browser/PageBridge.h"
 
+#include <algorithm>
+
 namespace {
 
 PageError noDocument(int tab)
@@ -64,6 +66,21 @@ int CoursePage::specialClassLinkIn(const QList<PageLink>& links, int specialClas
             return i;
     }
     return -1;
+}
+
+QCoro::Task<int> CoursePage::specialClassCount(int tab)
+{
+    const auto links = co_await m_bridge.links(tab);
+    if (!links)
+        throw noDocument(tab);
+    co_return specialClassCountIn(*links);
+}
+
+int CoursePage::specialClassCountIn(const QList<PageLink>& links)
+{
+    const auto entries = std::count_if(
+        links.begin(), links.end(), [](const PageLink& link) { return link.text == QStringLiteral("进入"); });
+    return std::max(0, int(entries) - 1);
 }
 
 QCoro::Task<bool> CoursePage::pageContains(int tab, QString marker)

@@ -25,6 +25,9 @@ public:
     // Link number of the "进入" link at which the count reaches specialClassIndex + 2; -1 when too few.
     QCoro::Task<int> specialClassLink(int tab, int specialClassIndex);
     static int specialClassLinkIn(const QList<PageLink>& links, int specialClassIndex);
+    // How many special classes the page lists (the first "进入" is not one).
+    QCoro::Task<int> specialClassCount(int tab);
+    static int specialClassCountIn(const QList<PageLink>& links);
     // The body text of the tab's document contains `marker`.
     QCoro::Task<bool> pageContains(int tab, QString marker);
     // A PageError unless the tab's document has link `number`.

@@ -27,6 +27,15 @@ QString noLinkNumber(int index)
     return QStringLiteral("no play link number for course %1").arg(index);
 }
 
+// The generic "wrong page" refusal would send the user looking at the wrong thing.
+QString missingClassMessage(int chosen, int listed)
+{
+    return QStringLiteral("您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
+                          "请重新点“自动换课2”，选择页面上列出的专题班。")
+        .arg(chosen)
+        .arg(listed);
+}
+
 } // namespace
 
 SpecialClassStudy::SpecialClassStudy(Workspace workspace, StudySession& session, CourseList& list,
@@ -51,6 +60,9 @@ QCoro::Task<bool> SpecialClassStudy::start()
     m_session.mode = StudyMode::SpecialClass;
     co_await m_dialogs.specialClass.ask(m_answers);
     const bool listRead = co_await m_reader.readClassCourseList();
+    const std::optional<int> listed = m_reader.classesListedWithoutChoice();
+    if (!listRead && listed)
+        co_return co_await refuse(missingClassMessage(m_session.specialClassIndex + 1, *listed));
     if (listRead)
         m_session.courseListAddress = m_ws.tabs.url(0);
     if (!listRead)

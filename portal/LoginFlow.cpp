@@ -2,6 +2,7 @@
 
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
+#include "browser/WebPage.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/FlagReset.h"
@@ -137,7 +138,7 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
         if (load == PageLoad::TimedOut)
             AppLog::instance().note(QStringLiteral("login page did not load within the page wait"));
         if (load == PageLoad::TimedOut || load == PageLoad::Failed) {
-            m_ws.shell.setStatus(kNetFailed);
+            m_ws.shell.setStatus(networkFailedText());
             co_return false;
         }
     }
@@ -150,10 +151,18 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
         co_return false;
     }
     if (!hasDocument) {
-        m_ws.shell.setStatus(kNetFailed);
+        m_ws.shell.setStatus(networkFailedText());
         co_return false;
     }
     co_return true;
+}
+
+QString LoginFlow::networkFailedText() const
+{
+    // The engine's reason makes a mistyped host or a portal that is down tell itself apart.
+    const WebPage* page = m_ws.tabs.page(0);
+    const QString reason = page ? page->networkFailure() : QString();
+    return reason.isEmpty() ? kNetFailed : kNetFailed + QStringLiteral("（%1）").arg(reason);
 }
 
 QCoro::Task<bool> LoginFlow::tab0HasDocument()

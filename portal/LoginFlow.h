@@ -57,6 +57,7 @@ public:
 private:
     QCoro::Task<LoginOutcome> loginSequence(QString learnerName);
     QCoro::Task<bool> openLoginPage(QString address);
+    QString networkFailedText() const;
     QCoro::Task<bool> tab0HasDocument();
     QCoro::Task<bool> showsLoggedInUser();
     QCoro::Task<> currentUserLoop();

@@ -82,7 +82,7 @@ LearnerDialog::LearnerDialog(LearnerStore& store, const Settings& settings, Shel
     setWindowTitle(QStringLiteral("学员管理"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto* pages = new QTabWidget(this);
+    auto* pages = m_pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->addTab(buildAddPage(settings.portalIndexUrl()), QStringLiteral("新增学员"));
     pages->addTab(buildModifyPage(), QStringLiteral("修改学员"));
@@ -236,6 +236,21 @@ void LearnerDialog::openDialog()
     open();
     // Loaded once the dialog is up: a box about the database must open over it, not under it.
     Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"));
+    focusFirstField();
+}
+
+// A user can type at once instead of reaching for the mouse first.
+void LearnerDialog::focusFirstField()
+{
+    QWidget* page = m_pages->currentWidget();
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@ class QComboBox;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class Shell;
 struct Settings;
 
@@ -48,9 +49,11 @@ private:
     QCoro::Task<> error(QString text, QWidget* focus = nullptr);
     QCoro::Task<> info(QString text);
     void clearModifyFields();
+    void focusFirstField();
 
     LearnerStore& m_store;
     Shell& m_shell;
+    QTabWidget* m_pages = nullptr;
     QLineEdit* m_addName = nullptr;
     QLineEdit* m_addUrl = nullptr;
     QLineEdit* m_addAccount = nullptr;

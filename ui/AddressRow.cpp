@@ -2,9 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -35,12 +37,20 @@ AddressRow::AddressRow(QWidget* parent)
     layout->addWidget(m_edit, 1);
 
     connect(m_edit, &QLineEdit::returnPressed, this, &AddressRow::goRequested);
-    connect(addButton(QStringLiteral("Btn_ref"), QStringLiteral("转到")), &QPushButton::clicked, this,
-        &AddressRow::goRequested);
-    connect(addButton(QStringLiteral("Btn_sethome"), QStringLiteral("设为软件主页")), &QPushButton::clicked,
-        this, &AddressRow::setHomeRequested);
-    connect(addButton(QStringLiteral("btn_min"), QStringLiteral("最小化到托盘")), &QPushButton::clicked, this,
-        &AddressRow::minimiseRequested);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
+        &AddressRow::focusAddress);
+    m_edit->setToolTip(QStringLiteral("输入网址后按回车键转到（Ctrl+L 进入地址栏）"));
+    auto* go = addButton(QStringLiteral("Btn_ref"), QStringLiteral("转到"),
+        QStringLiteral("在当前网页标签中打开地址栏的网址"), QKeySequence(Qt::ALT | Qt::Key_G));
+    // Enter on the focused button goes as a click does; outside dialogs only auto-default buttons take it.
+    go->setAutoDefault(true);
+    connect(go, &QPushButton::clicked, this, &AddressRow::goRequested);
+    connect(addButton(QStringLiteral("Btn_sethome"), QStringLiteral("设为软件主页"),
+                QStringLiteral("打开地址栏的网址，并在启动时打开它"), QKeySequence(Qt::ALT | Qt::Key_H)),
+        &QPushButton::clicked, this, &AddressRow::setHomeRequested);
+    connect(addButton(QStringLiteral("btn_min"), QStringLiteral("最小化到托盘"),
+                QStringLiteral("隐藏窗口，软件在托盘中继续工作"), QKeySequence(Qt::ALT | Qt::Key_M)),
+        &QPushButton::clicked, this, &AddressRow::minimiseRequested);
 }
 
 QString AddressRow::text() const
@@ -48,15 +58,24 @@ QString AddressRow::text() const
     return m_edit->text();
 }
 
+void AddressRow::focusAddress()
+{
+    m_edit->setFocus(Qt::ShortcutFocusReason);
+    m_edit->selectAll();
+}
+
 void AddressRow::setText(const QString& text)
 {
     m_edit->setText(text);
 }
 
-QPushButton* AddressRow::addButton(const QString& name, const QString& caption)
+QPushButton* AddressRow::addButton(
+    const QString& name, const QString& caption, const QString& hint, const QKeySequence& key)
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
+    button->setShortcut(key);
+    button->setToolTip(QStringLiteral("%1（%2）").arg(hint, key.toString(QKeySequence::NativeText)));
     button->setAutoDefault(false);
     layout()->addWidget(button);
     return button;

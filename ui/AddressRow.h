@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class QKeySequence;
 class QLineEdit;
 class QPushButton;
 
@@ -14,6 +15,7 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    void focusAddress();   // Ctrl+L, as in a desktop browser
 
 signals:
     void goRequested(); // Enter in the address bar or "转到"
@@ -25,7 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPushButton* addButton(const QString& name, const QString& caption);
+    QPushButton* addButton(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
 
     QLineEdit* m_edit = nullptr;
 };

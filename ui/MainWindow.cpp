@@ -10,18 +10,25 @@
 #include "core/TextHelpers.h"
 #include "store/LearnerStore.h"
 #include "ui/AddressRow.h"
+#include "ui/HelpWindow.h"
+#include "ui/StartPage.h"
 #include "ui/StatusLine.h"
 #include "ui/StudyPanel.h"
 #include "ui/ToolbarRow.h"
 #include "ui/TrayIcon.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 
 namespace {
 
@@ -116,8 +123,16 @@ void MainWindow::buildRows(QWidget* central)
     m_toolbar = new ToolbarRow(central);
     m_tabs = new TabHost(m_clock, central);
     m_tabs->setObjectName(QStringLiteral("pgc1"));
+    m_banner = new QLabel(central);
+    m_banner->setObjectName(QStringLiteral("bannerStrip"));
+    m_banner->setTextFormat(Qt::PlainText);
+    m_banner->setWordWrap(true);
+    m_banner->setContentsMargins(6, 3, 6, 3);
+    m_banner->setStyleSheet(QStringLiteral("background: #fff3c4; color: #663c00;"));
+    m_banner->hide();
     layout->addWidget(m_address);
     layout->addWidget(m_toolbar);
+    layout->addWidget(m_banner);
     layout->addWidget(m_tabs, 1);
 }
 
@@ -159,6 +174,12 @@ void MainWindow::setStatus(const QString& text)
     AppLog::instance().status(text);
 }
 
+void MainWindow::setBanner(const QString& text)
+{
+    m_banner->setText(text);
+    m_banner->setVisible(!text.isEmpty());
+}
+
 void MainWindow::setStatusFailed(bool failed)
 {
     m_status->setFailed(failed);
@@ -170,6 +191,9 @@ void MainWindow::setButtonsEnabled(bool enabled)
         for (QWidget* control : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             control->setEnabled(enabled);
     }
+    // Without a maker's page its button has nothing to open, whatever else is enabled.
+    if (enabled)
+        m_toolbar->setMakerPageAvailable(m_toolbar->makerPageAvailable());
 }
 
 TabHost& MainWindow::tabs()
@@ -240,6 +264,7 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    m_toolbar->setMakerPageAvailable(!m_settings.makerPage.trimmed().isEmpty());
     Guard::detach(loadHomePageSoon(this), QStringLiteral("FormShow"));
 }
 
@@ -256,10 +281,58 @@ void MainWindow::loadHomePage()
     Guard::run(QStringLiteral("softShowMD"), [this] {
         const QString url = m_store.readHomePage().value;
         m_address->setText(url);
-        if (m_tabs->url(0) != url)
+        if (m_tabs->url(0) != url) {
+            watchHomeLoad(url);
             m_tabs->navigate(0, QUrl::fromUserInput(url));
+        }
     });
     Guard::run(QStringLiteral("UpdateNotice"), [this] { emit homePageLoaded(); });
+}
+
+void MainWindow::watchHomeLoad(const QString& homePage)
+{
+    // Only the first load of tab 0 after start-up counts: later failures are the portal's business.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_tabs, &TabHost::loadFinished, this, [this, once, homePage](int index, bool ok) {
+        if (index != 0)
+            return;
+        disconnect(*once);
+        Guard::run(QStringLiteral("start page"), [this, ok, homePage] {
+            if (ok)
+                return;
+            const Stored<QStringList> names = m_store.names();
+            if (names.ok() && names.value.isEmpty()) {
+                AppLog::instance().note(
+                    QStringLiteral("home page %1 did not load and there is no learner: showing the start page")
+                        .arg(homePage));
+                showStartPage();
+            }
+        });
+    });
+}
+
+void MainWindow::showStartPage()
+{
+    const QString html = StartPage::html(m_store.readHomePage().value, m_settings.filePath, m_settings.portalHost,
+        QUrl::fromLocalFile(DataFolder::helpPath(m_dataDir)));
+    if (QWebEngineView* view = m_tabs->view(0))
+        view->setHtml(html, StartPage::address());
+}
+
+QSize MainWindow::usableSize(const QSize& available)
+{
+    return QSize(1024, 700).boundedTo(available);
+}
+
+void MainWindow::showMaximisedAtUsableSize()
+{
+    const QScreen* screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
+    QRect normal(QPoint(), usableSize(available.size()));
+    normal.moveCenter(available.center());
+    // The normal geometry is what un-maximising returns to, and all a window gets without a window manager.
+    setGeometry(normal);
+    showMaximized();
 }
 
 QCoro::Task<> MainWindow::goToAddress(bool setHome)
@@ -301,8 +374,54 @@ void MainWindow::restoreFromTray()
     m_tray->hide();
 }
 
+bool MainWindow::mustAskBeforeClosing() const
+{
+    return !m_closeConfirmed && !m_unattended && m_isStudying && m_isStudying();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!mustAskBeforeClosing()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    Guard::detach(confirmClose(this, false), QStringLiteral("FormCloseQuery"));
+}
+
+// Closing and 退出 while a mode runs would drop a study half-way without a word.
+QCoro::Task<> MainWindow::confirmClose(QPointer<MainWindow> window, bool quitAfter)
+{
+    if (window->m_askingToClose)
+        co_return;
+    window->m_askingToClose = true;
+    const QMessageBox::StandardButton answer = co_await window->ask(QMessageBox::Question,
+        QStringLiteral("软件正在自动学习。退出将停止学习，确定要退出吗？"), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No);
+    if (!window)
+        co_return;
+    window->m_askingToClose = false;
+    if (answer != QMessageBox::Yes)
+        co_return;
+    AppLog::instance().note(QStringLiteral("the user closed the window during a study: the study stops"));
+    emit window->studyStopRequested();
+    window->m_closeConfirmed = true;
+    // Not from inside the close being refused: a close nested in closeEvent is dropped.
+    QTimer::singleShot(0, window, [w = window.data(), quitAfter] {
+        if (quitAfter)
+            w->exitProgram();
+        else
+            w->close();
+    });
+}
+
 void MainWindow::exitProgram()
 {
+    if (mustAskBeforeClosing()) {
+        Guard::detach(confirmClose(this, true), QStringLiteral("N5Click"));
+        return;
+    }
+    m_closeConfirmed = true;
     m_tray->hide();
     close();
     // A window already hidden in the tray would not count as the last one closing.
@@ -311,7 +430,15 @@ void MainWindow::exitProgram()
 
 void MainWindow::openHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(DataFolder::helpPath(m_dataDir)));
+    const QUrl help = QUrl::fromLocalFile(DataFolder::helpPath(m_dataDir));
+    const bool opened = m_openUrl ? m_openUrl(help) : QDesktopServices::openUrl(help);
+    if (opened)
+        return;
+    // No desktop browser registered: the help still has to open somewhere.
+    AppLog::instance().note(QStringLiteral("no desktop browser opened the help page: showing it in the program"));
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->showPage(help);
 }
 
 void MainWindow::openMakerPage()

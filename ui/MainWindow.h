@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@
 
 class AddressRow;
 class Clock;
+class HelpWindow;
+class QLabel;
 class LearnerStore;
 class PageBridge;
 class StatusLine;
@@ -50,13 +53,31 @@ public:
     // Answers message boxes without showing them (tests); nullopt takes the default.
     using MessageAnswerer = std::function<std::optional<QMessageBox::StandardButton>(const QString&)>;
     void setMessageAnswerer(MessageAnswerer answerer) { m_answerer = std::move(answerer); }
+    // What opens the help page and the maker's page on the desktop; false when
+    // nothing did (tests stand in for a desktop without a browser).
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
     // Whether the desktop has a tray to minimise to (tests decide it).
     void setTrayCheck(std::function<bool()> check) { m_trayAvailable = std::move(check); }
 
     // The start-up page load: home page from the store into the address bar,
     // tab 0 sent there unless it shows exactly that address; then homePageLoaded.
+    // When that load fails and there is no learner yet, tab 0 shows the start page.
     void loadHomePage();
+    void showStartPage();
+
+    // Shows the window maximised, with a usable normal size to fall back to:
+    // without a maximising window manager, and after un-maximising.
+    void showMaximisedAtUsableSize();
+    static QSize usableSize(const QSize& available);
+
+    // A strip above the tabs; hidden while empty. The demo says there what it runs on.
+    void setBanner(const QString& text);
+
+    // While `isStudying` says so, closing the window or 退出 asks first; a Yes
+    // emits studyStopRequested before the window closes. Unattended runs never ask.
+    void setStudyingCheck(std::function<bool()> isStudying) { m_isStudying = std::move(isStudying); }
 
 signals:
     // After every finished load of any tab and on clicks of the user labels:
@@ -64,15 +85,21 @@ signals:
     void currentUserWanted();
     // The start-up page load went out (the update check follows it).
     void homePageLoaded();
+    // The user chose to close while studying: the study stops first.
+    void studyStopRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildRows(QWidget* central);
     void connectRows();
     void connectTabs();
     static QCoro::Task<> loadHomePageSoon(QPointer<MainWindow> window);
+    static QCoro::Task<> confirmClose(QPointer<MainWindow> window, bool quitAfter);
+    bool mustAskBeforeClosing() const;
+    void watchHomeLoad(const QString& homePage);
     QCoro::Task<QMessageBox::StandardButton> ask(QMessageBox::Icon icon, QString text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
     QCoro::Task<> goToAddress(bool setHome);
@@ -93,9 +120,15 @@ private:
     StatusLine* m_status = nullptr;
     StudyPanel* m_panel = nullptr;
     TrayIcon* m_tray = nullptr;
+    QLabel* m_banner = nullptr;
+    HelpWindow* m_help = nullptr;
     std::unique_ptr<PageBridge> m_page;
     MessageAnswerer m_answerer;
     std::function<bool()> m_trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    UrlOpener m_openUrl;
     bool m_unattended = false;
     bool m_shownOnce = false;
+    std::function<bool()> m_isStudying;
+    bool m_closeConfirmed = false;
+    bool m_askingToClose = false;
 };

@@ -1,7 +1,9 @@
 #include "ui/StatusLine.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QTextDocument>
 
 StatusLine::StatusLine(QWidget* parent)
     : QStatusBar(parent)
@@ -28,12 +30,27 @@ StatusLine::StatusLine(QWidget* parent)
 
 void StatusLine::setText(const QString& text)
 {
-    m_message->setText(text);
+    m_text = text;
+    showText();
 }
 
-QString StatusLine::text() const
+void StatusLine::showText()
 {
-    return m_message->text();
+    // The panel keeps its width, so a long failure text must still be readable somewhere.
+    const QMargins margins = m_message->contentsMargins();
+    const int room = m_message->maximumWidth() - margins.left() - margins.right() - 2 * m_message->margin();
+    const QString shown = m_message->fontMetrics().elidedText(m_text, Qt::ElideRight, room);
+    m_message->setText(shown);
+    // A tooltip that looks like markup is rendered as markup: page texts must stay text.
+    const QString tip = Qt::mightBeRichText(m_text) ? Qt::convertFromPlainText(m_text) : m_text;
+    m_message->setToolTip(shown == m_text ? QString() : tip);
+}
+
+void StatusLine::changeEvent(QEvent* event)
+{
+    QStatusBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        showText();
 }
 
 void StatusLine::setFailed(bool failed)

@@ -11,13 +11,21 @@ class StatusLine : public QStatusBar {
 public:
     explicit StatusLine(QWidget* parent = nullptr);
 
+    // The whole text; the panel shows it elided when it does not fit, and
+    // then carries it whole as its tooltip.
     void setText(const QString& text);
-    QString text() const;
+    QString text() const { return m_text; }
     void setFailed(bool failed);
     bool failed() const { return m_failed; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showText();
+
     QLabel* m_hint = nullptr;
     QLabel* m_message = nullptr;
+    QString m_text;
     bool m_failed = false;
 };

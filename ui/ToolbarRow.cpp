@@ -1,6 +1,7 @@
 #include "ui/ToolbarRow.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -19,6 +20,14 @@ void setColours(QWidget* widget, const QColor& text, const QColor& background = 
     widget->setPalette(palette);
 }
 
+// The tooltip names the key, so that a user finds it where they look for help on a button.
+QString hintWithKey(const QString& hint, const QKeySequence& key)
+{
+    if (key.isEmpty())
+        return hint;
+    return QStringLiteral("%1（%2）").arg(hint, key.toString(QKeySequence::NativeText));
+}
+
 } // namespace
 
 ToolbarRow::ToolbarRow(QWidget* parent)
@@ -30,21 +39,28 @@ ToolbarRow::ToolbarRow(QWidget* parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(4);
 
-    connect(addButton(QStringLiteral("Btn_xygn"), QStringLiteral("学员管理")), &QPushButton::clicked, this,
-        &ToolbarRow::learnersRequested);
-    m_login = addButton(QStringLiteral("Btn_onelog"), QStringLiteral("一键登陆"));
+    connect(addButton(QStringLiteral("Btn_xygn"), QStringLiteral("学员管理"),
+                QStringLiteral("新增、修改或删除学员"), QKeySequence(Qt::ALT | Qt::Key_X)),
+        &QPushButton::clicked, this, &ToolbarRow::learnersRequested);
+    m_login = addButton(QStringLiteral("Btn_onelog"), QStringLiteral("一键登陆"),
+        QStringLiteral("选择学员，自动打开登陆网址并登陆"), QKeySequence(Qt::ALT | Qt::Key_D));
     connect(m_login, &QPushButton::clicked, this, &ToolbarRow::loginRequested);
-    connect(addButton(QStringLiteral("Btn_cdfk"), QStringLiteral("自动换课1")), &QPushButton::clicked, this,
-        &ToolbarRow::unfinishedCoursesRequested);
-    connect(addButton(QStringLiteral("BitBtn2"), QStringLiteral("自动换课2")), &QPushButton::clicked, this,
-        &ToolbarRow::specialClassRequested);
+    connect(addButton(QStringLiteral("Btn_cdfk"), QStringLiteral("自动换课1"),
+                QStringLiteral("从“未完成课程”列表的第一门课开始自动学习"), QKeySequence(Qt::ALT | Qt::Key_1)),
+        &QPushButton::clicked, this, &ToolbarRow::unfinishedCoursesRequested);
+    connect(addButton(QStringLiteral("BitBtn2"), QStringLiteral("自动换课2"),
+                QStringLiteral("选择“我的专题班”中的课程自动学习"), QKeySequence(Qt::ALT | Qt::Key_2)),
+        &QPushButton::clicked, this, &ToolbarRow::specialClassRequested);
     addUserLabels();
-    connect(addButton(QStringLiteral("Btn_useSM"), QStringLiteral("如何使用")), &QPushButton::clicked, this,
-        &ToolbarRow::helpRequested);
-    m_maker = addButton(QStringLiteral("Btn_myhome"), QStringLiteral("最新软件"));
+    connect(addButton(QStringLiteral("Btn_useSM"), QStringLiteral("如何使用"), QStringLiteral("打开使用教程"),
+                QKeySequence(Qt::Key_F1)),
+        &QPushButton::clicked, this, &ToolbarRow::helpRequested);
+    m_makerHint = QStringLiteral("打开软件作者的网页，查看最新软件");
+    m_maker = addButton(QStringLiteral("Btn_myhome"), QStringLiteral("最新软件"), m_makerHint, QKeySequence());
     setColours(m_maker, Qt::red);
     connect(m_maker, &QPushButton::clicked, this, &ToolbarRow::makerPageRequested);
-    m_analysis = addButton(QStringLiteral("btn_wyfx"), QStringLiteral("分析网页"));
+    m_analysis = addButton(QStringLiteral("btn_wyfx"), QStringLiteral("分析网页"),
+        QStringLiteral("把各网页标签的结构写入数据文件夹"), QKeySequence());
     m_analysis->hide();
     connect(m_analysis, &QPushButton::clicked, this, &ToolbarRow::pageAnalysisRequested);
     layout->addStretch(1);
@@ -67,10 +83,13 @@ void ToolbarRow::addUserLabels()
     }
 }
 
-QPushButton* ToolbarRow::addButton(const QString& name, const QString& caption)
+QPushButton* ToolbarRow::addButton(
+    const QString& name, const QString& caption, const QString& hint, const QKeySequence& key)
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
+    button->setShortcut(key);
+    button->setToolTip(hintWithKey(hint, key));
     button->setAutoDefault(false);
     layout()->addWidget(button);
     return button;
@@ -94,6 +113,15 @@ void ToolbarRow::toggleAnalysisButton()
 void ToolbarRow::showNewVersionHint()
 {
     m_maker->setText(QStringLiteral("有新软件"));
+}
+
+void ToolbarRow::setMakerPageAvailable(bool available)
+{
+    m_makerAvailable = available;
+    if (!available)
+        m_maker->setEnabled(false);
+    m_maker->setToolTip(available ? m_makerHint
+                                  : QStringLiteral("设置文件中没有填写软件作者的网页（ui/makerPage），此按钮不可用"));
 }
 
 QWidget* ToolbarRow::loginButton() const

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class QKeySequence;
 class QLabel;
 class QPushButton;
 
@@ -17,6 +18,10 @@ public:
     void toggleAnalysisButton();
     // "有新软件" on the maker's-page button: the maker published a newer version.
     void showNewVersionHint();
+    // "最新软件" works only when a maker's page is configured; without one it
+    // stays disabled and its tooltip says why.
+    void setMakerPageAvailable(bool available);
+    bool makerPageAvailable() const { return m_makerAvailable; }
     // Where the one-key-login panel opens.
     QWidget* loginButton() const;
 
@@ -34,7 +39,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPushButton* addButton(const QString& name, const QString& caption);
+    QPushButton* addButton(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
     void addUserLabels();
 
     QLabel* m_caption = nullptr;
@@ -42,4 +47,6 @@ private:
     QPushButton* m_login = nullptr;
     QPushButton* m_maker = nullptr;
     QPushButton* m_analysis = nullptr;
+    QString m_makerHint;
+    bool m_makerAvailable = true;
 };

@@ -1,6 +1,56 @@
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+namespace {
+
+// The processes below `pid` (children, theirs, and so on), read from /proc.
+QList<qint64> descendants(qint64 pid)
+{
+    QList<qint64> found;
+    QList<qint64> open { pid };
+    while (!open.isEmpty()) {
+        const qint64 parent = open.takeFirst();
+        QDir tasks(QStringLiteral("/proc/%1/task").arg(parent));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks.filePath(task + QStringLiteral("/children")));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& child : children.readAll().split(' ')) {
+                bool ok = false;
+                const qint64 id = child.trimmed().toLongLong(&ok);
+                if (ok && !found.contains(id)) {
+                    found << id;
+                    open << id;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// Gone, or a zombie that only waits for its reaper.
+bool ended(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    return status.readAll().contains("State:\tZ");
+}
+
+QProcessEnvironment homeIn(const QTemporaryDir& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    return env;
+}
+
+} // namespace
 
 // `kovrel --demo` runs a whole study on its own simulator, in a data folder
 // of its own, and ends cleanly with --exit-when-done.
@@ -8,6 +58,9 @@ class DemoRunTest : public QObject {
     Q_OBJECT
 private slots:
     void wholeRunInItsOwnFolder();
+    void signalEndsTheRunCleanly_data();
+    void signalEndsTheRunCleanly();
+    void helpNamesTheProgram();
 };
 
 void DemoRunTest::wholeRunInItsOwnFolder()
@@ -39,6 +92,74 @@ void DemoRunTest::wholeRunInItsOwnFolder()
     const QString data = home.filePath(QStringLiteral("data/pelmar/kovrel_201501/"));
     QVERIFY(QFile::exists(data + QStringLiteral("demo/dbase.fgb")));
     QVERIFY(!QFile::exists(data + QStringLiteral("dbase.fgb")));
+}
+
+void DemoRunTest::signalEndsTheRunCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void DemoRunTest::signalEndsTheRunCleanly()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess kovrel;
+    kovrel.setProcessEnvironment(homeIn(home));
+    kovrel.setProcessChannelMode(QProcess::MergedChannels);
+    // A slow scale: the study is still running when the signal comes.
+    kovrel.start(QStringLiteral(KOVREL_BIN), { QStringLiteral("--demo"), QStringLiteral("--headless"),
+                                                 QStringLiteral("--time-scale"), QStringLiteral("0.2") });
+    QVERIFY(kovrel.waitForStarted());
+    QString output;
+    const bool studying = QTest::qWaitFor(
+        [&] {
+            output += QString::fromUtf8(kovrel.readAll());
+            return output.contains(QStringLiteral("系统已进入自动换课1学习所有“未完成课程”的模式。"))
+                || kovrel.state() == QProcess::NotRunning;
+        },
+        300000);
+    QVERIFY2(studying && kovrel.state() == QProcess::Running, qPrintable(output.right(3000)));
+    const QList<qint64> children = descendants(kovrel.processId());
+    QVERIFY(!children.isEmpty()); // the simulator at least
+
+    ::kill(pid_t(kovrel.processId()), signalNumber);
+    // A few seconds are enough on an idle machine; the bound allows for a busy one.
+    const bool finished = kovrel.waitForFinished(60000);
+    output += QString::fromUtf8(kovrel.readAll());
+    if (!finished)
+        kovrel.kill();
+    QVERIFY2(finished, qPrintable(output.right(3000)));
+    QCOMPARE(kovrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kovrel.exitCode(), 128 + signalNumber);
+    const QString name = signalNumber == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT");
+    QVERIFY2(output.contains(name + QStringLiteral(" received: stopping the study and exiting")),
+        qPrintable(output.right(3000)));
+    QVERIFY(output.contains(QStringLiteral("study stopped: ") + name));
+    for (qint64 child : children)
+        QTRY_VERIFY2_WITH_TIMEOUT(ended(child), qPrintable(QStringLiteral("process %1 is left").arg(child)), 30000);
+}
+
+void DemoRunTest::helpNamesTheProgram()
+{
+    QProcess kovrel;
+    kovrel.start(QStringLiteral(KOVREL_BIN), { QStringLiteral("--help") });
+    QVERIFY(kovrel.waitForFinished(60000));
+    QCOMPARE(kovrel.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(kovrel.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Usage: kovrel ")), qPrintable(lines.first()));
+    for (const char* option : { "--data-dir DIR", "--config FILE", "--time-scale X", "--headless", "--demo",
+             "--login NAME", "--open URL", "--click TEXT", "--auto MODE", "--special-class N", "--courses LIST",
+             "--net-speed N", "--exit-when-done", "--url URL", "--account ACC", "--minutes M" }) {
+        // One line per option: the name and its description together.
+        const QString start = QStringLiteral("  ") + QLatin1String(option) + QLatin1Char(' ');
+        const auto line = std::find_if(
+            lines.begin(), lines.end(), [&start](const QString& l) { return l.startsWith(start); });
+        QVERIFY2(line != lines.end(), option);
+        QVERIFY2(line->mid(start.size()).trimmed().size() > 10, option);
+    }
 }
 
 QTEST_GUILESS_MAIN(DemoRunTest)

@@ -1,5 +1,6 @@
 // One window as the application wires it: what its toolbar buttons and its
 // start-up load lead to.
+#include "app/Application.h"
 #include "app/LearnerWindow.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
@@ -14,7 +15,9 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -118,6 +121,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(maker->text(), QStringLiteral("有新软件"), 30000);
         QCOMPARE(m_messages,
             QStringList { QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(server.host()) });
+    }
+
+    void standardButtonsReadChinese()
+    {
+        QVERIFY(Application::installQtTranslations());
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Yes | QDialogButtonBox::No
+            | QDialogButtonBox::Cancel);
+        const QList<QPair<QDialogButtonBox::StandardButton, QString>> expected {
+            { QDialogButtonBox::Ok, QStringLiteral("确定") },
+            { QDialogButtonBox::Yes, QStringLiteral("是") },
+            { QDialogButtonBox::No, QStringLiteral("否") },
+            { QDialogButtonBox::Cancel, QStringLiteral("取消") },
+        };
+        for (const auto& [button, text] : expected) {
+            // Access keys aside ("是(&Y)"), the caption is the Chinese word.
+            const QString caption = box.button(button)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+            QCOMPARE(caption, text);
+        }
     }
 };
 

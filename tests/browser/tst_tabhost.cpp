@@ -8,6 +8,7 @@
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
+#include "support/SimServer.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -45,6 +46,9 @@ private slots:
     void windowClose();
     void rendererCrashReloads();
     void hiddenTabKeepsItsTimers();
+    void networkFailureNamesTheReason_data();
+    void networkFailureNamesTheReason();
+    void requestsAskForChinese();
     void closedWhileDialogOpen_data();
     void closedWhileDialogOpen();
 
@@ -409,6 +413,47 @@ void TestTabHost::hiddenTabKeepsItsTimers()
     // 80 ticks unthrottled; a throttled page gets about one a second.
     const int counted = ticks() - before;
     QVERIFY2(counted >= 20, qPrintable(QString::number(counted)));
+}
+
+void TestTabHost::networkFailureNamesTheReason_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("reason"); // empty: no network failure to tell
+    QTcpServer probe; // a port that was free a moment ago: nothing listens there
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    QTest::newRow("connection refused") << QStringLiteral("http://%1/portal/login.action").arg(closed)
+                                        << QStringList { QStringLiteral("ERR_CONNECTION_REFUSED"), closed };
+    // No row for a name that does not resolve: its lookup would leave the machine.
+    QTest::newRow("page loads") << QString() << QStringList();
+}
+
+void TestTabHost::networkFailureNamesTheReason()
+{
+    QFETCH(QString, url);
+    QFETCH(QStringList, reason);
+    const QUrl target = url.isEmpty() ? m_server.url(QStringLiteral("target.html")) : QUrl(url);
+    // A failure before must not stick to a later load.
+    QCOMPARE(AwaitTask::await(m_tabs->load(0, QUrl(QStringLiteral("http://127.0.0.1:1/")), 3000000)),
+        std::optional<PageLoad>(PageLoad::Failed));
+    const std::optional<PageLoad> result = AwaitTask::await(m_tabs->load(0, target, 3000000));
+    QCOMPARE(*result, reason.isEmpty() ? PageLoad::Loaded : PageLoad::Failed);
+    const QString told = m_tabs->page(0)->networkFailure();
+    if (reason.isEmpty())
+        QCOMPARE(told, QString());
+    for (const QString& part : reason)
+        QVERIFY2(told.contains(part), qPrintable(told));
+}
+
+void TestTabHost::requestsAskForChinese()
+{
+    SimServer sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QString path = QStringLiteral("/portal/login.action");
+    QCOMPARE(AwaitTask::await(m_tabs->load(0, QUrl(sim.url(path)), 3000000)), std::optional<PageLoad>(PageLoad::Loaded));
+    const QString language = sim.lastHeaders(path).value(QStringLiteral("accept-language")).toString();
+    QVERIFY2(language.startsWith(QStringLiteral("zh-CN")), qPrintable(language));
 }
 
 void TestTabHost::closedWhileDialogOpen_data()

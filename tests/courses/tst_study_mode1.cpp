@@ -48,12 +48,14 @@ private slots:
         QCOMPARE(run.rig->courses().session().courseName, QStringLiteral("课程一"));
         QCOMPARE(run.rig->courses().session().lastProgress, QStringLiteral("0%"));
         QVERIFY(run.rig->courses().cycle().isOn());
+        QVERIFY(run.rig->courses().isStudying());
 
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         for (const char* name : {"课程一", "课程二", "课程三"})
             QCOMPARE(run.progress(QString::fromUtf8(name)), 100);
         // The end is told after the closing wait.
         QTRY_COMPARE(ended.count(), 1);
+        QVERIFY(!run.rig->courses().isStudying());
         QCOMPARE(run.rig->statuses().last(), kStopped);
         QVERIFY(run.rig->statuses().contains(QStringLiteral("开始自动换课。")));
         QCOMPARE(run.rig->window().tabs().count(), 1);
@@ -175,6 +177,25 @@ private slots:
         QVERIFY(run.rig->statuses().contains(QStringLiteral("开始自动换课。")));
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("长课")), 100);
+    }
+
+    void stoppedRunOpensNothingMore()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 30)})).isEmpty(), "set-up");
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.userCount("playClicks"), 1);
+        CourseAutomation& courses = run.rig->courses();
+        QVERIFY(courses.isStudying());
+
+        courses.stop(QStringLiteral("closed by the test"));
+        QVERIFY(!courses.isStudying());
+        QVERIFY(!courses.cycle().isOn());
+        QCOMPARE(courses.session().mode, StudyMode::SingleCourse);
+        // A running study would open the closed player again at its next tick.
+        run.rig->window().tabs().closeSecondTab();
+        QTest::qWait(3 * int(StudyCycle::IntervalMs * kScale));
+        QCOMPARE(run.userCount("playClicks"), 1);
     }
 
     void startKCPressesTheStartLinksThePlayerHas_data()

@@ -195,6 +195,34 @@ private slots:
         QVERIFY(run.rig->window().findChild<QWidget*>(QStringLiteral("BitBtn2"))->isEnabled());
         QCOMPARE(run.userCount("playClicks"), 0);
     }
+
+    void classBeyondTheListIsNamed_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("one class, the third chosen") << 1 << 3;
+        QTest::newRow("two classes, the fifth chosen") << 2 << 5;
+    }
+
+    void classBeyondTheListIsNamed()
+    {
+        QFETCH(int, listed);
+        QFETCH(int, chosen);
+        Run run;
+        QJsonArray classes;
+        for (int i = 1; i <= listed; ++i)
+            classes.append(specialClass(QStringLiteral("班%1").arg(i), {course(QStringLiteral("课%1").arg(i), 1)}));
+        QVERIFY2(run.begin(scenario({}, classes)).isEmpty(), "set-up");
+        QVERIFY(!startOnClasses(run, chosen, {}));
+        const QString message = QStringLiteral("您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
+                                               "请重新点“自动换课2”，选择页面上列出的专题班。")
+                                    .arg(chosen)
+                                    .arg(listed);
+        QCOMPARE(run.rig->messages().last(), message);
+        QCOMPARE(run.rig->courses().session().mode, StudyMode::SingleCourse);
+        QVERIFY(!run.rig->courses().cycle().isOn());
+        QCOMPARE(run.userCount("playClicks"), 0);
+    }
 };
 
 KOVREL_GUI_TEST_MAIN(TestStudyMode2)

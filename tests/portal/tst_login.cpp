@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 
 #include <memory>
 #include <stdexcept>
@@ -170,7 +171,8 @@ class TestLogin : public QObject {
         return widget;
     }
 
-    QString status() const { return child<QLabel>("StatusBar1_panel1")->text(); }
+    // The whole text: the panel itself may show it elided.
+    QString status() const { return m_window->findChild<StatusLine*>()->text(); }
     bool statusRed() const { return m_window->findChild<StatusLine*>()->failed(); }
     QString log() const
     {
@@ -630,6 +632,32 @@ private slots:
         QCOMPARE(status(), kNetFailed);
         QCOMPARE(m_messages, QStringList { kLoginFailed });
         QVERIFY(statusRed());
+    }
+
+    void networkFailureTellsTheEngineReason_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("reason");
+        QTcpServer probe; // free a moment ago: nothing listens there now
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QString closed = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        QTest::newRow("portal down") << closed << QStringLiteral("ERR_CONNECTION_REFUSED");
+        // No row for a mistyped host name: its lookup would leave the machine.
+    }
+
+    void networkFailureTellsTheEngineReason()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, reason);
+        addLearner(QStringLiteral("远程学员"), QStringLiteral("http://%1/portal/login.action").arg(host),
+            QStringLiteral("zhang"), QStringLiteral("secret"));
+        loginThroughPanel(QStringLiteral("远程学员"));
+        // The existing text first, then what the engine said and for which host.
+        QVERIFY2(status().startsWith(kNetFailed), qPrintable(status()));
+        QVERIFY2(status().contains(reason) && status().contains(host), qPrintable(status()));
+        QVERIFY(log().contains(status()));
+        QVERIFY(!log().contains(QStringLiteral("找不到登陆口")));
     }
 };
 

@@ -149,6 +149,7 @@ private slots:
     void updatePage_data();
     void updatePage();
     void faults();
+    void recordsRequestHeaders();
     void badScenario_data();
     void badScenario();
 
@@ -418,6 +419,26 @@ void TestPortalSim::updatePage()
     const QString expected = QStringLiteral("[kovrel.exe]\r\n更新日期=2017-01-05\r\n");
     QCOMPARE(QString(decoder.decode(r.bytes)), expected);
     QCOMPARE(r.bytes == expected.toUtf8(), encoding == QLatin1String("utf-8"));
+}
+
+void TestPortalSim::recordsRequestHeaders()
+{
+    httplib::Client client("127.0.0.1", m_sim.port());
+    client.set_read_timeout(20, 0);
+    const auto first = client.Get("/portal/login.action",
+        httplib::Headers { { "Accept-Language", "de-DE" }, { "Cookie", "JSESSIONID=abc" } });
+    QVERIFY(first);
+    const auto second = client.Get("/portal/login.action", httplib::Headers { { "Accept-Language", "zh-CN,zh;q=0.9" } });
+    QVERIFY(second);
+
+    // The last request counts, and cookies are not kept.
+    const QJsonObject headers = m_sim.lastHeaders(QStringLiteral("/portal/login.action"));
+    QCOMPARE(headers.value(QStringLiteral("accept-language")).toString(), QStringLiteral("zh-CN,zh;q=0.9"));
+    QVERIFY(!headers.contains(QStringLiteral("cookie")));
+    QVERIFY(m_sim.lastHeaders(QStringLiteral("/never/asked")).isEmpty());
+    const auto missing = client.Get("/__sim/headers?path=/never/asked");
+    QVERIFY(missing);
+    QCOMPARE(missing->status, 404);
 }
 
 void TestPortalSim::faults()

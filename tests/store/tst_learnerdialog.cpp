@@ -6,9 +6,11 @@
 #include "support/RecordingShell.h"
 #include "support/TempStore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,6 +142,33 @@ private slots:
         QCOMPARE(w<QPushButton>("xg")->text(), QStringLiteral("修改"));
         QCOMPARE(w<QPushButton>("sc_del")->text(), QStringLiteral("删除"));
         QVERIFY(m_shell->messages.isEmpty());
+    }
+
+    void opensWithTheCursorInTheFirstField_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("新增学员") << 0 << QStringLiteral("xz_name");
+        QTest::newRow("修改学员") << 1 << QStringLiteral("xg_ccxy");
+        QTest::newRow("删除学员") << 2 << QStringLiteral("sc_ccxy");
+    }
+
+    void opensWithTheCursorInTheFirstField()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, field);
+        addStored(learner(QStringLiteral("张三")));
+        // Focus left elsewhere by an earlier visit must not decide where the cursor lands.
+        w("xz_pass")->setFocus();
+        w<QTabWidget>("PageControl1")->setCurrentIndex(page);
+        reopen();
+        QTRY_VERIFY(m_dialog->focusWidget());
+        QCOMPARE(m_dialog->focusWidget()->objectName(), field);
+        if (page == 0) {
+            QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lisi"));
+            QCOMPARE(w("xz_name")->text(), QStringLiteral("lisi"));
+        }
     }
 
     void addRefusesBadFields_data()

@@ -108,6 +108,16 @@ QJsonObject SimServer::state() const
     return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
 }
 
+QJsonObject SimServer::lastHeaders(const QString& path) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_read_timeout(10, 0);
+    const auto res = client.Get("/__sim/headers", httplib::Params { { "path", path.toStdString() } }, {});
+    if (!res || res->status != 200)
+        return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+}
+
 QJsonObject SimServer::user(const QString& account) const
 {
     return state().value(QStringLiteral("users")).toObject().value(account).toObject();

@@ -35,6 +35,8 @@ public:
 
     // GET /__sim/state; empty when the simulator does not answer.
     QJsonObject state() const;
+    // GET /__sim/headers: the headers of the last request on `path` (names in lower case); empty when none.
+    QJsonObject lastHeaders(const QString& path) const;
     QJsonObject user(const QString& account) const;
     // The course of that user named `name` (list or class course); empty when absent.
     QJsonObject course(const QString& account, const QString& name) const;

@@ -6,7 +6,9 @@
 #include "store/LearnerStore.h"
 #include "support/HttpStub.h"
 #include "support/TempStore.h"
+#include "ui/AddressRow.h"
 #include "ui/MainWindow.h"
+#include "ui/StatusLine.h"
 #include "ui/StudyPanel.h"
 #include "ui/ToolbarRow.h"
 
@@ -23,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -118,6 +121,25 @@ QList<QWidget*> rowControls(const Harness& h)
     return controls;
 }
 
+// An address on 127.0.0.1 where nothing listens: loading it is refused at once.
+QString refusedUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/portal/index.action").arg(port);
+}
+
+// Runs a script in a tab and waits for its answer.
+QVariant evaluate(QWebEngineView* view, const QString& script)
+{
+    std::optional<QVariant> answer;
+    view->page()->runJavaScript(script, [&answer](const QVariant& v) { answer = v; });
+    (void)QTest::qWaitFor([&answer] { return answer.has_value(); }, loadTimeoutMs);
+    return answer.value_or(QVariant());
+}
+
 // Records what the desktop would have been asked to open.
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -164,6 +186,20 @@ private slots:
     void newVersionHint();
     void helpAndMakerPage_data();
     void helpAndMakerPage();
+    void helpOpensWithoutADesktopBrowser();
+    void makerButtonWithoutAPage();
+    void startPage_data();
+    void startPage();
+    void longStatusElided_data();
+    void longStatusElided();
+    void closeDuringStudy_data();
+    void closeDuringStudy();
+    void usableSize_data();
+    void usableSize();
+    void shownAtUsableSize();
+    void keysNamedInHints_data();
+    void keysNamedInHints();
+    void enterOnGoButton();
     void renderToPng();
 };
 
@@ -261,6 +297,8 @@ void TestMainWindow::studyPanelDrag()
 void TestMainWindow::buttonsDisabledOnlyInRows()
 {
     Harness h(QStringLiteral("about:blank"));
+    // With a maker's page every row control has something to do (makerButtonWithoutAPage covers the other case).
+    h.settings.makerPage = QStringLiteral("http://127.0.0.1:9/maker.html");
     h.window->show();
     h.window->studyPanel().show();
     const QList<QWidget*> controls = rowControls(h);
@@ -710,6 +748,273 @@ void TestMainWindow::helpAndMakerPage()
     else if (!expected.isEmpty())
         wanted << QUrl(expected);
     QCOMPARE(recorder.opened, wanted);
+}
+
+void TestMainWindow::helpOpensWithoutADesktopBrowser()
+{
+    Harness h(QStringLiteral("about:blank"));
+    QList<QUrl> asked;
+    h.window->setUrlOpener([&asked](const QUrl& url) {
+        asked << url;
+        return false;
+    });
+    h.window->show();
+    const QUrl help = QUrl::fromLocalFile(h.data.dataDir() + QStringLiteral("教程.html"));
+    QFile page(help.toLocalFile());
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>help fixture</title></head><body>教程</body></html>");
+    page.close();
+
+    QTest::mouseClick(h.find<QPushButton>("Btn_useSM"), Qt::LeftButton);
+    QCOMPARE(asked, QList<QUrl> { help });
+    auto* helpWindow = h.find<QWidget>("helpWindow");
+    QVERIFY(helpWindow);
+    QVERIFY(helpWindow->isVisible());
+    auto* view = helpWindow->findChild<QWebEngineView*>("helpView");
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("help fixture"), loadTimeoutMs);
+
+    // A second click brings the same window back rather than a new one.
+    helpWindow->hide();
+    QTest::mouseClick(h.find<QPushButton>("Btn_useSM"), Qt::LeftButton);
+    QVERIFY(helpWindow->isVisible());
+    QCOMPARE(h.window->findChildren<QWidget*>("helpWindow").size(), 1);
+}
+
+void TestMainWindow::makerButtonWithoutAPage()
+{
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    auto* maker = h.find<QPushButton>("Btn_myhome");
+    QVERIFY(!maker->isEnabled());
+    QVERIFY2(maker->toolTip().contains(QStringLiteral("ui/makerPage")), qPrintable(maker->toolTip()));
+
+    // Re-enabling the rows after a run does not bring it back.
+    h.window->setButtonsEnabled(false);
+    h.window->setButtonsEnabled(true);
+    QVERIFY(!maker->isEnabled());
+    QVERIFY(h.find<QPushButton>("Btn_useSM")->isEnabled());
+
+    Harness configured(QStringLiteral("about:blank"));
+    configured.settings.makerPage = QStringLiteral("http://127.0.0.1:9/maker.html");
+    configured.window->show();
+    auto* live = configured.find<QPushButton>("Btn_myhome");
+    QVERIFY(live->isEnabled());
+    QVERIFY(!live->toolTip().contains(QStringLiteral("ui/makerPage")));
+}
+
+void TestMainWindow::startPage_data()
+{
+    QTest::addColumn<bool>("withLearner");
+    QTest::addColumn<bool>("homeReachable");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("first start: no learner, home out of reach") << false << false << true;
+    QTest::newRow("a learner: the failed home page stays") << true << false << false;
+    QTest::newRow("home page reachable") << false << true << false;
+}
+
+void TestMainWindow::startPage()
+{
+    QFETCH(bool, withLearner);
+    QFETCH(bool, homeReachable);
+    QFETCH(bool, shown);
+    PageServer server;
+    const QString home = homeReachable ? server.url(QStringLiteral("/home.html")) : refusedUrl();
+    Harness h(home);
+    h.settings.filePath = QStringLiteral("/home/用户/.config/pelmar/kovrel<b>.ini");
+    h.settings.portalHost = QStringLiteral("portal.veltrano.example");
+    if (withLearner)
+        QCOMPARE(h.store->add(TempStore::learner(QStringLiteral("张三"))), StoreStatus::Ok);
+    QVERIFY(h.showAndLoadHome(home));
+
+    QWebEngineView* view = h.window->tabs().view(0);
+    const QString welcome = QStringLiteral("欢迎使用 Veltrano挂机助手");
+    if (!shown) {
+        // Nothing comes after the home page's own load: give a start page time to appear, then check it did not.
+        QTest::qWait(3000);
+        QVERIFY(view->title() != welcome);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), welcome, loadTimeoutMs);
+    QCOMPARE(view->url().scheme(), QStringLiteral("qrc"));
+    const QString text = evaluate(view, QStringLiteral("document.body.innerText")).toString();
+    for (const QString& needed : { QStringLiteral("学员管理"), QStringLiteral("一键登陆"), QStringLiteral("portal/host"),
+             QStringLiteral("--demo"), QStringLiteral("/home/用户/.config/pelmar/kovrel<b>.ini"),
+             QStringLiteral("portal.veltrano.example"), home })
+        QVERIFY2(text.contains(needed), qPrintable(needed));
+    // The settings path is the user's text: it stays text, never markup.
+    QCOMPARE(evaluate(view, QStringLiteral("document.querySelectorAll('#settingsFile b').length")).toInt(), 0);
+    QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('helpLink').href")).toString(),
+        QUrl::fromLocalFile(h.data.dataDir() + QStringLiteral("教程.html")).toString(QUrl::FullyEncoded));
+}
+
+void TestMainWindow::longStatusElided_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("fits") << QStringLiteral("登陆成功！") << false;
+    QTest::newRow("too long") << QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：张三  的登陆网址不是"
+                                                "Veltrano的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1")
+                              << true;
+    QTest::newRow("too long, looks like markup")
+        << QStringLiteral("课程 <b>加粗的课程名称</b> <img src=x> 打开失败，") + QString(60, QChar(0x5B57)) << true;
+}
+
+void TestMainWindow::longStatusElided()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, elided);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->show();
+    auto* panel = h.find<QLabel>("StatusBar1_panel1");
+    const int width = panel->width();
+    h.window->setStatus(text);
+
+    QCOMPARE(h.window->findChild<StatusLine*>()->text(), text);
+    QCOMPARE(panel->width(), width);
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    if (!elided) {
+        QCOMPARE(panel->text(), text);
+        QCOMPARE(panel->toolTip(), QString());
+        return;
+    }
+    QVERIFY(panel->text().endsWith(QChar(0x2026)));
+    QVERIFY(text.startsWith(panel->text().chopped(1)));
+    // The whole text in the tooltip, shown as text even where it looks like markup.
+    if (Qt::mightBeRichText(panel->toolTip())) {
+        QTextDocument tip;
+        tip.setHtml(panel->toolTip());
+        QCOMPARE(tip.toPlainText().replace(QChar::Nbsp, QLatin1Char(' ')), text);
+    } else {
+        QCOMPARE(panel->toolTip(), text);
+    }
+
+    h.window->setStatus(QStringLiteral("短"));
+    QCOMPARE(panel->toolTip(), QString());
+}
+
+void TestMainWindow::closeDuringStudy_data()
+{
+    QTest::addColumn<bool>("studying");
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<bool>("fromTray");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    QTest::newRow("no study: closes at once") << false << false << false << no << false << true;
+    QTest::newRow("studying, the user keeps it") << true << false << false << no << true << false;
+    QTest::newRow("studying, the user stops it") << true << false << false << yes << true << true;
+    QTest::newRow("studying, 退出 in the tray, kept") << true << false << true << no << true << false;
+    QTest::newRow("studying, headless: never asks") << true << true << false << no << false << true;
+}
+
+void TestMainWindow::closeDuringStudy()
+{
+    QFETCH(bool, studying);
+    QFETCH(bool, unattended);
+    QFETCH(bool, fromTray);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    Harness h(QStringLiteral("about:blank"), false);
+    QStringList questions;
+    h.window->setMessageAnswerer([&questions, answer](const QString& text) {
+        questions << text;
+        return std::optional<QMessageBox::StandardButton>(QMessageBox::StandardButton(answer));
+    });
+    h.window->setUnattended(unattended);
+    bool running = studying;
+    h.window->setStudyingCheck([&running] { return running; });
+    QSignalSpy stops(h.window.get(), &MainWindow::studyStopRequested);
+    QObject::connect(h.window.get(), &MainWindow::studyStopRequested, [&running] { running = false; });
+    h.window->show();
+
+    if (fromTray)
+        h.find<QAction>("N5")->trigger();
+    else
+        h.window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->isVisible(), !closed, 10000);
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY(questions.first().contains(QStringLiteral("停止学习")));
+    QCOMPARE(stops.count(), asked && closed ? 1 : 0);
+}
+
+void TestMainWindow::usableSize_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("large screen") << QSize(1920, 1040) << QSize(1024, 700);
+    QTest::newRow("small screen") << QSize(800, 560) << QSize(800, 560);
+    QTest::newRow("wide and low") << QSize(1366, 600) << QSize(1024, 600);
+}
+
+void TestMainWindow::usableSize()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, expected);
+    QCOMPARE(MainWindow::usableSize(available), expected);
+}
+
+void TestMainWindow::shownAtUsableSize()
+{
+    Harness h(QStringLiteral("about:blank"));
+    h.window->showMaximisedAtUsableSize();
+    const QSize expected = MainWindow::usableSize(h.window->screen()->availableGeometry().size());
+    QVERIFY(expected.width() > h.window->minimumSizeHint().width());
+    QTRY_VERIFY(h.window->isVisible());
+    // What un-maximising returns to.
+    h.window->showNormal();
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->size(), expected, 10000);
+}
+
+void TestMainWindow::keysNamedInHints_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("学员管理") << QStringLiteral("Btn_xygn") << QKeySequence(Qt::ALT | Qt::Key_X);
+    QTest::newRow("一键登陆") << QStringLiteral("Btn_onelog") << QKeySequence(Qt::ALT | Qt::Key_D);
+    QTest::newRow("自动换课1") << QStringLiteral("Btn_cdfk") << QKeySequence(Qt::ALT | Qt::Key_1);
+    QTest::newRow("自动换课2") << QStringLiteral("BitBtn2") << QKeySequence(Qt::ALT | Qt::Key_2);
+    QTest::newRow("如何使用") << QStringLiteral("Btn_useSM") << QKeySequence(Qt::Key_F1);
+    QTest::newRow("转到") << QStringLiteral("Btn_ref") << QKeySequence(Qt::ALT | Qt::Key_G);
+    QTest::newRow("设为软件主页") << QStringLiteral("Btn_sethome") << QKeySequence(Qt::ALT | Qt::Key_H);
+    QTest::newRow("最小化到托盘") << QStringLiteral("btn_min") << QKeySequence(Qt::ALT | Qt::Key_M);
+}
+
+void TestMainWindow::keysNamedInHints()
+{
+    QFETCH(QString, button);
+    QFETCH(QKeySequence, key);
+    Harness h(QStringLiteral("about:blank"));
+    h.window->setUrlOpener([](const QUrl&) { return true; });
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    auto* target = h.find<QPushButton>(button);
+    QVERIFY2(target->toolTip().contains(key.toString(QKeySequence::NativeText)), qPrintable(target->toolTip()));
+
+    QSignalSpy clicks(target, &QPushButton::clicked);
+    QTest::keySequence(h.window.get(), key);
+    QTRY_COMPARE_WITH_TIMEOUT(clicks.count(), 1, 5000);
+}
+
+void TestMainWindow::enterOnGoButton()
+{
+    PageServer server;
+    // Loaded home first: a late start-up load would put its address back into the bar.
+    const QString home = server.url(QStringLiteral("/home.html"));
+    Harness h(home);
+    QVERIFY(h.showAndLoadHome(home));
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    const QString next = server.url(QStringLiteral("/next.html"));
+    h.find<QLineEdit>("lbledit_url")->setText(next);
+    auto* go = h.find<QPushButton>("Btn_ref");
+    go->setFocus();
+    QSignalSpy requests(h.find<AddressRow>("pnl4"), &AddressRow::goRequested);
+    QTest::keyClick(go, Qt::Key_Return);
+    QCOMPARE(requests.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.hits(QStringLiteral("/next.html")), 1, loadTimeoutMs);
 }
 
 void TestMainWindow::renderToPng()

@@ -111,6 +111,13 @@ httplib::Server::HandlerResponse PortalServer::preRoute(const Request& req, Resp
     {
         std::lock_guard lock(m_faultMutex);
         ++m_hits[req.path];
+        QJsonObject headers;
+        for (const auto& [name, value] : req.headers) {
+            const QString key = QString::fromStdString(name).toLower();
+            if (key != QLatin1String("cookie"))
+                headers.insert(key, QString::fromStdString(value));
+        }
+        m_lastHeaders[req.path] = headers;
         for (const SlowFault& f : m_scenario.slow)
             if (pathMatches(f.path, req.path))
                 delayMs = std::max(delayMs, f.delayMs);
@@ -312,9 +319,22 @@ void PortalServer::sendState(Response& res) const
     res.set_content(QJsonDocument(state).toJson(QJsonDocument::Indented).toStdString(), "application/json");
 }
 
+void PortalServer::sendHeaders(const Request& req, Response& res) const
+{
+    std::lock_guard lock(m_faultMutex);
+    const auto it = m_lastHeaders.find(req.get_param_value("path"));
+    if (it == m_lastHeaders.end()) {
+        sendText(res, 404, QStringLiteral("no request on that path"));
+        return;
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(QJsonDocument(it->second).toJson(QJsonDocument::Indented).toStdString(), "application/json");
+}
+
 void PortalServer::addControlRoutes()
 {
     m_server.Get("/__sim/state", [this](const Request&, Response& res) { sendState(res); });
+    m_server.Get("/__sim/headers", [this](const Request& req, Response& res) { sendHeaders(req, res); });
     const auto answer = [](Response& res, bool ok) {
         sendText(res, ok ? 200 : 404, ok ? QStringLiteral("ok") : QStringLiteral("no such user or course"));
     };

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <QJsonObject>
 #include <QString>
 
 #include <map>
@@ -46,6 +47,7 @@ private:
     void playerPost(const Request& req, Response& res, bool start);
     void sendUpdate(Response& res) const;
     void sendState(Response& res) const;
+    void sendHeaders(const Request& req, Response& res) const;
 
     const Scenario m_scenario;
     const SimClock& m_clock;
@@ -57,4 +59,6 @@ private:
     // Error faults added at run time (POST /__sim/error), with their use counts.
     std::vector<std::pair<ErrorFault, int>> m_addedErrors;
     std::map<std::string, int> m_hits;
+    // The request headers of the last request per path, cookies left out.
+    std::map<std::string, QJsonObject> m_lastHeaders;
 };
