@@ -126,8 +126,3 @@ QString Settings::portalIndexUrl() const
 {
     return QStringLiteral("http://") + portalHost + QStringLiteral("/portal/index.action");
 }
-
-QString Settings::portalLoginUrl() const
-{
-    return QStringLiteral("http://") + portalHost + QStringLiteral("/portal/login.action");
-}

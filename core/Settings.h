@@ -31,5 +31,4 @@ struct Settings {
     static std::optional<Settings> load(const QString& path, QString* why = nullptr);
 
     QString portalIndexUrl() const;   // "http://" + host + "/portal/index.action"
-    QString portalLoginUrl() const;   // "http://" + host + "/portal/login.action"
 };
