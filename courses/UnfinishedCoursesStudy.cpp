@@ -127,8 +127,12 @@ QCoro::Task<bool> UnfinishedCoursesStudy::openFirstCourse()
 QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
 {
     const int table = co_await m_page.findCourseTable(0);
-    const bool portalPage = co_await showsPortalPage();
-    if (table < 0 && !portalPage) {
+    bool faulty = false;
+    if (table < 0) {
+        const bool portalPage = co_await showsPortalPage();
+        faulty = !portalPage;
+    }
+    if (faulty) {
         // An error page, a portal that is down or a list still loading: not
         // a list whose courses are all done.
         AppLog::instance().note(QStringLiteral("FKTimerTimer: tab 0 shows no course table (%1)").arg(m_ws.tabs.url(0)));

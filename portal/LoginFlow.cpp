@@ -215,27 +215,25 @@ QCoro::Task<LoginOutcome> LoginFlow::fillLoginForm(QString learnerName, QString 
     co_return LoginOutcome::LoggedIn;
 }
 
+QCoro::Task<std::optional<QString>> LoginFlow::tab0Text(QString context)
+{
+    try {
+        co_return co_await m_ws.page.pageText(0);
+    } catch (const PageError& e) {
+        AppLog::instance().note(QStringLiteral("%1: %2").arg(context, QString::fromUtf8(e.what())));
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<bool> LoginFlow::showsLoggedInUser()
 {
-    std::optional<QString> text;
-    try {
-        text = co_await m_ws.page.pageText(0);
-    } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("logged-in user test: %1").arg(QString::fromUtf8(e.what())));
-        co_return false;
-    }
+    const std::optional<QString> text = co_await tab0Text(QStringLiteral("logged-in user test"));
     co_return text && showsUserGreeting(*text);
 }
 
 QCoro::Task<bool> LoginFlow::isLoggedOut()
 {
-    std::optional<QString> text;
-    try {
-        text = co_await m_ws.page.pageText(0);
-    } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("login-form test: %1").arg(QString::fromUtf8(e.what())));
-        co_return false;
-    }
+    const std::optional<QString> text = co_await tab0Text(QStringLiteral("login-form test"));
     if (!text)
         co_return false;
     co_return text->contains(QStringLiteral("用户名"))
@@ -247,14 +245,7 @@ QCoro::Task<bool> LoginFlow::readCurrentUser()
     // Every page load asks for the user: the window and this flow may be gone
     // by the time the page answers, and are then left alone.
     const QPointer<LoginFlow> self(this);
-    std::optional<QString> text;
-    try {
-        text = co_await m_ws.page.pageText(0);
-    } catch (const PageError& e) {
-        AppLog::instance().note(
-            QStringLiteral("reading the logged-in user: %1").arg(QString::fromUtf8(e.what())));
-        co_return false;
-    }
+    const std::optional<QString> text = co_await tab0Text(QStringLiteral("reading the logged-in user"));
     if (!self || !text || !showsUserGreeting(*text))
         co_return false;
     const QString stretch = textBetween(*text, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));

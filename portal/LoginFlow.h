@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class LearnerStore;
 
 enum class LoginOutcome {
@@ -60,6 +62,8 @@ private:
     QString networkFailedText() const;
     QCoro::Task<bool> tab0HasDocument();
     QCoro::Task<bool> showsLoggedInUser();
+    // Tab 0's text; a page that does not answer is logged under `context` and gives nullopt.
+    QCoro::Task<std::optional<QString>> tab0Text(QString context);
     QCoro::Task<> currentUserLoop();
 
     Workspace m_ws;
