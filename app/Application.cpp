@@ -131,7 +131,9 @@ int Application::run(const CommandLine& commandLine)
         window.setBanner(note);
     }
     CourseAutomation& courses = learner.courses();
-    courses.setAnswers(cl.dialogAnswers());
+    // Headless, nobody can answer a dialog: every start takes the command line's answers.
+    if (cl.headless)
+        courses.setAnswers(cl.dialogAnswers());
     QObject::connect(&quitSignals, &QuitSignals::received, &courses, [&courses](int signalNumber) {
         const QString name = QuitSignals::name(signalNumber);
         AppLog::instance().note(QStringLiteral("%1 received: stopping the study and exiting").arg(name));
@@ -148,7 +150,8 @@ int Application::run(const CommandLine& commandLine)
     }
 
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
-    script.setAutoStarter([&courses](StudyMode mode) { return courses.start(mode); });
+    script.setAutoStarter(
+        [&courses, answers = cl.dialogAnswers()](StudyMode mode) { return courses.startAnswered(mode, answers); });
     if (cl.exitWhenDone)
         QObject::connect(&courses, &CourseAutomation::runEnded, [](RunEnd how) {
             QCoreApplication::exit(how == RunEnd::RanOut ? ExitCode::RanOut : ExitCode::GaveUp);

@@ -130,6 +130,15 @@ QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
     co_return started;
 }
 
+QCoro::Task<bool> CourseAutomation::startAnswered(StudyMode mode, DialogAnswers answers)
+{
+    const DialogAnswers standing = m_answers;
+    m_answers = answers;
+    const bool started = co_await start(mode);
+    m_answers = standing;
+    co_return started;
+}
+
 void CourseAutomation::startFromButton(StudyMode mode)
 {
     Guard::detach(dropResult(start(mode)), QStringLiteral("auto-switch start"));

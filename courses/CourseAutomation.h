@@ -42,6 +42,9 @@ public:
     QCoro::Task<bool> startUnfinishedCourses();
     QCoro::Task<bool> startSpecialClass();
     QCoro::Task<bool> start(StudyMode mode);
+    // A start whose dialogs take `answers`, the standing answers again after it:
+    // the command line answers the scripted start, not a later press of a button.
+    QCoro::Task<bool> startAnswered(StudyMode mode, DialogAnswers answers);
     // The same, on its own, for a button: errors go to the log.
     void startFromButton(StudyMode mode);
 

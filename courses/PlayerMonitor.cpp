@@ -29,6 +29,7 @@ PlayerMonitor::PlayerMonitor(Workspace workspace, const StudySession& session, S
     m_timer.setInterval(workspace.clock.scaled(IntervalMs));
     connect(&m_timer, &QTimer::timeout, this, &PlayerMonitor::onTimer);
     m_timer.start();
+    m_sinceStart.start();
 }
 
 PlayerMonitor::~PlayerMonitor()
@@ -38,8 +39,10 @@ PlayerMonitor::~PlayerMonitor()
 
 void PlayerMonitor::setRunning(bool on)
 {
-    if (!on)
+    if (!on) {
         m_timer.stop();
+        m_countedUpTo = -1;
+    }
     else if (!m_timer.isActive())
         m_timer.start();
 }
@@ -62,10 +65,25 @@ QCoro::Task<> PlayerMonitor::check()
         co_return;
     m_busy = false;
     m_display.setStudyShown(shown);
-    if (!shown)
+    if (!shown) {
+        m_countedUpTo = -1;
         co_return;
-    m_display.setSeconds(m_display.seconds() + 1);
+    }
+    m_display.setSeconds(m_display.seconds() + secondsToCount());
     writeModeTexts();
+}
+
+int PlayerMonitor::secondsToCount()
+{
+    const qint64 now = m_sinceStart.elapsed();
+    if (m_countedUpTo < 0) {
+        m_countedUpTo = now;
+        return 1;
+    }
+    const qint64 second = m_ws.clock.scaled(1000);
+    const qint64 whole = (now - m_countedUpTo) / second;
+    m_countedUpTo += whole * second;
+    return int(whole);
 }
 
 QCoro::Task<bool> PlayerMonitor::playerShown()

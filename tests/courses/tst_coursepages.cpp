@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -52,7 +53,11 @@ class TestCoursePages : public QObject {
                 const auto frames = QCoro::waitFor(m_rig->window().page().embeddedCount(1));
                 if (!text || !text->contains(QStringLiteral("播放器")) || !frames)
                     return false;
-                return *frames == 0 || QCoro::waitFor(m_rig->window().page().bodyHtml(1, FramePath(1, 0))).has_value();
+                if (*frames == 0)
+                    return true;
+                // The frame's own document, not the empty one it starts with.
+                const auto frameHtml = QCoro::waitFor(m_rig->window().page().bodyHtml(1, FramePath(1, 0)));
+                return frameHtml && !frameHtml->trimmed().isEmpty();
             },
             20000);
     }
@@ -144,6 +149,36 @@ private slots:
         QCOMPARE(modeAfter, shown ? modeText : modeBefore);
     }
 
+    void studySecondsFollowTheClock()
+    {
+        QVERIFY(openPlayer(QStringLiteral("flash")));
+        m_rig->clock.setTimeScale(0.1); // a study second is 100 ms
+        StudyPanel& panel = m_rig->window().studyPanel();
+        panel.setSeconds(0);
+        StudySession session;
+        PlayerMonitor monitor(m_rig->workspace(), session, panel);
+        monitor.setRunning(false);
+
+        QElapsedTimer whole;
+        whole.start();
+        QCoro::waitFor(monitor.check());
+        QCOMPARE(panel.seconds(), 1);
+        // Checks that wait on a slow page come seldom; the seconds between them still count.
+        QTest::qWait(1500);
+        QCoro::waitFor(monitor.check());
+        QVERIFY2(panel.seconds() >= 1 + 15 && panel.seconds() <= 1 + whole.elapsed() / 100,
+                 qPrintable(QString::number(panel.seconds())));
+
+        // Time without a player is not study time.
+        m_rig->window().tabs().closeSecondTab();
+        QTRY_COMPARE(m_rig->window().tabs().count(), 1);
+        QCoro::waitFor(monitor.check());
+        const int before = panel.seconds();
+        QVERIFY(openPlayer(QStringLiteral("flash")));
+        QCoro::waitFor(monitor.check());
+        QCOMPARE(panel.seconds(), before + 1);
+    }
+
     void autoSwitch1Refusals_data()
     {
         QTest::addColumn<QString>("file");
@@ -180,6 +215,39 @@ private slots:
         QCOMPARE(m_rig->courses().session().mode, StudyMode::SingleCourse);
         QVERIFY(!m_rig->courses().cycle().isOn());
         QVERIFY(m_rig->courses().monitor().isRunning());
+    }
+
+    void commandLineAnswersHoldForTheScriptedStartOnly()
+    {
+        QVERIFY(m_rig->open(page(QStringLiteral("one-course.html")), QStringLiteral("35%")));
+        // Someone is at the window: the standing answers are the dialogs themselves.
+        m_rig->courses().setAnswers(DialogAnswers{});
+        DialogAnswers scripted;
+        scripted.scripted = true;
+        scripted.netSpeed = 2;
+        auto* speed = m_rig->window().findChild<QDialog*>(QStringLiteral("Tfrm_TSForm"));
+        QVERIFY(speed);
+        bool shownDuringScript = false;
+        Guard::detach(
+            [](TestCoursePages* self, DialogAnswers answers) -> QCoro::Task<> {
+                self->m_started = co_await self->m_rig->courses().startAnswered(StudyMode::UnfinishedCourses, answers);
+            }(this, scripted),
+            QStringLiteral("scripted start"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                shownDuringScript = shownDuringScript || speed->isVisible();
+                return m_started.has_value();
+            },
+            60000));
+        QVERIFY(!shownDuringScript);
+        m_rig->courses().stop(QStringLiteral("test"));
+
+        // A later press of the button asks again.
+        m_started.reset();
+        Guard::detach(startInto(StudyMode::UnfinishedCourses), QStringLiteral("button start"));
+        QTRY_VERIFY_WITH_TIMEOUT(speed->isVisible(), 30000);
+        QTest::mouseClick(speed->findChild<QPushButton*>(QStringLiteral("btn_OK")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_started.has_value(), 60000);
     }
 
     void autoSwitch1Refusals()
