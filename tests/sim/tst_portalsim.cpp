@@ -149,6 +149,7 @@ private slots:
     void updatePage_data();
     void updatePage();
     void faults();
+    void runTimeFaults();
     void recordsRequestHeaders();
     void badScenario_data();
     void badScenario();
@@ -463,6 +464,26 @@ void TestPortalSim::faults()
     QVERIFY(isLoggedInPage(v.get(QStringLiteral("/portal/index.action")).body, QStringLiteral("a")));
     QVERIFY(t.elapsed() >= 900);
     QCOMPARE(sim.state()["hits"][QStringLiteral("/portal/classes.action")].toInt(), 2);
+}
+
+void TestPortalSim::runTimeFaults()
+{
+    // 100000 nominal ms are one real second at this scale.
+    SimServer sim(R"({"users": [{"account": "a", "password": "p"}]})");
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Visitor v(sim.port());
+    QCOMPARE(v.login(QStringLiteral("a"), QStringLiteral("p")).status, 303);
+
+    QCOMPARE(sim.post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=open&times=1")), 200);
+    QCOMPARE(sim.post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=eval")), 400);
+    QVERIFY(v.get(QStringLiteral("/portal/courses.action")).body.contains(QStringLiteral("window.open('about:blank')")));
+    QVERIFY(!v.get(QStringLiteral("/portal/courses.action")).body.contains(QStringLiteral("window.open")));
+
+    // Down: connections refused, then the same port serves the same session again.
+    QCOMPARE(sim.post(QStringLiteral("/__sim/down?seconds=600")), 200);
+    QTRY_COMPARE(v.get(QStringLiteral("/portal/index.action")).status, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(isLoggedInPage(v.get(QStringLiteral("/portal/index.action")).body, QStringLiteral("a")), 60000);
+    QCOMPARE(sim.post(QStringLiteral("/__sim/down?seconds=0")), 400);
 }
 
 void TestPortalSim::badScenario_data()

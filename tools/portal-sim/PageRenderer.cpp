@@ -32,8 +32,17 @@ QString PageRenderer::jsString(const QString& s)
 
 QString PageRenderer::dialogScript(const QString& kind, const QString& text)
 {
+    if (kind == QLatin1String("open"))
+        return QStringLiteral("<script>for (var i = 0; i < 3; ++i) window.open('about:blank');</script>");
+    if (kind == QLatin1String("close"))
+        return QStringLiteral("<script>window.close();</script>");
     const QString call = kind == QLatin1String("confirm") ? QStringLiteral("confirm") : QStringLiteral("alert");
     return QStringLiteral("<script>%1(%2);</script>").arg(call, jsString(text));
+}
+
+QStringList PageRenderer::dialogKinds()
+{
+    return {QStringLiteral("alert"), QStringLiteral("confirm"), QStringLiteral("open"), QStringLiteral("close")};
 }
 
 QString PageRenderer::document(const QString& title, const QString& head, const QString& body)

@@ -3,6 +3,7 @@
 #include "PortalState.h"
 
 #include <QString>
+#include <QStringList>
 
 // The portal's pages. Only the ids, marker texts, table layout and link texts
 // matter to kovrel; the rest is there to look like a portal in the demo.
@@ -20,7 +21,10 @@ public:
 
     // A JavaScript string literal that is safe inside a <script> element.
     static QString jsString(const QString& s);
+    // A page fault's script at the end of the body: "alert" and "confirm" show
+    // `text`, "open" opens three windows, "close" asks to close its own window.
     static QString dialogScript(const QString& kind, const QString& text);
+    static QStringList dialogKinds();
 
 private:
     static QString document(const QString& title, const QString& head, const QString& body);

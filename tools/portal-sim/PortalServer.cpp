@@ -94,6 +94,12 @@ void PortalServer::stop()
     m_server.stop();
 }
 
+std::optional<std::chrono::milliseconds> PortalServer::takeOutage()
+{
+    std::lock_guard lock(m_faultMutex);
+    return std::exchange(m_outage, std::nullopt);
+}
+
 bool PortalServer::takeFault(int& used, int times)
 {
     if (times > 0 && used >= times)
@@ -163,6 +169,10 @@ void PortalServer::sendHtml(const Request& req, Response& res, const QString& ht
         for (size_t i = 0; i < m_scenario.dialogs.size(); ++i) {
             const DialogFault& f = m_scenario.dialogs[i];
             if (pathMatches(f.path, req.path) && takeFault(m_dialogUsed[i], f.times))
+                page.replace(QLatin1String("</body>"), PageRenderer::dialogScript(f.kind, f.text) + QLatin1String("</body>"));
+        }
+        for (auto& [f, used] : m_addedDialogs) {
+            if (pathMatches(f.path, req.path) && takeFault(used, f.times))
                 page.replace(QLatin1String("</body>"), PageRenderer::dialogScript(f.kind, f.text) + QLatin1String("</body>"));
         }
     }
@@ -365,5 +375,33 @@ void PortalServer::addControlRoutes()
         std::lock_guard lock(m_faultMutex);
         m_addedErrors.emplace_back(ErrorFault{path, status, param(req, "times").toInt()}, 0);
         sendText(res, 200, QStringLiteral("ok"));
+    });
+    m_server.Post("/__sim/dialog", [this](const Request& req, Response& res) {
+        const QString path = param(req, "path");
+        const QString kind = param(req, "kind");
+        if (!path.startsWith(QLatin1Char('/')) || !PageRenderer::dialogKinds().contains(kind)) {
+            sendText(res, 400, QStringLiteral("path must start with / and kind be one of ")
+                                   + PageRenderer::dialogKinds().join(QStringLiteral(", ")));
+            return;
+        }
+        const QString text = req.has_param("text") ? param(req, "text") : QStringLiteral("提示");
+        std::lock_guard lock(m_faultMutex);
+        m_addedDialogs.emplace_back(DialogFault{path, kind, text, param(req, "times").toInt()}, 0);
+        sendText(res, 200, QStringLiteral("ok"));
+    });
+    m_server.Post("/__sim/down", [this](const Request& req, Response& res) {
+        bool ok = false;
+        const double seconds = param(req, "seconds").toDouble(&ok);
+        if (!ok || !(seconds > 0 && seconds <= 86400)) {
+            sendText(res, 400, QStringLiteral("seconds must be above 0 and at most 86400"));
+            return;
+        }
+        {
+            std::lock_guard lock(m_faultMutex);
+            m_outage = m_clock.realMs(seconds * 1000);
+        }
+        sendText(res, 200, QStringLiteral("ok"));
+        // Closing the listening socket refuses new connections as a portal that is down does.
+        m_server.stop();
     });
 }

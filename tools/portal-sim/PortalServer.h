@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,9 @@ public:
     bool listen();
     void stop();
     bool isRunning() const { return m_server.is_running(); }
+    // After listen() returned: how long the portal is to stay down before it
+    // listens again on its port (POST /__sim/down), once; nullopt for a real stop.
+    std::optional<std::chrono::milliseconds> takeOutage();
 
 private:
     using Request = httplib::Request;
@@ -58,6 +62,10 @@ private:
     std::vector<int> m_errorUsed;
     // Error faults added at run time (POST /__sim/error), with their use counts.
     std::vector<std::pair<ErrorFault, int>> m_addedErrors;
+    // Dialog faults added at run time (POST /__sim/dialog), with their use counts.
+    std::vector<std::pair<DialogFault, int>> m_addedDialogs;
+    // Real milliseconds the portal stays down after the stop POST /__sim/down asked for.
+    std::optional<std::chrono::milliseconds> m_outage;
     std::map<std::string, int> m_hits;
     // The request headers of the last request per path, cookies left out.
     std::map<std::string, QJsonObject> m_lastHeaders;

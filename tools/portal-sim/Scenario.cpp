@@ -1,5 +1,7 @@
 #include "Scenario.h"
 
+#include "PageRenderer.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,8 +96,9 @@ void parseFaults(const QJsonObject& f, Scenario& s)
                       o.value(QLatin1String("kind")).toString(QStringLiteral("alert")),
                       o.value(QLatin1String("text")).toString(QStringLiteral("提示")),
                       o.value(QLatin1String("times")).toInt(0)};
-        if (d.kind != QLatin1String("alert") && d.kind != QLatin1String("confirm"))
-            fail(QStringLiteral("dialog fault: \"kind\" must be alert or confirm"));
+        if (!PageRenderer::dialogKinds().contains(d.kind))
+            fail(QStringLiteral("dialog fault: \"kind\" must be one of %1")
+                     .arg(PageRenderer::dialogKinds().join(QStringLiteral(", "))));
         s.dialogs.push_back(d);
     }
     for (const QJsonValue& v : f.value(QLatin1String("slow")).toArray()) {

@@ -39,7 +39,7 @@ struct ScenarioUser {
 // A page script dialog raised when a page whose path matches is loaded.
 struct DialogFault {
     QString path;
-    QString kind;   // "alert" or "confirm"
+    QString kind;   // "alert", "confirm", "open" or "close"
     QString text;
     int times = 0;  // 0: every time
 };

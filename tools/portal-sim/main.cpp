@@ -150,19 +150,33 @@ int main(int argc, char* argv[])
     }
 
     std::atomic<bool> done{false};
+    std::atomic<bool> stopping{false};
     std::thread stopper([&] {
         const timespec tick{0, 200 * 1000 * 1000};
         while (!done && sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
         }
         while (!done && !server.isRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done)
+        if (!done) {
+            stopping = true;
             server.stop();
+        }
     });
 
     std::printf("listening on http://127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    const bool ok = server.listen();
+    bool ok = server.listen();
+    // An outage asked for by a test: down for a while, then up on the same port
+    // with every session and credit as it was.
+    for (auto outage = server.takeOutage(); ok && outage && !stopping; outage = server.takeOutage()) {
+        std::this_thread::sleep_for(*outage);
+        if (server.bind(port) != port) {
+            fail(QStringLiteral("cannot listen again on 127.0.0.1:%1").arg(port));
+            ok = false;
+            break;
+        }
+        ok = server.listen();
+    }
     done = true;
     stopper.join();
     return ok ? 0 : 1;
