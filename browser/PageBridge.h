@@ -83,7 +83,8 @@ public:
     QCoro::Task<std::optional<QVariant>> run(int tab, QString script);
 
 private:
-    QCoro::Task<PageScripts::Reply> runOnce(int tab, QString script);
+    QCoro::Task<PageScripts::Reply> runOnce(int tab, QString script, bool installAgent);
+    int frameWaitMs() const;
     QCoro::Task<std::optional<QString>> runText(int tab, QString script);
     QCoro::Task<bool> runFlag(int tab, QString script);
 
