@@ -133,9 +133,9 @@ QCoro::Task<bool> PageBridge::runFlag(int tab, QString script)
     co_return value && value->toBool();
 }
 
-QCoro::Task<std::optional<QString>> PageBridge::tableCellText(int tab, int table, int row, int column)
+QCoro::Task<std::optional<QString>> PageBridge::tableCellText(int tab, int table, int row, int column, FramePath frame)
 {
-    const std::optional<QString> text = co_await runText(tab, PageScripts::tableCellText(table, row, column));
+    const std::optional<QString> text = co_await runText(tab, PageScripts::tableCellText(table, row, column, frame));
     if (!text)
         co_return std::nullopt;
     co_return trimControl(*text);

@@ -29,7 +29,7 @@ var __kovrel = (function () {
   // answer of none reaches the top before the program stops waiting.
   var HOP_MS = 250;
   var MAX_PATH = 16;
-  var FRAME_OPS = ['pageText', 'bodyHtml', 'pageSource', 'title', 'hasFrame', 'embeddedCount', 'links',
+  var FRAME_OPS = ['tableCellText', 'pageText', 'bodyHtml', 'pageSource', 'title', 'hasFrame', 'embeddedCount', 'links',
                    'clickLink'];
   function embedded(d) { return d.querySelectorAll('frame, iframe, object, embed'); }
   function tagIs(e, tag) { return !!e && String(e.tagName).toUpperCase() === tag; }
@@ -146,11 +146,11 @@ var __kovrel = (function () {
     if (!m || typeof m !== 'object' || m.kovrelAgent !== KEY) return null;
     if (typeof m.op !== 'string' || FRAME_OPS.indexOf(m.op) < 0) return null;
     if (!Array.isArray(m.path) || m.path.length > MAX_PATH) return null;
-    var wait = intOf(m.wait);
+    var wait = intOf(m.wait), a = m.args && typeof m.args === 'object' ? m.args : {};
     return {
       op: m.op,
       path: m.path.map(intOf),
-      args: { i: intOf(m.args && typeof m.args === 'object' ? m.args.i : undefined) },
+      args: { i: intOf(a.i), t: intOf(a.t), r: intOf(a.r), c: intOf(a.c) },
       wait: wait < 0 ? 0 : Math.min(wait, 120000)
     };
   }
@@ -282,9 +282,9 @@ Reply decode(const QVariant& answer)
     return reply;
 }
 
-QString tableCellText(int table, int row, int column)
+QString tableCellText(int table, int row, int column, const QList<int>& frame)
 {
-    return call("tableCellText", {}, {{"t", table}, {"r", row}, {"c", column}});
+    return call("tableCellText", frame, {{"t", table}, {"r", row}, {"c", column}});
 }
 
 QString tableRowCount(int table) { return call("tableRowCount", {}, {{"t", table}}); }

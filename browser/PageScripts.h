@@ -39,7 +39,7 @@ QString withAgent(const QString& callScript, const QString& key);
 // another origin; every call script must be bound before it runs.
 QString bindCall(const QString& callScript, qint64 id, int frameWaitMs);
 
-QString tableCellText(int table, int row, int column);
+QString tableCellText(int table, int row, int column, const QList<int>& frame = {});
 QString tableRowCount(int table);
 QString tableCount();
 

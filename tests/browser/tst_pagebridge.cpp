@@ -255,6 +255,8 @@ void TestPageBridge::deepFrameContent()
     load(withOtherOrigin(QStringLiteral("frames.html")));
     const auto text = await(m_page->pageText(0, deep));
     QVERIFY(text && text->contains(QLatin1String("deep cell")));
+    QCOMPARE(await(m_page->tableCellText(0, 0, 0, 0, deep)), std::optional<QString>(QStringLiteral("deep cell")));
+    QVERIFY(!await(m_page->tableCellText(0, 0, 1, 0, deep)));
     const auto links = await(m_page->links(0, deep));
     QVERIFY(links);
     QCOMPARE(links->size(), 1);
