@@ -224,7 +224,9 @@ void TestPageBridge::frames_data()
     QTest::newRow("three deep across two origins") << FramePath{4, 1, 0} << "frame c";
     QTest::newRow("index equal to count in a cross-origin frame") << FramePath{4, 2} << QString();
     QTest::newRow("frame without frames in a cross-origin frame") << FramePath{4, 0, 0} << QString();
-    QTest::newRow("index equal to count") << FramePath{5} << QString();
+    QTest::newRow("sandboxed frame (an opaque origin)") << FramePath{5} << "frame one";
+    QTest::newRow("frame from a data address (an opaque origin)") << FramePath{6} << "data frame";
+    QTest::newRow("index equal to count") << FramePath{7} << QString();
     QTest::newRow("frame without frames") << FramePath{0, 0} << QString();
     QTest::newRow("negative index") << FramePath{-1} << QString();
 }
@@ -234,7 +236,7 @@ void TestPageBridge::frames()
     QFETCH(FramePath, path);
     QFETCH(QString, title);
     load(withOtherOrigin(QStringLiteral("frames.html")));
-    QCOMPARE(await(m_page->embeddedCount(0)), std::optional<int>(5));
+    QCOMPARE(await(m_page->embeddedCount(0)), std::optional<int>(7));
     const std::optional<QString> got = await(m_page->title(0, path));
     QCOMPARE(got.has_value(), !title.isNull());
     if (got)
