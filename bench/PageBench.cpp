@@ -12,10 +12,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <QMap>
+#include <QUrl>
 
 #include <functional>
 #include <unistd.h>
@@ -36,6 +41,38 @@ QString tableHtml(int rows, int columns)
     return html + QStringLiteral("</table>");
 }
 
+// Serves fixed pages on 127.0.0.1 (a free port): two of these are two origins.
+class LoopbackPages : public QTcpServer {
+public:
+    explicit LoopbackPages(QMap<QString, QString> pages) : m_pages(std::move(pages))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+        socket->setProperty("head", head);
+        if (!head.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
+        const QString path = QUrl(QString::fromUtf8(line.value(1))).path();
+        const QByteArray body = m_pages.value(path).toUtf8();
+        socket->write("HTTP/1.1 " + QByteArray(m_pages.contains(path) ? "200 OK" : "404 Not Found")
+                      + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    QMap<QString, QString> m_pages;
+};
+
 void pump(int ms)
 {
     QEventLoop loop;
@@ -53,6 +90,26 @@ bool loadFixture(TabHost& tabs)
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     tabs.view(0)->setHtml(tableHtml(200, 5), QUrl(QStringLiteral("http://127.0.0.1/")));
+    loop.exec();
+    return ok;
+}
+
+// A frame's document: a table to read cells of and a link that goes nowhere.
+QString framePage()
+{
+    return tableHtml(20, 5) + QStringLiteral("<a href=\"#\" onclick=\"return false;\">stay</a>");
+}
+
+bool loadUrl(TabHost& tabs, const QUrl& url)
+{
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&tabs, &TabHost::loadFinished, &loop, [&](int, bool finished) {
+        ok = finished;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    tabs.navigate(0, url);
     loop.exec();
     return ok;
 }
@@ -111,6 +168,106 @@ QCoro::Task<double> rowCountMs(PageBridge* bridge, int n)
         co_return -1.0;
     }
     co_return double(timer.nsecsElapsed()) / 1e6 / n;
+}
+
+QCoro::Task<double> frameCellMs(PageBridge* bridge, FramePath frame, int n)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < n; ++i) {
+        const std::optional<QString> cell = co_await bridge->tableCellText(0, 0, i % 20, i % 5, frame);
+        if (!cell) {
+            out << "no cell in the frame" << Qt::endl;
+            co_return -1.0;
+        }
+    }
+    co_return double(timer.nsecsElapsed()) / 1e6 / n;
+}
+
+QCoro::Task<double> frameClickMs(PageBridge* bridge, FramePath frame, int n)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < n; ++i) {
+        const bool clicked = co_await bridge->clickLink(0, frame, 0);
+        if (!clicked) {
+            out << "no link in the frame" << Qt::endl;
+            co_return -1.0;
+        }
+    }
+    co_return double(timer.nsecsElapsed()) / 1e6 / n;
+}
+
+// The top agent answers "later" at once: the web channel's share of a
+// cross-origin call, without any frame.
+QCoro::Task<double> lateOnlyMs(PageBridge* bridge, int n)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < n; ++i)
+        co_await bridge->run(0, QStringLiteral("__kovrelLate(__kovrelCall.id, {v: 1}); ({p: 1})"));
+    co_return double(timer.nsecsElapsed()) / 1e6 / n;
+}
+
+// A page on one loopback origin with two frames, the first on the same
+// origin and the second on another port (another origin).
+int runFrames(TabHost& tabs, PageBridge& bridge, int n)
+{
+    LoopbackPages other({{QStringLiteral("/frame.html"), framePage()}});
+    if (!other.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    const QString top = QStringLiteral("<!DOCTYPE html><title>frames</title>"
+                                       "<iframe src=\"/frame.html\"></iframe><iframe src=\"%1/frame.html\"></iframe>")
+                            .arg(other.origin());
+    LoopbackPages portal({{QStringLiteral("/"), top}, {QStringLiteral("/frame.html"), framePage()}});
+    if (!portal.listen(QHostAddress::LocalHost, 0) || !loadUrl(tabs, QUrl(portal.origin() + QStringLiteral("/")))) {
+        out << "the frames page did not load" << Qt::endl;
+        return 1;
+    }
+    const FramePath same{0};
+    const FramePath cross{1};
+    constexpr int rounds = 7;
+    const int perRound = qMax(1, n / rounds);
+    bareRoundTripMs(tabs.page(0), 20);   // warm-up
+    QCoro::waitFor(frameCellMs(&bridge, cross, 20));
+    double bare = 1e9, sameCell = 1e9, crossCell = 1e9, sameClick = 1e9, crossClick = 1e9, late = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        bare = qMin(bare, bareRoundTripMs(tabs.page(0), perRound));
+        late = qMin(late, QCoro::waitFor(lateOnlyMs(&bridge, perRound)));
+        const double figures[] = {QCoro::waitFor(frameCellMs(&bridge, same, perRound)),
+                                  QCoro::waitFor(frameCellMs(&bridge, cross, perRound)),
+                                  QCoro::waitFor(frameClickMs(&bridge, same, perRound)),
+                                  QCoro::waitFor(frameClickMs(&bridge, cross, perRound))};
+        for (double f : figures)
+            if (f < 0)
+                return 1;
+        sameCell = qMin(sameCell, figures[0]);
+        crossCell = qMin(crossCell, figures[1]);
+        sameClick = qMin(sameClick, figures[2]);
+        crossClick = qMin(crossClick, figures[3]);
+    }
+    out << QStringLiteral("frames: %1 rounds of %2 each (best round), frame table 20 rows x 5 columns")
+               .arg(rounds)
+               .arg(perRound)
+        << Qt::endl;
+    out << QStringLiteral("bare runJavaScript round trip: %1 ms").arg(bare, 0, 'f', 3) << Qt::endl;
+    const auto line = [&](const char* what, double same, double cross) {
+        out << QStringLiteral("%1: same-origin frame %2 ms (%3x bare), cross-origin frame %4 ms (%5x bare, %6x same-origin)")
+                   .arg(QLatin1String(what))
+                   .arg(same, 0, 'f', 3)
+                   .arg(same / bare, 0, 'f', 2)
+                   .arg(cross, 0, 'f', 3)
+                   .arg(cross / bare, 0, 'f', 2)
+                   .arg(cross / same, 0, 'f', 2)
+            << Qt::endl;
+    };
+    out << QStringLiteral("late answer over the web channel, no frame: %1 ms (%2x bare)")
+               .arg(late, 0, 'f', 3)
+               .arg(late / bare, 0, 'f', 2)
+        << Qt::endl;
+    line("tableCellText", sameCell, crossCell);
+    line("clickLink", sameClick, crossClick);
+    return 0;
 }
 
 // Rounds interleave the three kinds of call, so that a machine whose load
@@ -202,7 +359,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("calls | idle"));
+    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("calls | frames | idle"));
     parser.addOption({QStringLiteral("iterations"), QStringLiteral("Calls per measurement."), QStringLiteral("n"),
                       QStringLiteral("500")});
     parser.addOption({QStringLiteral("minutes"), QStringLiteral("Idle measurement with a waiting operation."),
@@ -218,6 +375,10 @@ int main(int argc, char* argv[])
     window.setCentralWidget(tabs);
     window.resize(1200, 800);
     window.show();
+    if (mode == QLatin1String("frames")) {
+        PageBridge bridge(*tabs, clock);
+        return runFrames(*tabs, bridge, qMax(1, parser.value(QStringLiteral("iterations")).toInt()));
+    }
     if (!loadFixture(*tabs)) {
         out << "the fixture page did not load" << Qt::endl;
         return 1;

@@ -1,6 +1,7 @@
 #include "browser/PageBridge.h"
 
 #include "core/Clock.h"
+#include "browser/LateAnswers.h"
 #include "browser/PageScripts.h"
 #include "browser/PendingCall.h"
 #include "browser/TabHost.h"
@@ -8,6 +9,7 @@
 #include "browser/WebPage.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QWebEngineScript>
 
@@ -32,30 +34,58 @@ int PageBridge::callTimeoutMs() const
 
 QCoro::Task<std::optional<QVariant>> PageBridge::run(int tab, QString script)
 {
-    PageScripts::Reply reply = co_await runOnce(tab, script);
+    PageScripts::Reply reply = co_await runOnce(tab, script, false);
     // A document created before the agent could be installed (the first blank page).
     if (reply.kind == PageScripts::Reply::Kind::NoAgent)
-        reply = co_await runOnce(tab, PageScripts::withAgent(script));
-    if (reply.kind == PageScripts::Reply::Kind::Error || reply.kind == PageScripts::Reply::Kind::NoAgent)
+        reply = co_await runOnce(tab, script, true);
+    if (reply.kind == PageScripts::Reply::Kind::Error || reply.kind == PageScripts::Reply::Kind::NoAgent
+        || reply.kind == PageScripts::Reply::Kind::Later)
         throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(reply.error).toStdString());
     if (reply.kind == PageScripts::Reply::Kind::None)
         co_return std::nullopt;
     co_return reply.value;
 }
 
-QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script)
+int PageBridge::frameWaitMs() const
+{
+    // The agent gives up on a silent frame before the bridge stops waiting,
+    // so that such a frame reads as none rather than as a failed call.
+    return callTimeoutMs() * 3 / 4;
+}
+
+namespace {
+
+void failWithPage(WebPage* page, PendingCall* call)
+{
+    QObject::connect(page, &QObject::destroyed, call, [call] { call->fail(QStringLiteral("the tab closed")); });
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, call,
+                     [call] { call->fail(QStringLiteral("the page's renderer ended")); });
+}
+
+} // namespace
+
+QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script, bool installAgent)
 {
     WebPage* page = m_tabs.page(tab);
     if (!page)
         throw PageError(QStringLiteral("tab %1 does not exist").arg(tab).toStdString());
 
+    const qint64 id = page->nextCallId();
+    QString bound = PageScripts::bindCall(script, id, frameWaitMs());
+    if (installAgent)
+        bound = PageScripts::withAgent(bound, page->agentKey());
     auto call = PendingCall::create();
-    QObject::connect(page, &QObject::destroyed, call.get(),
-                     [c = call.get()] { c->fail(QStringLiteral("the tab closed")); });
-    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, call.get(),
-                     [c = call.get()] { c->fail(QStringLiteral("the page's renderer ended")); });
+    auto late = PendingCall::create();
+    failWithPage(page, call.get());
+    failWithPage(page, late.get());
+    // Connected before the call runs: the late answer may overtake the call's own.
+    QObject::connect(page->lateAnswers(), &LateAnswers::answered, late.get(),
+                     [id, l = late.get()](qint64 answered, const QVariant& envelope) {
+                         if (answered == id)
+                             l->answer(envelope);
+                     });
     page->beginCall();
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+    page->runJavaScript(bound, QWebEngineScript::ApplicationWorld,
                         [call, guard = QPointer<WebPage>(page)](const QVariant& answer) {
                             if (guard)
                                 guard->endCall();
@@ -64,13 +94,29 @@ QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script)
     page = nullptr;
 
     const int timeoutMs = callTimeoutMs();
+    QDeadlineTimer deadline(timeoutMs);
     const auto finished = co_await qCoro(call.get(), &PendingCall::finished, std::chrono::milliseconds(timeoutMs));
     if (!finished)
         throw PageError(QStringLiteral("tab %1 gave no answer within %2 ms").arg(tab).arg(timeoutMs).toStdString());
     if (call->failed())
         throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(call->failure()).toStdString());
 
-    co_return PageScripts::decode(call->value());
+    PageScripts::Reply reply = PageScripts::decode(call->value());
+    if (reply.kind != PageScripts::Reply::Kind::Later)
+        co_return reply;
+    if (!late->done()) {
+        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+        const auto answered = co_await qCoro(late.get(), &PendingCall::finished, remaining);
+        // A frame that never answers (loading, held by a dialog, gone) is none.
+        if (!answered)
+            co_return PageScripts::Reply{};
+    }
+    if (late->failed())
+        throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(late->failure()).toStdString());
+    reply = PageScripts::decode(late->value());
+    if (reply.kind == PageScripts::Reply::Kind::Later)
+        reply = PageScripts::Reply{};
+    co_return reply;
 }
 
 QCoro::Task<std::optional<QString>> PageBridge::runText(int tab, QString script)
@@ -87,9 +133,9 @@ QCoro::Task<bool> PageBridge::runFlag(int tab, QString script)
     co_return value && value->toBool();
 }
 
-QCoro::Task<std::optional<QString>> PageBridge::tableCellText(int tab, int table, int row, int column)
+QCoro::Task<std::optional<QString>> PageBridge::tableCellText(int tab, int table, int row, int column, FramePath frame)
 {
-    const std::optional<QString> text = co_await runText(tab, PageScripts::tableCellText(table, row, column));
+    const std::optional<QString> text = co_await runText(tab, PageScripts::tableCellText(table, row, column, frame));
     if (!text)
         co_return std::nullopt;
     co_return trimControl(*text);

@@ -38,8 +38,8 @@ public:
     PageBridge(TabHost& tabs, const Clock& clock);
 
     // Trimmed text (codes <= 32 stripped, NBSP kept) of a table cell of the
-    // tab's document; nullopt when document, table, row or cell is missing.
-    QCoro::Task<std::optional<QString>> tableCellText(int tab, int table, int row, int column);
+    // tab's document or of a frame; nullopt when document, table, row or cell is missing.
+    QCoro::Task<std::optional<QString>> tableCellText(int tab, int table, int row, int column, FramePath frame = {});
     // Leading rows of the table that have a first cell; 0 for a missing table.
     QCoro::Task<int> tableRowCount(int tab, int table);
     QCoro::Task<int> tableCount(int tab);
@@ -83,7 +83,8 @@ public:
     QCoro::Task<std::optional<QVariant>> run(int tab, QString script);
 
 private:
-    QCoro::Task<PageScripts::Reply> runOnce(int tab, QString script);
+    QCoro::Task<PageScripts::Reply> runOnce(int tab, QString script, bool installAgent);
+    int frameWaitMs() const;
     QCoro::Task<std::optional<QString>> runText(int tab, QString script);
     QCoro::Task<bool> runFlag(int tab, QString script);
 

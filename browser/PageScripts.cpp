@@ -1,31 +1,38 @@
 #include "browser/PageScripts.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 
-// The page agent: installed in the application world of every document, so
-// that a call is one short line. `docAt` is the document a frame path leads
-// to, or null: frames count over every embedded object, but only frame and
-// iframe lead on. `byName` is the first element in document order whose id or
-// name attribute equals the name.
+// The page agent: installed in the application world of every document of
+// the page, frames of any origin included. A call from the program walks its
+// frame path from the top document: frames it can enter (same origin) it
+// enters through contentDocument; for a frame it cannot, it asks that frame's
+// own agent over a fresh MessageChannel, whose port goes down with a request
+// carrying the page's agent key, and the answer comes back on the port. An
+// agent answers such requests only from its parent window with the key, only
+// for the frame operations, takes the request's fields as data, and keeps the
+// message from the page's own listeners. An answer that comes later than the
+// call goes to the program over the web channel (__kovrelLate, top document
+// only). Frames count over every embedded object, but only frame and iframe
+// lead on. `byName` is the first element in document order whose id or name
+// attribute equals the name.
 const char* const kAgent = R"JS(
 var __kovrel = (function () {
   'use strict';
-  function docAt(path) {
-    var d = document;
-    for (var k = 0; k < path.length; ++k) {
-      if (!d) return null;
-      var o = d.querySelectorAll('frame, iframe, object, embed')[path[k]];
-      if (!o) return null;
-      var tag = String(o.tagName).toUpperCase();
-      if (tag !== 'FRAME' && tag !== 'IFRAME') return null;
-      try { d = o.contentDocument; } catch (e) { return null; }
-    }
-    return d || null;
-  }
+  var KEY = %1;
+  var NONE = { n: 1 };
+  // Each hop gives its frame a little less time than it has itself, so that an
+  // answer of none reaches the top before the program stops waiting.
+  var HOP_MS = 250;
+  var MAX_PATH = 16;
+  var FRAME_OPS = ['tableCellText', 'pageText', 'bodyHtml', 'pageSource', 'title', 'hasFrame', 'embeddedCount', 'links',
+                   'clickLink'];
+  function embedded(d) { return d.querySelectorAll('frame, iframe, object, embed'); }
+  function tagIs(e, tag) { return !!e && String(e.tagName).toUpperCase() === tag; }
   function byName(d, name) {
     if (!d) return null;
     var all = d.getElementsByTagName('*');
@@ -33,76 +40,174 @@ var __kovrel = (function () {
       if (all[i].id === name || all[i].getAttribute('name') === name) return all[i];
     return null;
   }
-  function tagIs(e, tag) { return !!e && String(e.tagName).toUpperCase() === tag; }
   function table(doc, i) { return doc ? doc.getElementsByTagName('table')[i] : undefined; }
-  var ops = {
-    tableCellText: function (doc, a) {
-      var t = table(doc, a.t), r = t && t.rows[a.r], c = r && r.cells[a.c];
-      return c ? c.innerText : null;
-    },
-    tableRowCount: function (doc, a) {
-      var t = table(doc, a.t);
-      if (!t) return 0;
-      var n = 0;
-      while (n < t.rows.length && t.rows[n].cells.length > 0) ++n;
-      return n;
-    },
-    tableCount: function (doc) { return doc ? doc.getElementsByTagName('table').length : 0; },
-    pageText: function (doc) { return doc && doc.body ? doc.body.innerText : null; },
-    bodyHtml: function (doc) { return doc && doc.body ? doc.body.innerHTML : null; },
-    pageSource: function (doc) {
-      return doc && doc.documentElement ? doc.documentElement.innerHTML : null;
-    },
-    title: function (doc) { return doc ? doc.title : null; },
-    hasFrame: function (doc) { return !!doc; },
-    embeddedCount: function (doc) {
-      return doc ? doc.querySelectorAll('frame, iframe, object, embed').length : null;
-    },
-    links: function (doc) {
-      if (!doc) return null;
-      return Array.prototype.map.call(doc.links, function (l) {
-        return { text: l.innerText, html: l.innerHTML };
-      });
-    },
-    clickLink: function (doc, a) {
-      var l = doc && doc.links[a.i];
-      if (!l) return false;
-      l.click();
-      return true;
-    },
-    setInputValue: function (doc, a) {
-      var e = byName(doc, a.name);
-      if (!tagIs(e, 'INPUT') && !tagIs(e, 'TEXTAREA')) return false;
-      e.value = a.value;
-      return true;
-    },
-    inputValue: function (doc, a) {
-      var e = byName(doc, a.name);
-      return e && ('value' in e) ? String(e.value) : null;
-    },
-    submitForm: function (doc, a) {
-      var e = byName(doc, a.name);
-      if (!tagIs(e, 'FORM')) return false;
-      // Through the prototype: a field named "submit" hides the form's own method.
-      HTMLFormElement.prototype.submit.call(e);
-      return true;
-    },
-    clickElement: function (doc, a) {
-      var e = byName(doc, a.name);
-      if (!e || typeof e.click !== 'function') return false;
-      e.click();
-      return true;
-    }
+  var ops = Object.create(null);
+  ops.tableCellText = function (doc, a) {
+    var t = table(doc, a.t), r = t && t.rows[a.r], c = r && r.cells[a.c];
+    return c ? c.innerText : null;
   };
+  ops.tableRowCount = function (doc, a) {
+    var t = table(doc, a.t);
+    if (!t) return 0;
+    var n = 0;
+    while (n < t.rows.length && t.rows[n].cells.length > 0) ++n;
+    return n;
+  };
+  ops.tableCount = function (doc) { return doc ? doc.getElementsByTagName('table').length : 0; };
+  ops.pageText = function (doc) { return doc && doc.body ? doc.body.innerText : null; };
+  ops.bodyHtml = function (doc) { return doc && doc.body ? doc.body.innerHTML : null; };
+  ops.pageSource = function (doc) { return doc && doc.documentElement ? doc.documentElement.innerHTML : null; };
+  ops.title = function (doc) { return doc ? doc.title : null; };
+  ops.hasFrame = function (doc) { return !!doc; };
+  ops.embeddedCount = function (doc) { return doc ? embedded(doc).length : null; };
+  ops.links = function (doc) {
+    if (!doc) return null;
+    return Array.prototype.map.call(doc.links, function (l) { return { text: l.innerText, html: l.innerHTML }; });
+  };
+  ops.clickLink = function (doc, a) {
+    var l = doc && doc.links[a.i];
+    if (!l) return false;
+    l.click();
+    return true;
+  };
+  ops.setInputValue = function (doc, a) {
+    var e = byName(doc, a.name);
+    if (!tagIs(e, 'INPUT') && !tagIs(e, 'TEXTAREA')) return false;
+    e.value = a.value;
+    return true;
+  };
+  ops.inputValue = function (doc, a) {
+    var e = byName(doc, a.name);
+    return e && ('value' in e) ? String(e.value) : null;
+  };
+  ops.submitForm = function (doc, a) {
+    var e = byName(doc, a.name);
+    if (!tagIs(e, 'FORM')) return false;
+    // Through the prototype: a field named "submit" hides the form's own method.
+    HTMLFormElement.prototype.submit.call(e);
+    return true;
+  };
+  ops.clickElement = function (doc, a) {
+    var e = byName(doc, a.name);
+    if (!e || typeof e.click !== 'function') return false;
+    e.click();
+    return true;
+  };
+
+  function settle(name, doc, args) {
+    try {
+      var r = ops[name](doc, args);
+      return (r === null || r === undefined) ? NONE : { v: r };
+    } catch (e) {
+      return { e: String(e && e.message ? e.message : e) };
+    }
+  }
+  // Only the three envelope forms pass on, whatever a frame sent.
+  function envelope(m) {
+    if (!m || typeof m !== 'object') return NONE;
+    if (Object.prototype.hasOwnProperty.call(m, 'v')) return { v: m.v };
+    if (typeof m.e === 'string') return { e: m.e };
+    return NONE;
+  }
+  function ask(win, name, path, args, waitMs, done) {
+    var channel = new MessageChannel(), over = false, timer = 0;
+    function finish(answer) {
+      if (over) return;
+      over = true;
+      clearTimeout(timer);
+      channel.port1.onmessage = null;
+      channel.port1.close();
+      done(answer);
+    }
+    channel.port1.onmessage = function (m) { finish(envelope(m.data)); };
+    timer = setTimeout(function () { finish(NONE); }, waitMs);
+    var request = { kovrelAgent: KEY, op: name, path: path, args: args, wait: Math.max(0, waitMs - HOP_MS) };
+    try { win.postMessage(request, '*', [channel.port2]); } catch (e) { finish(NONE); }
+  }
+  // Walks the path from this document; `done` gets the envelope at once, or
+  // later when the path leads through a frame of another origin.
+  function exec(name, path, args, waitMs, done) {
+    var d = document;
+    for (var k = 0; k < path.length; ++k) {
+      var o = embedded(d)[path[k]];
+      if (!o || !tagIs(o, 'FRAME') && !tagIs(o, 'IFRAME')) return done(settle(name, null, args));
+      var next = null;
+      try { next = o.contentDocument; } catch (e) { next = null; }
+      if (!next) {
+        if (!o.contentWindow) return done(settle(name, null, args));
+        return ask(o.contentWindow, name, path.slice(k + 1), args, waitMs, done);
+      }
+      d = next;
+    }
+    done(settle(name, d, args));
+  }
+  function intOf(x) { return (typeof x === 'number' && Math.floor(x) === x) ? x : -1; }
+  function request(m) {
+    if (!m || typeof m !== 'object' || m.kovrelAgent !== KEY) return null;
+    if (typeof m.op !== 'string' || FRAME_OPS.indexOf(m.op) < 0) return null;
+    if (!Array.isArray(m.path) || m.path.length > MAX_PATH) return null;
+    var wait = intOf(m.wait), a = m.args && typeof m.args === 'object' ? m.args : {};
+    return {
+      op: m.op,
+      path: m.path.map(intOf),
+      args: { i: intOf(a.i), t: intOf(a.t), r: intOf(a.r), c: intOf(a.c) },
+      wait: wait < 0 ? 0 : Math.min(wait, 120000)
+    };
+  }
+  // Registered before any script of the page runs, so it is the first
+  // listener and the page's own never see the agent's requests.
+  window.addEventListener('message', function (event) {
+    var m = event.data;
+    if (!m || typeof m !== 'object' || m.kovrelAgent !== KEY) return;
+    event.stopImmediatePropagation();
+    var port = event.ports && event.ports.length === 1 ? event.ports[0] : null;
+    var r = request(m);
+    if (!port || !r || window.parent === window || event.source !== window.parent) {
+      if (port) port.close();
+      return;
+    }
+    exec(r.op, r.path, r.args, r.wait, function (answer) {
+      try { port.postMessage(answer); } catch (e) { port.postMessage({ e: String(e && e.message ? e.message : e) }); }
+      port.close();
+    });
+  }, true);
+
   return {
-    run: function (name, path, args) {
+    run: function (name, path, args, call) {
+      if (!(name in ops)) return { e: 'unknown operation ' + name };
+      var now = null, later = false;
       try {
-        var r = ops[name](docAt(path), args);
-        return (r === null || r === undefined) ? { n: 1 } : { v: r };
+        exec(name, path, args, call.wait, function (answer) {
+          if (!later) { now = answer; return; }
+          if (typeof __kovrelLate === 'function') __kovrelLate(call.id, answer);
+        });
       } catch (e) {
         return { e: String(e && e.message ? e.message : e) };
       }
+      if (now) return now;
+      later = true;
+      return { p: 1 };
     }
+  };
+})();
+)JS";
+
+// Top document only: hands answers that come after their call to the
+// program's web channel, queued until the channel is up.
+const char* const kLateAnswers = R"JS(
+var __kovrelLate = (function () {
+  'use strict';
+  var target = null, queue = [];
+  if (typeof qt === 'object' && qt.webChannelTransport && typeof QWebChannel === 'function') {
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      target = channel.objects.kovrelAgent;
+      queue.forEach(function (a) { target.answer(a[0], a[1]); });
+      queue = null;
+    });
+  }
+  return function (id, answer) {
+    if (target) target.answer(id, answer);
+    else if (queue) queue.push([id, answer]);
   };
 })();
 )JS";
@@ -123,7 +228,8 @@ QString call(const char* op, const QList<int>& frame = {}, const QJsonObject& ar
     QJsonArray path;
     for (int index : frame)
         path.append(index);
-    return QStringLiteral("(typeof __kovrel === 'object' ? __kovrel.run(%1, %2, %3) : { missing: 1 })")
+    return QStringLiteral(
+               "(typeof __kovrel === 'object' ? __kovrel.run(%1, %2, %3, __kovrelCall) : { missing: 1 })")
         .arg(literal(QLatin1String(op)), literal(path), literal(args));
 }
 
@@ -131,14 +237,28 @@ QString call(const char* op, const QList<int>& frame = {}, const QJsonObject& ar
 
 namespace PageScripts {
 
-QString agentSource()
+QString agentSource(const QString& key)
 {
-    return QLatin1String(kAgent);
+    return QString::fromUtf8(kAgent).arg(literal(key));
 }
 
-QString withAgent(const QString& callScript)
+QString lateAnswersSource()
 {
-    return agentSource() + QLatin1Char('\n') + callScript;
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(kLateAnswers);
+    return QString::fromUtf8(file.readAll()) + QLatin1Char('\n') + QString::fromUtf8(kLateAnswers);
+}
+
+QString withAgent(const QString& callScript, const QString& key)
+{
+    return agentSource(key) + QLatin1Char('\n') + callScript;
+}
+
+QString bindCall(const QString& callScript, qint64 id, int frameWaitMs)
+{
+    const QJsonObject context{{"id", double(id)}, {"wait", frameWaitMs}};
+    return QStringLiteral("var __kovrelCall = %1;\n%2").arg(literal(context), callScript);
 }
 
 Reply decode(const QVariant& answer)
@@ -150,6 +270,8 @@ Reply decode(const QVariant& answer)
         reply.value = envelope.value(QStringLiteral("v"));
     } else if (envelope.contains(QStringLiteral("n"))) {
         reply.kind = Reply::Kind::None;
+    } else if (envelope.contains(QStringLiteral("p"))) {
+        reply.kind = Reply::Kind::Later;
     } else if (envelope.contains(QStringLiteral("missing"))) {
         reply.kind = Reply::Kind::NoAgent;
     } else {
@@ -160,9 +282,9 @@ Reply decode(const QVariant& answer)
     return reply;
 }
 
-QString tableCellText(int table, int row, int column)
+QString tableCellText(int table, int row, int column, const QList<int>& frame)
 {
-    return call("tableCellText", {}, {{"t", table}, {"r", row}, {"c", column}});
+    return call("tableCellText", frame, {{"t", table}, {"r", row}, {"c", column}});
 }
 
 QString tableRowCount(int table) { return call("tableRowCount", {}, {{"t", table}}); }

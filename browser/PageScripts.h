@@ -6,14 +6,18 @@
 
 // Every JavaScript snippet the program runs in a page: the one place that
 // knows the page model. A page agent, installed in the application world of
-// each document, holds the operations; a call is one line naming the
-// operation, with the frame path and the values as JSON literals. Each call
-// resolves its document (the tab's own or a frame by a path of indexes) anew
-// and answers with an envelope that decode() turns into a plain value.
+// every document and frame, holds the operations; a call is one line naming
+// the operation, with the frame path and the values as JSON literals. Each
+// call resolves its document (the tab's own or a frame by a path of indexes)
+// anew and answers with an envelope that decode() turns into a plain value.
+// A call whose path crosses into a frame of another origin answers "later":
+// the frame's agent answers the top document's over a private channel, and
+// the answer reaches the program over the page's web channel under the call's
+// id (see docs/page-bridge.md).
 namespace PageScripts {
 
 struct Reply {
-    enum class Kind { Value, None, Error, NoAgent };
+    enum class Kind { Value, None, Error, NoAgent, Later };
     Kind kind = Kind::None;
     QVariant value;
     QString error;
@@ -23,12 +27,19 @@ struct Reply {
 // Kind::NoAgent when the document has no agent yet: send withAgent(call).
 Reply decode(const QVariant& answer);
 
-// The agent, for the page's document-creation scripts.
-QString agentSource();
+// The agent, for the page's document-creation scripts in every frame; `key`
+// is the page's agent key, which frame requests must carry.
+QString agentSource(const QString& key);
+// For the top document only: passes late answers to the web channel's
+// object "kovrelAgent" (its slot answer(id, envelope)).
+QString lateAnswersSource();
 // A call that installs the agent first.
-QString withAgent(const QString& callScript);
+QString withAgent(const QString& callScript, const QString& key);
+// Gives a call script its id and how long the agent waits for a frame of
+// another origin; every call script must be bound before it runs.
+QString bindCall(const QString& callScript, qint64 id, int frameWaitMs);
 
-QString tableCellText(int table, int row, int column);
+QString tableCellText(int table, int row, int column, const QList<int>& frame = {});
 QString tableRowCount(int table);
 QString tableCount();
 

@@ -17,6 +17,7 @@ public:
     void answer(const QVariant& value);
     void fail(const QString& reason);
 
+    bool done() const { return m_done; }
     bool failed() const { return m_failed; }
     QString failure() const { return m_failure; }
     QVariant value() const { return m_value; }

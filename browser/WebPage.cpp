@@ -1,13 +1,16 @@
 #include "browser/WebPage.h"
 
 #include "core/AppLog.h"
+#include "browser/LateAnswers.h"
 #include "browser/PageDialogs.h"
 #include "browser/PageScripts.h"
 #include "browser/TabHost.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
+#include <QRandomGenerator>
 #include <QTimer>
+#include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -73,15 +76,40 @@ QString WebPage::leavePageText()
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
+namespace {
+QString randomKey()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+} // namespace
+
 void WebPage::installAgent()
 {
+    m_agentKey = randomKey();
+    m_lateAnswers = new LateAnswers(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("kovrelAgent"), m_lateAnswers);
+    // In the application world only: the page's own scripts never see the channel.
+    setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
+
+    QWebEngineScript late;
+    late.setName(QStringLiteral("kovrel-late-answers"));
+    late.setSourceCode(PageScripts::lateAnswersSource());
+    late.setWorldId(QWebEngineScript::ApplicationWorld);
+    late.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    late.setRunsOnSubFrames(false);
+    scripts().insert(late);
+
     QWebEngineScript agent;
     agent.setName(QStringLiteral("kovrel-agent"));
-    agent.setSourceCode(PageScripts::agentSource());
+    agent.setSourceCode(PageScripts::agentSource(m_agentKey));
     agent.setWorldId(QWebEngineScript::ApplicationWorld);
     agent.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    // Frames are reached from the main document's agent.
-    agent.setRunsOnSubFrames(false);
+    // Every frame has its own agent: a frame of another origin is read by its
+    // agent on the top document's request.
+    agent.setRunsOnSubFrames(true);
     scripts().insert(agent);
 }
 

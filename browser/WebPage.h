@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QWebEnginePage>
 
+class LateAnswers;
+class QWebChannel;
 class TabHost;
 
 // Engine policy of one tab: new windows go to the tab host, page dialogs to
@@ -21,6 +23,13 @@ public:
     void beginCall() { ++m_pendingCalls; }
     void endCall();
     int pendingCalls() const { return m_pendingCalls; }
+    // The secret that the page agents' frame requests carry: random per page,
+    // known only to the agents' application world.
+    QString agentKey() const { return m_agentKey; }
+    // Answers of calls through frames of another origin.
+    LateAnswers* lateAnswers() const { return m_lateAnswers; }
+    qint64 nextCallId() { return ++m_lastCallId; }
+
     // Page dialogs whose nested loop is still on the stack.
     int openDialogs() const { return m_openDialogs; }
     // Ends this page's open dialogs as refused (its tab is gone).
@@ -60,4 +69,8 @@ private:
     int m_pendingCalls = 0;
     QString m_networkFailure;
     int m_openDialogs = 0;
+    QString m_agentKey;
+    LateAnswers* m_lateAnswers = nullptr;
+    QWebChannel* m_channel = nullptr;
+    qint64 m_lastCallId = 0;
 };

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <memory>
@@ -22,6 +23,7 @@ namespace {
 struct HeldCall {
     bool done = false;
     bool failed = false;
+    bool value = false;
     qint64 elapsedMs = 0;
     QString error;
 };
@@ -32,6 +34,20 @@ QCoro::Task<> callWhileHeld(PageBridge* page, HeldCall* out)
     timer.start();
     try {
         co_await page->tableCount(0);
+    } catch (const PageError& e) {
+        out->failed = true;
+        out->error = QString::fromUtf8(e.what());
+    }
+    out->elapsedMs = timer.elapsed();
+    out->done = true;
+}
+
+QCoro::Task<> clickWhileHeld(PageBridge* page, FramePath frame, int link, HeldCall* out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        out->value = co_await page->clickLink(0, frame, link);
     } catch (const PageError& e) {
         out->failed = true;
         out->error = QString::fromUtf8(e.what());
@@ -65,7 +81,11 @@ private slots:
     void nestedTableTextInOuterCell();
     void frames_data();
     void frames();
+    void deepFrameContent_data();
     void deepFrameContent();
+    void crossOriginFrameLinks();
+    void lookAlikeMessagesGetNothing();
+    void frameHeldByDialogIsNone();
     void links();
     void valuesArriveIntact_data();
     void valuesArriveIntact();
@@ -76,8 +96,12 @@ private slots:
 
 private:
     void load(const QString& path);
+    // A page whose frame 0 (or 4 in frames.html) comes from the other origin.
+    QString withOtherOrigin(const QString& page) const;
 
     FixtureServer m_server{QStringLiteral(KOVREL_TEST_DATA "/browser")};
+    // The same files on another port: another origin.
+    FixtureServer m_otherOrigin{QStringLiteral(KOVREL_TEST_DATA "/browser")};
     Clock m_clock{0.01};
     std::unique_ptr<TabHost> m_tabs;
     std::unique_ptr<PageBridge> m_page;
@@ -86,6 +110,12 @@ private:
 void TestPageBridge::initTestCase()
 {
     QVERIFY(m_server.start());
+    QVERIFY(m_otherOrigin.start());
+}
+
+QString TestPageBridge::withOtherOrigin(const QString& page) const
+{
+    return QStringLiteral("%1?other=%2").arg(page).arg(m_otherOrigin.serverPort());
 }
 
 void TestPageBridge::init()
@@ -188,8 +218,15 @@ void TestPageBridge::frames_data()
     QTest::newRow("one deep") << FramePath{3} << "frame a";
     QTest::newRow("two deep") << FramePath{3, 0} << "frame b";
     QTest::newRow("three deep") << FramePath{3, 0, 0} << "frame c";
-    QTest::newRow("cross-origin frame") << FramePath{4} << QString();
-    QTest::newRow("index equal to count") << FramePath{5} << QString();
+    QTest::newRow("cross-origin frame") << FramePath{4} << "cross frame";
+    QTest::newRow("same origin inside a cross-origin frame") << FramePath{4, 0} << "frame c";
+    QTest::newRow("top's origin inside a cross-origin frame") << FramePath{4, 1} << "frame b";
+    QTest::newRow("three deep across two origins") << FramePath{4, 1, 0} << "frame c";
+    QTest::newRow("index equal to count in a cross-origin frame") << FramePath{4, 2} << QString();
+    QTest::newRow("frame without frames in a cross-origin frame") << FramePath{4, 0, 0} << QString();
+    QTest::newRow("sandboxed frame (an opaque origin)") << FramePath{5} << "frame one";
+    QTest::newRow("frame from a data address (an opaque origin)") << FramePath{6} << "data frame";
+    QTest::newRow("index equal to count") << FramePath{7} << QString();
     QTest::newRow("frame without frames") << FramePath{0, 0} << QString();
     QTest::newRow("negative index") << FramePath{-1} << QString();
 }
@@ -198,8 +235,8 @@ void TestPageBridge::frames()
 {
     QFETCH(FramePath, path);
     QFETCH(QString, title);
-    load(QStringLiteral("frames.html"));
-    QCOMPARE(await(m_page->embeddedCount(0)), std::optional<int>(5));
+    load(withOtherOrigin(QStringLiteral("frames.html")));
+    QCOMPARE(await(m_page->embeddedCount(0)), std::optional<int>(7));
     const std::optional<QString> got = await(m_page->title(0, path));
     QCOMPARE(got.has_value(), !title.isNull());
     if (got)
@@ -207,12 +244,21 @@ void TestPageBridge::frames()
     QCOMPARE(await(m_page->hasFrame(0, path)), !title.isNull());
 }
 
+void TestPageBridge::deepFrameContent_data()
+{
+    QTest::addColumn<FramePath>("deep");
+    QTest::newRow("same origin all the way") << FramePath{3, 0, 0};
+    QTest::newRow("through a cross-origin frame") << FramePath{4, 1, 0};
+}
+
 void TestPageBridge::deepFrameContent()
 {
-    load(QStringLiteral("frames.html"));
-    const FramePath deep{3, 0, 0};
+    QFETCH(FramePath, deep);
+    load(withOtherOrigin(QStringLiteral("frames.html")));
     const auto text = await(m_page->pageText(0, deep));
     QVERIFY(text && text->contains(QLatin1String("deep cell")));
+    QCOMPARE(await(m_page->tableCellText(0, 0, 0, 0, deep)), std::optional<QString>(QStringLiteral("deep cell")));
+    QVERIFY(!await(m_page->tableCellText(0, 0, 1, 0, deep)));
     const auto links = await(m_page->links(0, deep));
     QVERIFY(links);
     QCOMPARE(links->size(), 1);
@@ -220,6 +266,75 @@ void TestPageBridge::deepFrameContent()
     const auto source = await(m_page->pageSource(0, deep));
     QVERIFY(source && source->contains(QLatin1String("<table>")));
     QVERIFY(!await(m_page->pageText(0, FramePath{1})));
+}
+
+void TestPageBridge::crossOriginFrameLinks()
+{
+    load(withOtherOrigin(QStringLiteral("frames.html")));
+    const FramePath cross{4};
+    const auto links = await(m_page->links(0, cross));
+    QVERIFY(links);
+    QCOMPARE(links->size(), 2);
+    QCOMPARE(links->at(0).text, QStringLiteral("cross link"));
+    QCOMPARE(await(m_page->embeddedCount(0, cross)), std::optional<int>(2));
+    QVERIFY(!await(m_page->clickLink(0, cross, 2)));
+    QVERIFY(await(m_page->clickLink(0, cross, 0)));
+    const auto text = await(m_page->pageText(0, cross));
+    QVERIFY(text);
+    QVERIFY2(text->contains(QLatin1String("clicks 1 heard 0")), qPrintable(*text));
+    const auto html = await(m_page->bodyHtml(0, cross));
+    QVERIFY(html && html->contains(QLatin1String("<span id=\"clicks\">1</span>")));
+}
+
+void TestPageBridge::lookAlikeMessagesGetNothing()
+{
+    load(withOtherOrigin(QStringLiteral("lookalike.html")));
+    const FramePath cross{0};
+    QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(QStringLiteral("cross frame")));
+    // Run as the page's own script would.
+    QVariant posted;
+    m_tabs->page(0)->runJavaScript(QStringLiteral("lookAlikes()"), QWebEngineScript::MainWorld,
+                                   [&](const QVariant& v) { posted = v; });
+    QTRY_VERIFY_WITH_TIMEOUT(posted.isValid(), 30000);
+    const int shapes = posted.toInt();
+    QVERIFY(shapes > 0);
+    // The frame takes messages in order: once a real call has passed through
+    // it, every look-alike before it has been handled.
+    QVERIFY(await(m_page->clickLink(0, cross, 0)));
+    const auto frameText = await(m_page->pageText(0, cross));
+    QVERIFY(frameText);
+    // One click, the real one; the page's two listeners saw each look-alike and none of the agent's requests.
+    QVERIFY2(frameText->contains(QStringLiteral("clicks 1 heard %1").arg(2 * shapes)), qPrintable(*frameText));
+    QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(QStringLiteral("cross frame")));
+    const auto topText = await(m_page->pageText(0));
+    QVERIFY(topText);
+    QVERIFY2(topText->contains(QStringLiteral("replies 0 heard %1").arg(shapes)), qPrintable(*topText));
+}
+
+void TestPageBridge::frameHeldByDialogIsNone()
+{
+    load(withOtherOrigin(QStringLiteral("frames.html")));
+    const FramePath cross{4};
+    QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(QStringLiteral("cross frame")));
+    HeldCall held;
+    QCoro::Task<> call = clickWhileHeld(m_page.get(), cross, 1, &held);
+    QTimer answer;
+    answer.setInterval(50);
+    // Runs inside the alert's own event loop.
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QDialog* box = visibleMessageBox();
+        if (box && held.done) {
+            answer.stop();
+            box->accept();
+        }
+    });
+    answer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(held.done && !answer.isActive(), 120000);
+    QVERIFY2(!held.failed, qPrintable(held.error));
+    QVERIFY(!held.value);
+    QVERIFY2(held.elapsedMs <= m_page->callTimeoutMs() * 3, qPrintable(QString::number(held.elapsedMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(visibleMessageBox() == nullptr, 30000);
+    QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(QStringLiteral("cross frame")));
 }
 
 void TestPageBridge::links()

@@ -6,8 +6,10 @@
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
+#include "support/SimServer.h"
 
 #include <QDate>
+#include <QJsonObject>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -37,8 +39,10 @@ private slots:
     void lineBlocks();
     void pageWithoutFramesInFull();
     void cancelWritesNothing();
+    void framesThreeDeep_data();
     void framesThreeDeep();
     void objectBeforeFirstFrame();
+    void simulatorPlayerFrameOnSecondOrigin();
 
 private:
     std::optional<PageDumpLines> dumpOf(const QString& page);
@@ -46,6 +50,8 @@ private:
     Clock m_clock { 0.01 };
     QTemporaryDir m_dir;
     std::unique_ptr<FixtureServer> m_server;
+    // The same files on another port: another origin.
+    std::unique_ptr<FixtureServer> m_otherOrigin;
     std::unique_ptr<BrowserWindow> m_window;
 };
 
@@ -54,6 +60,8 @@ void TestPageDump::initTestCase()
     QVERIFY(m_dir.isValid());
     m_server = std::make_unique<FixtureServer>(KOVREL_TEST_DATA "/extras/dump");
     QVERIFY(m_server->start());
+    m_otherOrigin = std::make_unique<FixtureServer>(KOVREL_TEST_DATA "/extras/dump");
+    QVERIFY(m_otherOrigin->start());
     m_window = std::make_unique<BrowserWindow>(m_clock);
 }
 
@@ -61,6 +69,7 @@ void TestPageDump::cleanupTestCase()
 {
     m_window.reset();
     m_server.reset();
+    m_otherOrigin.reset();
 }
 
 std::optional<PageDumpLines> TestPageDump::dumpOf(const QString& page)
@@ -127,9 +136,18 @@ void TestPageDump::cancelWritesNothing()
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), files);
 }
 
+void TestPageDump::framesThreeDeep_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("one origin") << QStringLiteral("nested.html");
+    QTest::newRow("levels one to four on another origin")
+        << QStringLiteral("nested-cross.html?other=%1").arg(m_otherOrigin->serverPort());
+}
+
 void TestPageDump::framesThreeDeep()
 {
-    const auto lines = dumpOf("nested.html");
+    QFETCH(QString, page);
+    const auto lines = dumpOf(page);
     QVERIFY(lines);
     const QStringList& e = lines->entries();
     QVERIFY(e.contains(PageDumpLines::countLine({}, 2)));
@@ -161,6 +179,39 @@ void TestPageDump::objectBeforeFirstFrame()
     QVERIFY(next > error);
     QVERIFY(e.at(next + 5).contains("叶子"));
     QVERIFY(e.contains(PageDumpLines::countLine({ 1 }, 0)));
+}
+
+void TestPageDump::simulatorPlayerFrameOnSecondOrigin()
+{
+    SimServer sim(R"({"playerFrameOrigin": "second-port", "users": [{"account": "a", "password": "p",
+                      "courses": [{"name": "课一", "requiredMinutes": 5}]}]})");
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QVERIFY(m_window->load(sim.url("/portal/login.action")));
+    PageBridge& page = m_window->page();
+    QVERIFY(AwaitTask::await(page.setInputValue(0, "loginName", "a")));
+    QVERIFY(AwaitTask::await(page.setInputValue(0, "pass", "p")));
+    QVERIFY(AwaitTask::await(page.submitForm(0, "loginForm")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->tabs().url(0).endsWith("/portal/index.action"), 30000);
+    const int course = sim.course("a", "课一").value("id").toInt();
+    QVERIFY(m_window->load(sim.url(QStringLiteral("/portal/player.action?course=%1").arg(course))));
+
+    PageDump dump(m_window->tabs(), m_window->page(), &m_window->root);
+    const auto lines = AwaitTask::await(dump.read(0));
+    QVERIFY(lines);
+    const QStringList& e = lines->entries();
+    QVERIFY(e.contains(PageDumpLines::countLine({}, 1)));
+    const int text = e.indexOf(PageDumpLines::textTitle({ 0 }));
+    QVERIFY(text > 0);
+    QVERIFY(e.at(text + 5).contains("教师简介"));
+    const int html = e.indexOf(PageDumpLines::sourceTitle({ 0 }));
+    QVERIFY(html > text);
+    QVERIFY(e.at(html + 5).contains("images/play.png"));
+    QVERIFY(e.contains(PageDumpLines::countLine({ 0 }, 0)));
+    QVERIFY(e.filter("出错").isEmpty());
+    // The frame the dump read came from the second origin.
+    const QJsonObject hits = sim.state().value("hits").toObject();
+    QCOMPARE(hits.value("frame-origin:/portal/player/frame.action").toInt(), 1);
+    QCOMPARE(hits.value("/portal/player/frame.action").toInt(), 0);
 }
 
 KOVREL_GUI_TEST_MAIN(TestPageDump)

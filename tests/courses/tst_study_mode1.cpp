@@ -36,12 +36,23 @@ private:
         return run.rig->open(run.sim->url(kCoursesPath), QStringLiteral("课件名称")) && run.rig->start(1);
     }
 
+    static void playerFrameRows()
+    {
+        QTest::addColumn<PlayerFrame>("frame");
+        QTest::newRow("player frame on the portal") << PlayerFrame::OnPortal;
+        QTest::newRow("player frame on a second origin") << PlayerFrame::SecondOrigin;
+    }
+
 private slots:
+    void throughThreeCoursesToTheEnd_data() { playerFrameRows(); }
+
     void throughThreeCoursesToTheEnd()
     {
+        QFETCH(PlayerFrame, frame);
         Run run;
         const QString failure = run.begin(scenario({course(QStringLiteral("课程一"), 1), course(QStringLiteral("课程二"), 1),
-                                                    course(QStringLiteral("课程三"), 1, 50)}));
+                                                    course(QStringLiteral("课程三"), 1, 50)},
+                                                   {}, frame));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnCourseList(run));
@@ -49,8 +60,11 @@ private slots:
         QCOMPARE(run.rig->courses().session().lastProgress, QStringLiteral("0%"));
         QVERIFY(run.rig->courses().cycle().isOn());
         QVERIFY(run.rig->courses().isStudying());
+        // The player monitor sees the markers in the player's frame.
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->window().studyPanel().seconds() >= 2, kRunMs);
 
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
+        QVERIFY(run.beatOnlyFrom(frame));
         for (const char* name : {"课程一", "课程二", "课程三"})
             QCOMPARE(run.progress(QString::fromUtf8(name)), 100);
         // The end is told after the closing wait.
@@ -64,10 +78,13 @@ private slots:
         QVERIFY(run.rig->courses().cycle().isOn());
     }
 
+    void stalledCourseIsReopenedOnce_data() { playerFrameRows(); }
+
     void stalledCourseIsReopenedOnce()
     {
+        QFETCH(PlayerFrame, frame);
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("停滞课"), 1)})).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("停滞课"), 1)}, {}, frame)).isEmpty(), "set-up");
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), true));
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.userCount("playClicks"), 1);
@@ -80,6 +97,7 @@ private slots:
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), false));
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("停滞课")), 100);
+        QVERIFY(run.beatOnlyFrom(frame));
     }
 
     void sessionExpiredMidRunIsLoggedInAgain()

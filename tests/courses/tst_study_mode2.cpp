@@ -51,14 +51,22 @@ private:
     }
 
 private slots:
+    void tickedCoursesInOrderSkippingUntickedAndFinished_data()
+    {
+        QTest::addColumn<PlayerFrame>("frame");
+        QTest::newRow("player frame on the portal") << PlayerFrame::OnPortal;
+        QTest::newRow("player frame on a second origin") << PlayerFrame::SecondOrigin;
+    }
+
     void tickedCoursesInOrderSkippingUntickedAndFinished()
     {
+        QFETCH(PlayerFrame, frame);
         Run run;
         const QJsonArray other{course(QStringLiteral("别班课"), 1)};
         const QJsonArray chosen{course(QStringLiteral("已学完"), 1, 100), course(QStringLiteral("第一门"), 1),
                                 course(QStringLiteral("不选"), 1), course(QStringLiteral("第二门"), 1, 10)};
         QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), other),
-                                         specialClass(QStringLiteral("二班"), chosen)}))
+                                         specialClass(QStringLiteral("二班"), chosen)}, frame))
                      .isEmpty(),
                  "set-up");
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
@@ -78,6 +86,7 @@ private slots:
         QCOMPARE(run.progress(QStringLiteral("第二门")), 100);
         QCOMPARE(run.course(QStringLiteral("不选")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
         QCOMPARE(run.course(QStringLiteral("别班课")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
+        QVERIFY(run.beatOnlyFrom(frame));
         // Mode 2 never ends by itself: it keeps reloading the list.
         QCOMPARE(run.rig->courses().session().mode, StudyMode::SpecialClass);
         QVERIFY(run.rig->courses().cycle().isOn());

@@ -493,6 +493,7 @@ void TestPortalSim::badScenario_data()
     QTest::newRow("no password") << QByteArray(R"({"users": [{"account": "a"}]})");
     QTest::newRow("zero minutes") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "requiredMinutes": 0}]}]})");
     QTest::newRow("bad encoding") << QByteArray(R"({"update": {"encoding": "latin1"}})");
+    QTest::newRow("player frame on a named host") << QByteArray(R"({"playerFrameOrigin": "courseware.example"})");
 }
 
 void TestPortalSim::badScenario()

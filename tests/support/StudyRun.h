@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaType>
 #include <QString>
 
 #include <memory>
@@ -27,7 +28,11 @@ inline QJsonObject course(const QString& name, int minutes, int progress = 0, QJ
     return extra;
 }
 
-inline QByteArray scenario(const QJsonArray& courses, const QJsonArray& classes = {})
+// Where the player's frame comes from: the portal's origin, or a second port (another origin).
+enum class PlayerFrame { OnPortal, SecondOrigin };
+
+inline QByteArray scenario(const QJsonArray& courses, const QJsonArray& classes = {},
+                           PlayerFrame frame = PlayerFrame::OnPortal)
 {
     QJsonObject user{{QStringLiteral("account"), kAccount},
                      {QStringLiteral("password"), kPassword},
@@ -35,6 +40,8 @@ inline QByteArray scenario(const QJsonArray& courses, const QJsonArray& classes 
                      {QStringLiteral("courses"), courses},
                      {QStringLiteral("classes"), classes}};
     QJsonObject root{{QStringLiteral("heartbeatSeconds"), 5}, {QStringLiteral("users"), QJsonArray{user}}};
+    if (frame == PlayerFrame::SecondOrigin)
+        root.insert(QStringLiteral("playerFrameOrigin"), QStringLiteral("second-port"));
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -59,6 +66,21 @@ struct Run {
     QJsonObject course(const QString& name) const { return sim->course(kAccount, name); }
     int progress(const QString& name) const { return course(name).value(QStringLiteral("progress")).toInt(-1); }
     int userCount(const char* key) const { return sim->user(kAccount).value(QLatin1String(key)).toInt(-1); }
+    // Requests the simulator had on `path`, of the portal's origin or of the player frame's second one.
+    int hits(const QString& path, PlayerFrame origin = PlayerFrame::OnPortal) const
+    {
+        const QString key = origin == PlayerFrame::SecondOrigin ? QStringLiteral("frame-origin:") + path : path;
+        return sim->state().value(QStringLiteral("hits")).toObject().value(key).toInt(0);
+    }
+    // The player's heartbeats came from the origin the scenario put its frame on, and only from there.
+    bool beatOnlyFrom(PlayerFrame origin) const
+    {
+        const QString beat = QStringLiteral("/portal/player/heartbeat.action");
+        const PlayerFrame other = origin == PlayerFrame::OnPortal ? PlayerFrame::SecondOrigin : PlayerFrame::OnPortal;
+        return hits(beat, origin) > 0 && hits(beat, other) == 0;
+    }
 };
 
 } // namespace StudyRun
+
+Q_DECLARE_METATYPE(StudyRun::PlayerFrame)

@@ -154,7 +154,7 @@ QString PageRenderer::notice(const UserState& user)
                     QStringLiteral("<h3>专题班学习须知</h3><p>请按时完成专题班全部课程。</p>"));
 }
 
-QString PageRenderer::player(const CourseState& course, const QString& playerToken)
+QString PageRenderer::player(const CourseState& course, const QString& playerToken, const QString& frameOrigin)
 {
     const QString head = QStringLiteral(
         "<script>window.addEventListener('beforeunload', function (e) {\n"
@@ -164,8 +164,8 @@ QString PageRenderer::player(const CourseState& course, const QString& playerTok
                          "<param name=\"movie\" value=\"banner.swf\"><span>课程公告</span></object>\n")
         : QString();
     const QString body = QStringLiteral("<h3>%1</h3>\n%2<iframe id=\"coursewareFrame\" name=\"coursewareFrame\" "
-                                        "src=\"/portal/player/frame.action?player=%3\" width=\"900\" height=\"560\"></iframe>")
-                             .arg(esc(course.spec.name), object, playerToken);
+                                        "src=\"%3/portal/player/frame.action?player=%4\" width=\"900\" height=\"560\"></iframe>")
+                             .arg(esc(course.spec.name), object, frameOrigin, playerToken);
     return document(course.spec.name + QStringLiteral(" - 课程学习"), head, body);
 }
 

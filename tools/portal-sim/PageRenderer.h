@@ -15,7 +15,8 @@ public:
     static QString classes(const UserState& user);
     static QString classPage(const UserState& user, int classIndex);
     static QString notice(const UserState& user);
-    static QString player(const CourseState& course, const QString& playerToken);
+    // frameOrigin: scheme, host and port of the frame's server; empty for the portal's own.
+    static QString player(const CourseState& course, const QString& playerToken, const QString& frameOrigin);
     static QString frame(const CourseState& course, const QString& playerToken, int heartbeatMs);
     static QString message(int status, const QString& text);
 

@@ -67,18 +67,43 @@ PortalServer::PortalServer(const Scenario& scenario, const SimClock& clock)
     , m_dialogUsed(scenario.dialogs.size(), 0)
     , m_errorUsed(scenario.errors.size(), 0)
 {
-    // Browsers keep several connections alive per tab; each holds a worker.
-    m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    // An idle kept-alive connection holds up stopping for this long.
-    m_server.set_keep_alive_timeout(2);
-    m_server.set_pre_routing_handler([this](const Request& req, Response& res) { return preRoute(req, res); });
+    setUpServer(m_server, QString());
     addControlRoutes();
-    addPlayerRoutes();
+    m_server.Get("/portal/player.action", [this](const Request& req, Response& res) { openPlayer(req, res); });
+    if (scenario.playerFrameElsewhere) {
+        m_frameServer = std::make_unique<httplib::Server>();
+        setUpServer(*m_frameServer, QStringLiteral("frame-origin:"));
+        addPlayerRoutes(*m_frameServer);
+    } else {
+        addPlayerRoutes(m_server);
+    }
     addPortalRoutes();
+}
+
+PortalServer::~PortalServer()
+{
+    stop();
+    if (m_frameThread.joinable())
+        m_frameThread.join();
+}
+
+void PortalServer::setUpServer(httplib::Server& server, const QString& hitPrefix)
+{
+    // Browsers keep several connections alive per tab; each holds a worker.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // An idle kept-alive connection holds up stopping for this long.
+    server.set_keep_alive_timeout(2);
+    server.set_pre_routing_handler(
+        [this, hitPrefix](const Request& req, Response& res) { return preRoute(req, res, hitPrefix); });
 }
 
 int PortalServer::bind(int port)
 {
+    if (m_frameServer) {
+        m_framePort = m_frameServer->bind_to_any_port("127.0.0.1");
+        if (m_framePort <= 0)
+            return -1;
+    }
     if (port == 0)
         return m_server.bind_to_any_port("127.0.0.1");
     return m_server.bind_to_port("127.0.0.1", port) ? port : -1;
@@ -86,12 +111,24 @@ int PortalServer::bind(int port)
 
 bool PortalServer::listen()
 {
-    return m_server.listen_after_bind();
+    if (m_frameServer)
+        m_frameThread = std::thread([this] { m_frameServer->listen_after_bind(); });
+    const bool ok = m_server.listen_after_bind();
+    if (m_frameServer)
+        m_frameServer->stop();
+    return ok;
 }
 
 void PortalServer::stop()
 {
     m_server.stop();
+    if (m_frameServer)
+        m_frameServer->stop();
+}
+
+QString PortalServer::frameOrigin() const
+{
+    return m_frameServer ? QStringLiteral("http://127.0.0.1:%1").arg(m_framePort) : QString();
 }
 
 std::optional<std::chrono::milliseconds> PortalServer::takeOutage()
@@ -108,7 +145,7 @@ bool PortalServer::takeFault(int& used, int times)
     return true;
 }
 
-httplib::Server::HandlerResponse PortalServer::preRoute(const Request& req, Response& res)
+httplib::Server::HandlerResponse PortalServer::preRoute(const Request& req, Response& res, const QString& hitPrefix)
 {
     if (req.path.rfind("/__sim/", 0) == 0)
         return httplib::Server::HandlerResponse::Unhandled;
@@ -116,7 +153,7 @@ httplib::Server::HandlerResponse PortalServer::preRoute(const Request& req, Resp
     std::optional<int> errorStatus;
     {
         std::lock_guard lock(m_faultMutex);
-        ++m_hits[req.path];
+        ++m_hits[hitPrefix.toStdString() + req.path];
         QJsonObject headers;
         for (const auto& [name, value] : req.headers) {
             const QString key = QString::fromStdString(name).toLower();
@@ -252,7 +289,7 @@ void PortalServer::openPlayer(const Request& req, Response& res)
         sendHtml(req, res, PageRenderer::message(404, QStringLiteral("没有这门课程。")));
         return;
     }
-    sendHtml(req, res, PageRenderer::player(*user->course(id), *token));
+    sendHtml(req, res, PageRenderer::player(*user->course(id), *token, frameOrigin()));
 }
 
 void PortalServer::openFrame(const Request& req, Response& res)
@@ -286,18 +323,17 @@ void PortalServer::playerPost(const Request& req, Response& res, bool start)
     sendText(res, 200, QStringLiteral("正在学习，学习进度 %1").arg(course ? course->percentText() : QString()));
 }
 
-void PortalServer::addPlayerRoutes()
+void PortalServer::addPlayerRoutes(httplib::Server& server)
 {
-    m_server.Get("/portal/player.action", [this](const Request& req, Response& res) { openPlayer(req, res); });
-    m_server.Get("/portal/player/frame.action", [this](const Request& req, Response& res) { openFrame(req, res); });
-    m_server.Post("/portal/player/start.action",
+    server.Get("/portal/player/frame.action", [this](const Request& req, Response& res) { openFrame(req, res); });
+    server.Post("/portal/player/start.action",
                   [this](const Request& req, Response& res) { playerPost(req, res, true); });
-    m_server.Post("/portal/player/heartbeat.action",
+    server.Post("/portal/player/heartbeat.action",
                   [this](const Request& req, Response& res) { playerPost(req, res, false); });
-    m_server.Get(R"(.*/images/play\.png)", [](const Request&, Response& res) {
+    server.Get(R"(.*/images/play\.png)", [](const Request&, Response& res) {
         res.set_content(playPng().toStdString(), "image/png");
     });
-    m_server.Get(R"(.*/images/enter-gray\.gif)", [](const Request&, Response& res) {
+    server.Get(R"(.*/images/enter-gray\.gif)", [](const Request&, Response& res) {
         res.set_content(enterGif().toStdString(), "image/gif");
     });
 }
@@ -325,6 +361,7 @@ void PortalServer::sendState(Response& res) const
             hits.insert(QString::fromStdString(path), n);
     }
     state.insert(QStringLiteral("hits"), hits);
+    state.insert(QStringLiteral("playerFrameOrigin"), frameOrigin());
     res.set_header("Cache-Control", "no-store");
     res.set_content(QJsonDocument(state).toJson(QJsonDocument::Indented).toStdString(), "application/json");
 }

@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 
 // The portal over HTTP on 127.0.0.1, with the scenario's faults and the
@@ -19,6 +21,7 @@
 class PortalServer {
 public:
     PortalServer(const Scenario& scenario, const SimClock& clock);
+    ~PortalServer();
 
     // The bound port (a free one for 0), or -1.
     int bind(int port);
@@ -35,9 +38,11 @@ private:
     using Response = httplib::Response;
 
     void addPortalRoutes();
-    void addPlayerRoutes();
+    void addPlayerRoutes(httplib::Server& server);
+    void setUpServer(httplib::Server& server, const QString& hitPrefix);
+    QString frameOrigin() const;
     void addControlRoutes();
-    httplib::Server::HandlerResponse preRoute(const Request& req, Response& res);
+    httplib::Server::HandlerResponse preRoute(const Request& req, Response& res, const QString& hitPrefix);
     bool takeFault(int& used, int times);
 
     std::optional<QString> liveUser(const Request& req) const;
@@ -57,6 +62,10 @@ private:
     const SimClock& m_clock;
     PortalState m_state;
     httplib::Server m_server;
+    // The player frame's own server (scenario "playerFrameOrigin": "second-port"), or null.
+    std::unique_ptr<httplib::Server> m_frameServer;
+    int m_framePort = -1;
+    std::thread m_frameThread;
     mutable std::mutex m_faultMutex;
     std::vector<int> m_dialogUsed;
     std::vector<int> m_errorUsed;

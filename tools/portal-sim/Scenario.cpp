@@ -138,6 +138,10 @@ Scenario parse(const QJsonObject& root)
     s.loginAction = root.value(QLatin1String("loginAction")).toString(s.loginAction);
     if (!s.loginAction.startsWith(QLatin1Char('/')) || s.loginAction.startsWith(QLatin1String("/__sim/")))
         fail(QStringLiteral("\"loginAction\" must be a path outside /__sim/"));
+    const QString frameOrigin = root.value(QLatin1String("playerFrameOrigin")).toString(QStringLiteral("portal"));
+    if (frameOrigin != QLatin1String("portal") && frameOrigin != QLatin1String("second-port"))
+        fail(QStringLiteral("\"playerFrameOrigin\" must be portal or second-port"));
+    s.playerFrameElsewhere = frameOrigin == QLatin1String("second-port");
     parseFaults(root.value(QLatin1String("faults")).toObject(), s);
     parseUpdate(root.value(QLatin1String("update")).toObject(), s.update);
     return s;

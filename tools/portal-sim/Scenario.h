@@ -67,6 +67,9 @@ struct Scenario {
     double heartbeatSeconds = 5;   // simulated seconds between player heartbeats
     // Where the login form posts; a failed login answers there with the form.
     QString loginAction = QStringLiteral("/portal/login.action");
+    // The player's frame (with its start, heartbeat and image paths) served
+    // from a second port on 127.0.0.1, another origin than the portal's.
+    bool playerFrameElsewhere = false;
     std::vector<DialogFault> dialogs;
     std::vector<SlowFault> slow;
     std::vector<ErrorFault> errors;
