@@ -23,6 +23,7 @@ const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂
 const QString kReopened = QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。");
 const QString kReloginFailed = QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。");
 const QString kNoList = QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。");
+const QString kGoesOn = QStringLiteral("继续学习中。");
 constexpr int kRunMs = 120000;
 
 } // namespace
@@ -80,6 +81,45 @@ private slots:
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), false));
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("停滞课")), 100);
+    }
+
+    // A 600-minute course moves one percent every six portal minutes, so its
+    // text stands still at one tick in two or three: a crediting player all
+    // the same, never closed.
+    void longCourseIsNotReopenedWhileCrediting()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 600, 10)}), 600).isEmpty(), "set-up");
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.opens(QStringLiteral("长课")), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kGoesOn) >= 7, 4 * kRunMs);
+        QTRY_VERIFY(!run.rig->courses().cycle().tickRunning());
+        QCOMPARE(run.opens(QStringLiteral("长课")), 1);
+        QCOMPARE(run.rig->countStatus(kReopened), 0);
+        // Credited all along: some four to five percent in seven ticks.
+        QVERIFY2(run.progress(QStringLiteral("长课")) >= 13, qPrintable(QString::number(run.progress(QStringLiteral("长课")))));
+    }
+
+    // The same course stalled: reopened once its text has stood still for one
+    // and a half percents' time (nine portal minutes), not at the first tick.
+    void longCourseStalledIsReopenedAfterItsPercentTime()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 600, 10)}), 600).isEmpty(), "set-up");
+        QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("长课"), true));
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.opens(QStringLiteral("长课")), 1);
+        const double openedAt = run.course(QStringLiteral("长课")).value(QStringLiteral("lastOpenAt")).toDouble();
+
+        QTRY_COMPARE_WITH_TIMEOUT(run.opens(QStringLiteral("长课")), 2, 2 * kRunMs);
+        const double reopenedAt = run.course(QStringLiteral("长课")).value(QStringLiteral("lastOpenAt")).toDouble();
+        // The specified rule reopens at the first tick, some five minutes in.
+        QVERIFY2(reopenedAt - openedAt >= 7 * 60, qPrintable(QString::number(reopenedAt - openedAt)));
+        QVERIFY(reopenedAt - openedAt <= 20 * 60);
+        QTRY_VERIFY(run.rig->countStatus(kReopened) >= 1);
+        const QStringList statuses = run.rig->statuses();
+        QVERIFY(statuses.mid(0, statuses.indexOf(kReopened)).count(kGoesOn) >= 1);
     }
 
     void sessionExpiredMidRunIsLoggedInAgain()
