@@ -90,7 +90,8 @@ QCoro::Task<> StudyCycle::quickLook()
     case CourseRules::QuickFinding::Finished:
     case CourseRules::QuickFinding::Stalled:
     case CourseRules::QuickFinding::LoggedOut:
-        co_await quickTick(*mode, at, reading.finding);
+        if (!m_looksHeld)
+            co_await quickTick(*mode, at, reading.finding);
         break;
     }
 }
@@ -117,6 +118,8 @@ QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, qint64 startedAt, Course
     TickOutcome outcome = TickOutcome::Fault;
     if (goOn)
         outcome = co_await mode.tick(startedAt);
+    if (outcome == TickOutcome::Fault)
+        m_looksHeld = true;
     finishTick(outcome);
 }
 
@@ -151,6 +154,7 @@ QCoro::Task<> StudyCycle::tick()
     m_busy = true;
     const FlagReset busy(this, m_busy);
     ++m_ticksBegun;
+    m_looksHeld = false;
     const qint64 startedAt = m_ws.clock.now();
     const bool goOn = co_await reloadAndCheckLogin(*mode, true);
     TickOutcome outcome = TickOutcome::Fault;
@@ -239,6 +243,7 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
         }
     }
     if (outcome != LoginOutcome::LoggedIn) {
+        m_looksHeld = true;
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
         const QString loginPage = m_login.currentLearnerAddress();

@@ -47,7 +47,8 @@ public:
     // Also forgets any faults seen: a new run starts with none.
     void switchOff();
     bool isOn() const { return m_timer.isActive(); }
-    bool tickRunning() const { return m_busy; }
+    // A tick, or a quick look, is under way (both use what the cycle holds).
+    bool tickRunning() const { return m_busy || m_looking; }
 
     // One tick, as the timer runs it (a tick that is already running is not joined).
     QCoro::Task<> tick();
@@ -83,6 +84,10 @@ private:
     bool m_quickSwitch = false;
     bool m_looking = false;
     int m_ticksBegun = 0;
+    // Until the next timed tick, looks only note progress: after a quick tick
+    // that failed (a list or a player that would fail again every 30 s), and
+    // after a failed re-login (a wrong password is not tried more often than the ticks try it).
+    bool m_looksHeld = false;
     int m_giveUpMs = DefaultGiveUpMs;
     QElapsedTimer m_faultSince;   // invalid while the ticks go well
 };
