@@ -90,6 +90,8 @@ int Application::run(const CommandLine& commandLine)
     if (!loaded)
         return refuseSettings(cl, dataDir, configFile, why);
     Settings settings = *loaded;
+    if (cl.quickSwitch)
+        settings.quickSwitch = true;
     Clock clock(cl.timeScale.value_or(cl.demo ? DemoSetup::kDefaultTimeScale : settings.timeScale));
 
     if (cl.learnersCommand)

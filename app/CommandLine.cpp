@@ -59,7 +59,7 @@ QString helpText(const QList<QCommandLineOption>& options)
     QStringList lines {
         QStringLiteral("Usage: kovrel [--data-dir DIR] [--config FILE] [--time-scale X] [--headless] [--demo]"),
         QStringLiteral("              [--login NAME [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
-        QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--exit-when-done]]"),
+        QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]]"),
         QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
         QString(),
         QStringLiteral("kovrel studies unattended on the Veltrano learning portal. "
@@ -107,6 +107,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         {QStringLiteral("special-class"), QStringLiteral("Special class 1 to 5 for mode 2."), QStringLiteral("N")},
         {QStringLiteral("courses"), QStringLiteral("Courses to tick in mode 2: all, or numbers such as 1,3."), QStringLiteral("LIST")},
         {QStringLiteral("net-speed"), QStringLiteral("Network-speed choice 0 (fast) to 4 (very slow)."), QStringLiteral("N")},
+        {QStringLiteral("quick-switch"), QStringLiteral("Between study ticks, look at the course every 30 s and switch, reopen or log in again at once.")},
         {QStringLiteral("exit-when-done"), QStringLiteral("Exit when the run ends: 0 when done, non-zero when refused.")},
         {QStringLiteral("url"), QStringLiteral("learners add: the login page address."), QStringLiteral("URL")},
         {QStringLiteral("account"), QStringLiteral("learners add: the portal account."), QStringLiteral("ACC")},
@@ -141,6 +142,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     cl.openUrl = p.value(QStringLiteral("open"));
     cl.clicks = p.values(QStringLiteral("click"));
     cl.exitWhenDone = p.isSet(QStringLiteral("exit-when-done"));
+    cl.quickSwitch = p.isSet(QStringLiteral("quick-switch"));
     cl.learnerUrl = p.value(QStringLiteral("url"));
     cl.learnerAccount = p.value(QStringLiteral("account"));
     cl.learnerMinutes = p.value(QStringLiteral("minutes"));

@@ -27,6 +27,7 @@ struct CommandLine {
     QList<int> courses;               // 1-based, when not all
     std::optional<int> netSpeed;      // 0..4
     bool exitWhenDone = false;
+    bool quickSwitch = false;         // turns study/quickSwitch on for this run
 
     // `learners list | add NAME --url URL --account ACC --minutes M | remove NAME`
     bool learnersCommand = false;

@@ -44,6 +44,7 @@ LearnerWindow::LearnerWindow(
     m_loginPanel = new LoginPanel(workspace(), store, *m_login, w->toolbar().loginButton(), w);
     m_courses = std::make_unique<CourseAutomation>(workspace(), *m_login, w->studyPanel(), w);
     m_courses->cycle().setGiveUpMs(settings.giveUpMinutes * 60000);
+    m_courses->cycle().setQuickSwitch(settings.quickSwitch);
     // The computer stays awake while a run goes on, and only then.
     auto* awake = new SleepInhibitor(w);
     QObject::connect(m_courses.get(), &CourseAutomation::runStarted, awake,

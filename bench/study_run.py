@@ -9,6 +9,11 @@ per simulated hour, and the PSS of a bare web-engine window showing the same
 two pages in the same run (build/bench/kovrel_bench_bare).
 
     bench/study_run.py [--build build] [--time-scale 0.02] [--hours 8]
+                       [--minutes 45] [--courses 10] [--quick-switch]
+
+--minutes sets both the simulator's required minutes per course and the
+learner's 每科学习时间 (600 is the long-course variant); --quick-switch runs
+kovrel with quick switching on instead of the specified cycle alone.
 
 Needs a build configured with -DKOVREL_BUILD_BENCH=ON. Linux only (/proc).
 """
@@ -40,7 +45,8 @@ def parse_args():
                    help="real seconds per simulated second, for simulator and kovrel (default 0.02; 0.005 is too small, see bench/README.md)")
     p.add_argument("--hours", type=float, default=8.0, help="simulated hours to run (default 8)")
     p.add_argument("--courses", type=int, default=10)
-    p.add_argument("--minutes", type=int, default=45, help="required minutes per course")
+    p.add_argument("--minutes", type=int, default=45, help="required minutes per course (and the learner's minutes)")
+    p.add_argument("--quick-switch", action="store_true", help="run kovrel with --quick-switch")
     p.add_argument("--expire-at", default="2.3,5.6", help="simulated hours of the session expiries")
     p.add_argument("--stall-at", type=float, default=3.9, help="simulated hour of the stall")
     p.add_argument("--poll", type=float, default=0.05, help="real seconds between state polls")
@@ -252,7 +258,8 @@ def run(args, tmp):
         t0 = sim.state()["simSeconds"]
         procs["kovrel"] = start([kovrel, "--headless"] + common + ["--time-scale", scale, "--login", LEARNER,
                                                                    "--open", "/portal/index.action", "--click", "未完成课程", "--auto", "1",
-                                                                   "--exit-when-done"],
+                                                                   "--exit-when-done"]
+                                + (["--quick-switch"] if args.quick_switch else []),
                                 stdout=kovrel_out, stderr=subprocess.STDOUT)
         result = watch(args, sim, procs, t0)
         kovrel_out.close()
@@ -292,6 +299,8 @@ def watch(args, sim, procs, t0):
     last_course = None
     stall = None  # (course name, playClicks when stalled)
     switch_times, switch_started = [], None
+    opens = {}
+    crediting_reopens = 0
     exit_code = None
     while True:
         state = sim.state()
@@ -318,6 +327,13 @@ def watch(args, sim, procs, t0):
             # The reopened player is a fresh one: the stall was the old player's.
             sim.control("stall", user=ACCOUNT, course=stall[0], on=0)
             ledger.waiting_for_unstall = False
+        for c in user["courses"]:
+            # A player loaded again for a course that was being studied and credited:
+            # not a switch (first open), a re-login (its player was gone) or the stall.
+            before = opens.get(c["name"], 0)
+            if c.get("opens", 0) > before and before > 0 and ledger.phase == "study":
+                crediting_reopens += c["opens"] - before
+            opens[c["name"]] = c.get("opens", 0)
         was = ledger.phase
         ledger.step(min(t, end) - prev_sim, credited - prev_credit)
         if was == "switches" and ledger.phase == "study" and switch_started is not None:
@@ -333,7 +349,7 @@ def watch(args, sim, procs, t0):
         time.sleep(args.poll)
     samples.setdefault("hour1", None)
     return {"t": min(t, end), "credited": credited, "ledger": ledger, "samples": samples,
-            "switch_times": switch_times, "exit_code": exit_code,
+            "switch_times": switch_times, "exit_code": exit_code, "crediting_reopens": crediting_reopens,
             "done": sum(1 for c in user["courses"] if c["progress"] == 100),
             "heartbeats": user["heartbeats"], "logins": user["loginsOk"], "stalled_course": stall and stall[0]}
 
@@ -375,6 +391,7 @@ def report(args, r):
     if r["switch_times"]:
         mean = sum(r["switch_times"]) / len(r["switch_times"])
         rows.append(("  mean switch, course done to credit again", f"{mean / 60:.1f} min", ""))
+    rows.append(("reopens of crediting players", str(r["crediting_reopens"]), "0"))
 
     def mem(key, label):
         x = s.get(key)
@@ -404,7 +421,8 @@ def report(args, r):
                  f"{r['done']} of {args.courses}, {r['logins']}, {r['heartbeats']}", ""))
     rows.append(("bare window's credited heartbeats", str(r["bare_heartbeats"]), "> 0"))
 
-    print(f"\nStudy run: mode 1, {args.courses} x {args.minutes} min courses, {t / 3600:.2f} simulated hours "
+    cycle = "quick switching" if args.quick_switch else "specified cycle"
+    print(f"\nStudy run: mode 1, {cycle}, {args.courses} x {args.minutes} min courses, {t / 3600:.2f} simulated hours "
           f"at time scale {args.time_scale}, expiries at {args.expire_at} h, stall at {args.stall_at} h"
           + (f", kovrel exited {r['exit_code']}" if r["exit_code"] is not None else ""))
     width = max(len(a) for a, _, _ in rows)

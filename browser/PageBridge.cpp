@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEngineScript>
 
@@ -22,6 +24,23 @@ namespace {
 // calls that a slow, busy machine answers late.
 constexpr int kCallTimeoutNominalMs = 8000;
 constexpr int kCallTimeoutFloorMs = 4000;
+// A fetched page is asked for this often (nominal), never more often than the floor (real).
+constexpr int kFetchPollNominalMs = 250;
+constexpr int kFetchPollFloorMs = 40;
+
+FetchedPage fetchedPage(const QVariantMap& reply)
+{
+    FetchedPage page;
+    page.status = reply.value(QStringLiteral("status")).toInt();
+    page.text = reply.value(QStringLiteral("text")).toString();
+    for (const QVariant& table : reply.value(QStringLiteral("tables")).toList()) {
+        QList<QStringList> rows;
+        for (const QVariant& row : table.toList())
+            rows.append(row.toStringList());
+        page.tables.append(rows);
+    }
+    return page;
+}
 
 } // namespace
 
@@ -226,4 +245,29 @@ QCoro::Task<bool> PageBridge::submitForm(int tab, QString name)
 QCoro::Task<bool> PageBridge::clickElement(int tab, QString name)
 {
     co_return co_await runFlag(tab, PageScripts::clickElement(name));
+}
+
+QCoro::Task<std::optional<FetchedPage>> PageBridge::fetchPage(int tab, QString url, int boundMs)
+{
+    const int boundRealMs = std::max(callTimeoutMs(), m_clock.scaled(boundMs));
+    const std::optional<QVariant> id = co_await run(tab, PageScripts::fetchStart(url, boundRealMs));
+    if (!id)
+        co_return std::nullopt;
+    const auto pause = std::chrono::milliseconds(std::max(kFetchPollFloorMs, m_clock.scaled(kFetchPollNominalMs)));
+    QElapsedTimer waited;
+    waited.start();
+    // The page aborts the fetch at the bound; the extra poll takes that answer.
+    while (waited.elapsed() <= boundRealMs + pause.count()) {
+        co_await QCoro::sleepFor(pause);
+        const std::optional<QVariant> reply = co_await run(tab, PageScripts::fetchResult(id->toInt()));
+        if (!reply)
+            co_return std::nullopt;   // the document went, and its fetch with it
+        const QVariantMap map = reply->toMap();
+        if (map.contains(QStringLiteral("pending")))
+            continue;
+        if (map.contains(QStringLiteral("error")))
+            co_return std::nullopt;
+        co_return fetchedPage(map);
+    }
+    co_return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -27,6 +28,13 @@ using FramePath = QList<int>;
 struct PageLink {
     QString text;   // innerText, untrimmed
     QString html;   // innerHTML
+};
+
+// A page fetched aside in a tab's page context (see PageBridge::fetchPage).
+struct FetchedPage {
+    int status = 0;                        // HTTP status
+    QString text;                          // body text (textContent, scripts left out)
+    QList<QList<QStringList>> tables;      // every table's rows of cell texts, in document order
 };
 
 // Awaitable access to the pages of the tabs. Every call resolves tab, document
@@ -71,6 +79,13 @@ public:
     QCoro::Task<bool> submitForm(int tab, QString name);
     // Calls click(); false when missing.
     QCoro::Task<bool> clickElement(int tab, QString name);
+
+    // Fetches `url`, which must be of the same origin as the tab's document,
+    // with that document's cookies, and reads it without showing it: the tab
+    // stays as it is. nullopt when the fetch failed, was not done within
+    // `boundMs` (nominal) or the tab's document changed meanwhile; PageError
+    // as for any call (another origin is one).
+    QCoro::Task<std::optional<FetchedPage>> fetchPage(int tab, QString url, int boundMs);
 
     // Time-out of one call, real milliseconds (already scaled).
     int callTimeoutMs() const;

@@ -40,6 +40,22 @@ var __kovrel = (function () {
       if (all[i].id === name || all[i].getAttribute('name') === name) return all[i];
     return null;
   }
+  // Pages fetched aside (fetchStart/fetchResult), by number, until their result is taken.
+  var fetched = {}, nextFetch = 1;
+  function decodeBody(response) {
+    var type = response.headers.get('content-type') || '';
+    var m = /charset=["']?([^;"'\s]+)/i.exec(type);
+    return response.arrayBuffer().then(function (bytes) {
+      var decoder;
+      try { decoder = new TextDecoder(m ? m[1] : 'utf-8'); } catch (e) { decoder = new TextDecoder('utf-8'); }
+      return decoder.decode(bytes);
+    });
+  }
+  function cellTexts(t) {
+    return Array.prototype.map.call(t.rows, function (r) {
+      return Array.prototype.map.call(r.cells, function (c) { return c.textContent; });
+    });
+  }
   function table(doc, i) { return doc ? doc.getElementsByTagName('table')[i] : undefined; }
   var ops = Object.create(null);
   ops.tableCellText = function (doc, a) {
@@ -86,6 +102,37 @@ var __kovrel = (function () {
     // Through the prototype: a field named "submit" hides the form's own method.
     HTMLFormElement.prototype.submit.call(e);
     return true;
+  };
+  // Fetches a page of the document's own origin with its cookies, into a
+  // slot that fetchResult reads; aborted after a.bound ms. Nothing is shown.
+  ops.fetchStart = function (doc, a) {
+    if (!doc) return null;
+    var target = new URL(a.url, doc.location.href);
+    if (target.origin !== doc.location.origin) throw new Error('not the page\'s own origin');
+    var id = nextFetch++, slot = fetched[id] = { done: false };
+    var control = new AbortController();
+    var timer = setTimeout(function () { control.abort(); }, a.bound);
+    fetch(target.href, { credentials: 'same-origin', cache: 'no-store', redirect: 'follow', signal: control.signal })
+      .then(function (r) { return decodeBody(r).then(function (t) { slot.status = r.status; slot.html = t; }); })
+      .catch(function (e) { slot.error = String(e && e.message ? e.message : e); })
+      .then(function () { clearTimeout(timer); slot.done = true; });
+    return id;
+  };
+  // The fetched page read as an inert document (no script runs, nothing
+  // loads): its body text without scripts and every table's cell texts.
+  ops.fetchResult = function (doc, a) {
+    var slot = fetched[a.id];
+    if (!slot) return null;
+    if (!slot.done) return { pending: 1 };
+    delete fetched[a.id];
+    if (slot.error !== undefined) return { error: slot.error };
+    var page = new DOMParser().parseFromString(slot.html, 'text/html');
+    Array.prototype.forEach.call(page.querySelectorAll('script, style'), function (e) { e.remove(); });
+    return {
+      status: slot.status,
+      text: page.body ? page.body.textContent : '',
+      tables: Array.prototype.map.call(page.getElementsByTagName('table'), cellTexts)
+    };
   };
   ops.clickElement = function (doc, a) {
     var e = byName(doc, a.name);
@@ -306,5 +353,12 @@ QString setInputValue(const QString& name, const QString& value)
 QString inputValue(const QString& name) { return call("inputValue", {}, {{"name", name}}); }
 QString submitForm(const QString& name) { return call("submitForm", {}, {{"name", name}}); }
 QString clickElement(const QString& name) { return call("clickElement", {}, {{"name", name}}); }
+
+QString fetchStart(const QString& url, int boundMs)
+{
+    return call("fetchStart", {}, {{"url", url}, {"bound", boundMs}});
+}
+
+QString fetchResult(int id) { return call("fetchResult", {}, {{"id", id}}); }
 
 } // namespace PageScripts

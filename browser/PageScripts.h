@@ -58,4 +58,8 @@ QString inputValue(const QString& name);
 QString submitForm(const QString& name);
 QString clickElement(const QString& name);
 
+// A page of the tab's own origin fetched aside, and its result when done.
+QString fetchStart(const QString& url, int boundMs);
+QString fetchResult(int id);
+
 } // namespace PageScripts

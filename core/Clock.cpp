@@ -5,9 +5,22 @@
 #include <chrono>
 #include <cmath>
 
-Clock::Clock(double timeScale) : m_scale(timeScale > 0 ? timeScale : 1.0) {}
+Clock::Clock(double timeScale) : m_scale(timeScale > 0 ? timeScale : 1.0)
+{
+    m_since.start();
+}
 
-void Clock::setTimeScale(double scale) { m_scale = scale > 0 ? scale : 1.0; }
+void Clock::setTimeScale(double scale)
+{
+    m_nominalBefore = now();
+    m_since.restart();
+    m_scale = scale > 0 ? scale : 1.0;
+}
+
+qint64 Clock::now() const
+{
+    return m_nominalBefore + qint64(double(m_since.elapsed()) / m_scale);
+}
 
 int Clock::scaled(int nominalMs) const
 {

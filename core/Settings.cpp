@@ -119,6 +119,15 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
         s.giveUpMinutes = giveUp;
     else
         fallBack(s, "study/giveUpMinutes", giveUpText);
+
+    const QString quickText = ini.value(QStringLiteral("study/quickSwitch"), QStringLiteral("false")).toString();
+    const QString quick = quickText.trimmed().toLower();
+    if (quick == QLatin1String("true") || quick == QLatin1String("1"))
+        s.quickSwitch = true;
+    else if (quick == QLatin1String("false") || quick == QLatin1String("0"))
+        s.quickSwitch = false;
+    else
+        fallBack(s, "study/quickSwitch", quickText);
     return s;
 }
 

@@ -19,6 +19,8 @@ struct Settings {
     QString filePath = defaultPath();
     // Portal minutes of consecutive faulty study ticks before a run is given up.
     int giveUpMinutes = 30;
+    // Between study ticks, look at the current course every 30 portal seconds.
+    bool quickSwitch = false;
 
     // What fell back to its default, one text per key (also logged).
     QStringList fallbacks;

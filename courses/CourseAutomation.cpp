@@ -11,10 +11,12 @@
 #include "courses/CourseSelectDialog.h"
 #include "courses/NetSpeedDialog.h"
 #include "courses/PlayerMonitor.h"
+#include "courses/QuickLook.h"
 #include "courses/SpecialClassDialog.h"
 #include "courses/SpecialClassStudy.h"
 #include "courses/StudyCycle.h"
 #include "courses/UnfinishedCoursesStudy.h"
+#include "portal/LoginFlow.h"
 
 #include <QWidget>
 
@@ -31,6 +33,7 @@ CourseAutomation::CourseAutomation(
     Workspace workspace, LoginFlow& login, StudyDisplay& display, QWidget* dialogParent, QObject* parent)
     : QObject(parent)
     , m_ws(workspace)
+    , m_login(login)
     , m_display(display)
     , m_list(std::make_unique<CourseList>())
     , m_specialClassDialog(new SpecialClassDialog(m_session, dialogParent))
@@ -42,8 +45,9 @@ CourseAutomation::CourseAutomation(
           workspace, m_session, display, *m_opener, *m_netSpeedDialog, m_answers))
     , m_specialClass(std::make_unique<SpecialClassStudy>(workspace, m_session, *m_list, *m_reader, *m_opener,
           SpecialClassDialogs { *m_specialClassDialog, *m_courseDialog, *m_netSpeedDialog }, m_answers))
+    , m_quickLook(std::make_unique<QuickLook>(workspace, m_session, *m_list))
     , m_cycle(std::make_unique<StudyCycle>(
-          workspace, login, m_session, *m_unfinishedCourses, *m_specialClass))
+          workspace, login, m_session, *m_unfinishedCourses, *m_specialClass, *m_quickLook))
     , m_monitor(std::make_unique<PlayerMonitor>(workspace, m_session, display))
 {
     connect(m_cycle.get(), &StudyCycle::runEnded, this, &CourseAutomation::endRun);
@@ -114,6 +118,8 @@ QCoro::Task<bool> CourseAutomation::startSpecialClass()
 
 QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
 {
+    // The stall rule's measure: how long one percent of a course takes this learner.
+    m_session.minutesPerCourse = m_login.currentLearnerMinutes();
     bool started = false;
     switch (mode) {
     case StudyMode::UnfinishedCourses:

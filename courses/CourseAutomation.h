@@ -18,6 +18,7 @@ class CourseSelectDialog;
 class LoginFlow;
 class NetSpeedDialog;
 class PlayerMonitor;
+class QuickLook;
 class SpecialClassDialog;
 class SpecialClassStudy;
 class StudyDisplay;
@@ -69,6 +70,7 @@ private:
     void endRun(RunEnd how);
 
     Workspace m_ws;
+    LoginFlow& m_login;
     StudyDisplay& m_display;
     StudySession m_session;
     DialogAnswers m_answers;
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<ClassCourseReader> m_reader;
     std::unique_ptr<UnfinishedCoursesStudy> m_unfinishedCourses;
     std::unique_ptr<SpecialClassStudy> m_specialClass;
+    std::unique_ptr<QuickLook> m_quickLook;
     std::unique_ptr<StudyCycle> m_cycle;
     std::unique_ptr<PlayerMonitor> m_monitor;
     bool m_studying = false;

@@ -1,10 +1,13 @@
 #include "courses/CoursePage.h"
 
 #include "browser/PageBridge.h"
+#include "core/TextHelpers.h"
 
 #include <algorithm>
 
 namespace {
+
+const QString kCourseTableHeading = QStringLiteral("课件名称");
 
 PageError noDocument(int tab)
 {
@@ -21,13 +24,31 @@ QCoro::Task<int> CoursePage::findCourseTable(int tab)
         const int tables = co_await m_bridge.tableCount(tab);
         for (int i = 0; i < tables; ++i) {
             const auto heading = co_await m_bridge.tableCellText(tab, i, 1, 0);
-            if (heading && *heading == QStringLiteral("课件名称"))
+            if (heading && *heading == kCourseTableHeading)
                 co_return i;
         }
     } catch (const PageError&) {
         // The page went away during the search: no course table on it.
     }
     co_return -1;
+}
+
+int CoursePage::courseTableIn(const QList<QList<QStringList>>& tables)
+{
+    for (int i = 0; i < tables.size(); ++i) {
+        const QList<QStringList>& rows = tables.at(i);
+        if (rows.size() > 1 && !rows.at(1).isEmpty() && trimControl(rows.at(1).at(0)) == kCourseTableHeading)
+            return i;
+    }
+    return -1;
+}
+
+int CoursePage::rowCountIn(const QList<QStringList>& table)
+{
+    int n = 0;
+    while (n < table.size() && !table.at(n).isEmpty())
+        ++n;
+    return n;
 }
 
 QCoro::Task<QString> CoursePage::cellText(int tab, int table, int row, int column)

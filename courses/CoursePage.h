@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class PageBridge;
 struct PageLink;
@@ -18,6 +19,11 @@ public:
     // The first table whose cell (1, 0) reads exactly "课件名称"; -1 when none.
     // A failing call ends the search with what was found so far.
     QCoro::Task<int> findCourseTable(int tab);
+    // The same rule over the tables of a page fetched aside (cell texts as
+    // PageBridge::fetchPage gives them); -1 when none.
+    static int courseTableIn(const QList<QList<QStringList>>& tables);
+    // Leading rows of such a table that have a first cell, as tableRowCount counts them.
+    static int rowCountIn(const QList<QStringList>& table);
     // The cell's trimmed text, "" when the cell is missing.
     QCoro::Task<QString> cellText(int tab, int table, int row, int column);
     // Link numbers of the links whose text is exactly "播放", in document order.

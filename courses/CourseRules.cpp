@@ -1,23 +1,76 @@
 #include "courses/CourseRules.h"
 
+#include "browser/PageBridge.h"
+#include "core/TextHelpers.h"
 #include "courses/CourseList.h"
+#include "courses/CoursePage.h"
+#include "courses/StudyCycle.h"
 #include "courses/StudySession.h"
+#include "portal/LoginFlow.h"
+
+#include <algorithm>
+
+namespace {
+
+// Looks start a timer period apart give or take the event loop's delay, which
+// a small time scale magnifies: a look a little early still counts as a tick later.
+constexpr qint64 kLookSlackMs = StudyCycle::IntervalMs / 8;
+
+QString fetchedCell(const QList<QStringList>& table, int row, int column)
+{
+    if (row < 0 || row >= table.size() || column < 0 || column >= table.at(row).size())
+        return {};
+    return trimControl(table.at(row).at(column));
+}
+
+// A fetched document's cells are textContent where the page's are innerText:
+// runs of white space may differ, so names compare with them folded.
+bool sameName(const QString& a, const QString& b)
+{
+    return a.simplified() == b.simplified();
+}
+
+CourseRules::QuickReading progressReading(const QString& progress, const StudySession& session, qint64 now)
+{
+    using CourseRules::QuickFinding;
+    if (progress != session.lastProgress)
+        return { QuickFinding::Moved, progress };
+    const bool tooLong = now - session.progressSeenAt >= CourseRules::stallAfterMs(session.minutesPerCourse)
+            + CourseRules::kQuickLookMs;
+    return { tooLong ? QuickFinding::Stalled : QuickFinding::Nothing, progress };
+}
+
+} // namespace
 
 namespace CourseRules {
+
+qint64 stallAfterMs(int minutesPerCourse)
+{
+    // minutes x 60 s / 100 per percent, and half as long again: 0.9 s per minute.
+    const qint64 percentTimes1_5 = qint64(std::max(0, minutesPerCourse)) * 900;
+    return std::max<qint64>(StudyCycle::IntervalMs, percentTimes1_5);
+}
+
+bool stalled(const StudySession& session, qint64 now)
+{
+    return now - session.progressSeenAt + kLookSlackMs >= stallAfterMs(session.minutesPerCourse);
+}
 
 bool runOut(int rows)
 {
     return rows <= 1;
 }
 
-UnfinishedStep unfinishedStep(const CourseRow& first, const StudySession& session, bool playerOpen)
+UnfinishedStep unfinishedStep(const CourseRow& first, const StudySession& session, bool playerOpen, qint64 now)
 {
     if (first.name != session.courseName || !playerOpen)
         return UnfinishedStep::Switch;
-    return first.progress != session.lastProgress ? UnfinishedStep::GoOn : UnfinishedStep::Reopen;
+    if (first.progress != session.lastProgress || !stalled(session, now))
+        return UnfinishedStep::GoOn;
+    return UnfinishedStep::Reopen;
 }
 
-ClassDecision classStep(const CourseList& list, const StudySession& session, bool playerOpen)
+ClassDecision classStep(const CourseList& list, const StudySession& session, bool playerOpen, qint64 now)
 {
     const int next = list.nextUnfinished(session.courseIndex);
     if (next < 0)
@@ -25,8 +78,43 @@ ClassDecision classStep(const CourseList& list, const StudySession& session, boo
     const QString progress = list.gridCell(next, 1);
     if (next != session.courseIndex || !playerOpen)
         return { ClassStep::Open, next, progress };
-    const ClassStep step = progress != session.lastProgress ? ClassStep::GoOn : ClassStep::Reopen;
+    const bool standsStill = progress == session.lastProgress && stalled(session, now);
+    const ClassStep step = standsStill ? ClassStep::Reopen : ClassStep::GoOn;
     return { step, next, progress };
+}
+
+QuickReading unfinishedQuick(const FetchedPage& page, const StudySession& session, qint64 now)
+{
+    if (LoginFlow::showsLoginForm(page.text))
+        return { QuickFinding::LoggedOut, {} };
+    const int table = CoursePage::courseTableIn(page.tables);
+    if (table < 0 || runOut(CoursePage::rowCountIn(page.tables.at(table)))) {
+        // The portal's own page without a course left; an error page tells nothing.
+        const bool listEmpty = LoginFlow::showsUserGreeting(page.text);
+        return { listEmpty ? QuickFinding::Finished : QuickFinding::Nothing, {} };
+    }
+    const QList<QStringList>& rows = page.tables.at(table);
+    if (!sameName(fetchedCell(rows, 2, 0), session.courseName))
+        return { QuickFinding::Finished, {} };
+    return progressReading(fetchedCell(rows, 2, 4), session, now);
+}
+
+QuickReading classQuick(const FetchedPage& page, const CourseList& list, const StudySession& session, qint64 now)
+{
+    if (LoginFlow::showsLoginForm(page.text))
+        return { QuickFinding::LoggedOut, {} };
+    const int table = CoursePage::courseTableIn(page.tables);
+    if (!page.text.contains(QStringLiteral("我的专题班")) || table < 0)
+        return {};
+    const QList<QStringList>& rows = page.tables.at(table);
+    const int row = session.courseIndex + 2;
+    // A list that changed its shape is left to the tick, which reads it whole.
+    if (row >= CoursePage::rowCountIn(rows) || !sameName(fetchedCell(rows, row, 0), list.gridCell(session.courseIndex, 0)))
+        return {};
+    const QString progress = fetchedCell(rows, row, 4);
+    if (progress == QLatin1String("100%"))
+        return { QuickFinding::Finished, progress };
+    return progressReading(progress, session, now);
 }
 
 } // namespace CourseRules

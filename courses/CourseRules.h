@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class CourseList;
+struct FetchedPage;
 struct StudySession;
 
 // What a study tick does with the courses it reads, decided without a page.
@@ -14,22 +16,31 @@ struct CourseRow {
     QString progress;
 };
 
+// Nominal milliseconds a progress text may stand still before its course
+// counts as stalled: one study tick, or one and a half times what one percent
+// takes at the learner's minutes per course, whichever is longer.
+qint64 stallAfterMs(int minutesPerCourse);
+// The session's progress text has stood still since it was last seen new
+// long enough to call the course stalled, at clock time `now`.
+bool stalled(const StudySession& session, qint64 now);
+
 // Unfinished courses: a course table of `rows` rows (two heading rows) has no
 // course left to study.
 bool runOut(int rows);
 
 enum class UnfinishedStep {
-    GoOn,     // the current course's progress moved: keep its player
-    Reopen,   // the current course's progress stood still: reopen its player
+    GoOn,     // the current course's progress moved, or has not stood still for long: keep its player
+    Reopen,   // the current course's progress stood still too long: reopen its player
     Switch,   // another course is first, or no player is open: open the first row's course
 };
 // Unfinished courses: what to do with the first course row.
-UnfinishedStep unfinishedStep(const CourseRow& first, const StudySession& session, bool playerOpen);
+// `now` is when the look began (clock time, nominal ms).
+UnfinishedStep unfinishedStep(const CourseRow& first, const StudySession& session, bool playerOpen, qint64 now);
 
 enum class ClassStep {
     Finished,   // no ticked course below 100% is left
-    GoOn,       // the current course's progress moved
-    Reopen,     // the current course stood still: reopen it, then open it once more
+    GoOn,       // the current course's progress moved, or has not stood still for long
+    Reopen,     // the current course stood still too long: reopen it, then open it once more
     Open,       // open the course at `index`
 };
 struct ClassDecision {
@@ -38,6 +49,27 @@ struct ClassDecision {
     QString progress;    // its progress text
 };
 // Special class: the first ticked course below 100% from the current one on.
-ClassDecision classStep(const CourseList& list, const StudySession& session, bool playerOpen);
+ClassDecision classStep(const CourseList& list, const StudySession& session, bool playerOpen, qint64 now);
+
+// What a quick look between ticks, at a copy of the course list fetched
+// aside, finds about the current course.
+enum class QuickFinding {
+    Nothing,     // as before, or nothing readable: the tick will see
+    Moved,       // its progress text changed
+    Finished,    // it is done (or no course is left): switch now
+    Stalled,     // its text has stood still for the stall time and a quick look more: reopen now
+    LoggedOut,   // the portal answered with its login form: log in again now
+};
+struct QuickReading {
+    QuickFinding finding = QuickFinding::Nothing;
+    QString progress;    // the current course's text, when read
+};
+// How long past the stall time a quick look waits before it reopens a course
+// itself: one look's interval, so that a tick falling due gets its turn first.
+constexpr qint64 kQuickLookMs = 30000;
+// Unfinished courses: the current course is finished once another heads the list.
+QuickReading unfinishedQuick(const FetchedPage& page, const StudySession& session, qint64 now);
+// Special class: the current course (its list row) is finished at "100%".
+QuickReading classQuick(const FetchedPage& page, const CourseList& list, const StudySession& session, qint64 now);
 
 } // namespace CourseRules

@@ -96,7 +96,7 @@ QCoro::Task<bool> SpecialClassStudy::start()
         co_return co_await failedToOpen();
     if (outcome == OpenOutcome::Opened) {
         m_session.courseName = name;
-        m_session.lastProgress = m_list.gridCell(first, 1);
+        m_session.restartProgress(m_list.gridCell(first, 1), m_ws.clock.now());
     } else {
         co_await startPlayerAfterFailedClick();
     }
@@ -135,20 +135,20 @@ QCoro::Task<bool> SpecialClassStudy::failedToOpen()
 
 // ---- study ticks
 
-QCoro::Task<TickOutcome> SpecialClassStudy::tick()
+QCoro::Task<TickOutcome> SpecialClassStudy::tick(qint64 startedAt)
 {
     const bool reread = co_await m_reader.rereadProgress();
     if (!reread) {
         m_ws.shell.setStatus(QStringLiteral("学习专题班课程时读取课程列表失败。"));
         co_return TickOutcome::Fault;
     }
-    const CourseRules::ClassDecision next = CourseRules::classStep(m_list, m_session, m_ws.tabs.count() >= 2);
+    const CourseRules::ClassDecision next = CourseRules::classStep(m_list, m_session, m_ws.tabs.count() >= 2, startedAt);
     switch (next.step) {
     case CourseRules::ClassStep::Finished:
         co_return TickOutcome::RunEnded;
     case CourseRules::ClassStep::GoOn:
         m_ws.shell.setStatus(QStringLiteral("课程未完，继续学习。"));
-        m_session.lastProgress = next.progress;
+        m_session.noteProgress(next.progress, startedAt);
         co_return TickOutcome::GoesOn;
     case CourseRules::ClassStep::Reopen: {
         // As the portal's own helper did: the stalled course is reopened, then opened once more.
@@ -160,7 +160,7 @@ QCoro::Task<TickOutcome> SpecialClassStudy::tick()
     case CourseRules::ClassStep::Open:
         break;
     }
-    const bool opened = co_await open(next.index, next.progress);
+    const bool opened = co_await open(next.index, next.progress, startedAt);
     co_return opened ? TickOutcome::GoesOn : TickOutcome::Fault;
 }
 
@@ -184,7 +184,7 @@ QCoro::Task<bool> SpecialClassStudy::reopen(int index)
     co_return true;
 }
 
-QCoro::Task<bool> SpecialClassStudy::open(int index, QString progress)
+QCoro::Task<bool> SpecialClassStudy::open(int index, QString progress, qint64 startedAt)
 {
     m_session.courseIndex = index;
     const std::optional<int> link = m_list.linkNumber(index);
@@ -197,7 +197,7 @@ QCoro::Task<bool> SpecialClassStudy::open(int index, QString progress)
     if (outcome == OpenOutcome::NoSuchLink)
         co_return false;
     if (outcome == OpenOutcome::Opened) {
-        m_session.lastProgress = progress;
+        m_session.restartProgress(progress, startedAt);
     } else {
         co_await startPlayerAfterFailedClick();
     }

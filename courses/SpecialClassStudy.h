@@ -31,7 +31,7 @@ public:
         CourseOpener& opener, SpecialClassDialogs dialogs, const DialogAnswers& answers);
 
     QCoro::Task<bool> start() override;
-    QCoro::Task<TickOutcome> tick() override;
+    QCoro::Task<TickOutcome> tick(qint64 startedAt) override;
     // Enters the special class again (the portal's landing page has its
     // links) and takes its page into tab 0. False when it opened no tab.
     QCoro::Task<bool> returnAfterRelogin() override;
@@ -42,7 +42,7 @@ private:
     QCoro::Task<bool> cancelled();
     QCoro::Task<bool> failedToOpen();
     QCoro::Task<bool> reopen(int index);
-    QCoro::Task<bool> open(int index, QString progress);
+    QCoro::Task<bool> open(int index, QString progress, qint64 startedAt);
     QCoro::Task<> startPlayerAfterFailedClick();
     QCoro::Task<> reenterClass();
     QCoro::Task<bool> takeSecondTabIntoFirst();

@@ -7,6 +7,7 @@
 #include "core/Guard.h"
 #include "core/NetworkWait.h"
 #include "core/Shell.h"
+#include "courses/QuickLook.h"
 #include "courses/StudyModeRun.h"
 #include "courses/StudySession.h"
 #include "portal/LoginFlow.h"
@@ -14,13 +15,14 @@
 #include <QUrl>
 
 StudyCycle::StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session,
-    StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QObject* parent)
+    StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QuickLook& quickLook, QObject* parent)
     : QObject(parent)
     , m_ws(workspace)
     , m_login(login)
     , m_session(session)
     , m_unfinishedCourses(unfinishedCourses)
     , m_specialClass(specialClass)
+    , m_quickLook(quickLook)
 {
     m_timer.setObjectName(QStringLiteral("FKTimer"));
     m_timer.setParent(this);
@@ -28,18 +30,97 @@ StudyCycle::StudyCycle(Workspace workspace, LoginFlow& login, const StudySession
     // A coarse timer may stretch a scaled interval by 5%, which adds up over a long run.
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &StudyCycle::onTimer);
+    m_quickTimer.setObjectName(QStringLiteral("quickTimer"));
+    m_quickTimer.setParent(this);
+    m_quickTimer.setInterval(workspace.clock.scaled(int(CourseRules::kQuickLookMs)));
+    connect(&m_quickTimer, &QTimer::timeout, this, &StudyCycle::onQuickTimer);
+}
+
+void StudyCycle::setQuickSwitch(bool on)
+{
+    m_quickSwitch = on;
+    if (!on)
+        m_quickTimer.stop();
+    else if (m_timer.isActive() && !m_quickTimer.isActive())
+        m_quickTimer.start();
 }
 
 void StudyCycle::switchOn()
 {
     if (!m_timer.isActive())
         m_timer.start();
+    if (m_quickSwitch && !m_quickTimer.isActive())
+        m_quickTimer.start();
 }
 
 void StudyCycle::switchOff()
 {
     m_timer.stop();
+    m_quickTimer.stop();
     m_faultSince.invalidate();
+}
+
+void StudyCycle::onQuickTimer()
+{
+    // Looks are cheap and frequent: one that finds a tick or a look running just passes.
+    if (m_busy || m_looking)
+        return;
+    Guard::detach(quickLook(), QStringLiteral("quick look"));
+}
+
+QCoro::Task<> StudyCycle::quickLook()
+{
+    StudyModeRun* mode = runningMode();
+    if (m_busy || m_looking || !mode)
+        co_return;
+    m_looking = true;
+    const FlagReset looking(this, m_looking);
+    const int ticksBefore = m_ticksBegun;
+    const qint64 at = m_ws.clock.now();
+    const CourseRules::QuickReading reading = co_await m_quickLook.look(at);
+    // A tick that began meanwhile has reloaded the list and read it itself.
+    if (m_busy || m_ticksBegun != ticksBefore || runningMode() != mode)
+        co_return;
+    switch (reading.finding) {
+    case CourseRules::QuickFinding::Nothing:
+        break;
+    case CourseRules::QuickFinding::Moved:
+        m_quickLook.note(reading, at);
+        break;
+    case CourseRules::QuickFinding::Finished:
+    case CourseRules::QuickFinding::Stalled:
+    case CourseRules::QuickFinding::LoggedOut:
+        if (!m_looksHeld)
+            co_await quickTick(*mode, at, reading.finding);
+        break;
+    }
+}
+
+QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, qint64 startedAt, CourseRules::QuickFinding why)
+{
+    m_busy = true;
+    const FlagReset busy(this, m_busy);
+    ++m_ticksBegun;
+    switch (why) {
+    case CourseRules::QuickFinding::Finished:
+        m_ws.shell.setStatus(QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。"));
+        break;
+    case CourseRules::QuickFinding::Stalled:
+        m_ws.shell.setStatus(QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。"));
+        break;
+    case CourseRules::QuickFinding::LoggedOut:
+    case CourseRules::QuickFinding::Moved:
+    case CourseRules::QuickFinding::Nothing:
+        m_ws.shell.setStatus(QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。"));
+        break;
+    }
+    const bool goOn = co_await reloadAndCheckLogin(mode, false);
+    TickOutcome outcome = TickOutcome::Fault;
+    if (goOn)
+        outcome = co_await mode.tick(startedAt);
+    if (outcome == TickOutcome::Fault)
+        m_looksHeld = true;
+    finishTick(outcome);
 }
 
 void StudyCycle::onTimer()
@@ -72,10 +153,18 @@ QCoro::Task<> StudyCycle::tick()
         co_return;
     m_busy = true;
     const FlagReset busy(this, m_busy);
-    const bool goOn = co_await reloadAndCheckLogin(*mode);
+    ++m_ticksBegun;
+    m_looksHeld = false;
+    const qint64 startedAt = m_ws.clock.now();
+    const bool goOn = co_await reloadAndCheckLogin(*mode, true);
     TickOutcome outcome = TickOutcome::Fault;
     if (goOn)
-        outcome = co_await mode->tick();
+        outcome = co_await mode->tick(startedAt);
+    finishTick(outcome);
+}
+
+void StudyCycle::finishTick(TickOutcome outcome)
+{
     switch (outcome) {
     case TickOutcome::GoesOn:
         m_faultSince.invalidate();
@@ -108,19 +197,28 @@ bool StudyCycle::faultLastsTooLong()
     return lasted >= m_ws.clock.scaled(m_giveUpMs);
 }
 
-QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode)
+QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixedWait)
 {
     // After a failed re-login tab 0 shows the login page: the list is loaded again, not that page.
     const QString courseList = m_session.courseListAddress;
     m_ws.tabs.setCurrentIndex(0);
-    m_ws.shell.setStatus(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
+    if (fixedWait)
+        m_ws.shell.setStatus(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
+    std::unique_ptr<LoadWatch> reloaded;
+    if (!fixedWait)
+        reloaded = m_ws.tabs.watchLoad(0);
     if (courseList.isEmpty() || m_ws.tabs.url(0) == courseList)
         m_ws.tabs.reload(0);
     else
         m_ws.tabs.navigate(0, QUrl(courseList));
-    co_await m_ws.clock.delay(60000);
-    // A list still arriving after the wait is read once it is there (the wait is bounded).
-    co_await m_ws.tabs.settle(0);
+    if (fixedWait) {
+        co_await m_ws.clock.delay(60000);
+        // A list still arriving after the wait is read once it is there (the wait is bounded).
+        co_await m_ws.tabs.settle(0);
+    } else {
+        // A quick look has seen the list answer: it is read as soon as it is there.
+        co_await reloaded->finished();
+    }
     const bool loggedOut = co_await m_login.isLoggedOut();
     if (!loggedOut)
         co_return true;
@@ -145,6 +243,7 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
         }
     }
     if (outcome != LoginOutcome::LoggedIn) {
+        m_looksHeld = true;
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
         const QString loginPage = m_login.currentLearnerAddress();

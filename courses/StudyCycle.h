@@ -1,6 +1,8 @@
 #pragma once
 
 #include "browser/Workspace.h"
+#include "courses/CourseRules.h"
+#include "courses/StudyModeRun.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -10,7 +12,7 @@
 #include <QElapsedTimer>
 
 class LoginFlow;
-class StudyModeRun;
+class QuickLook;
 struct StudySession;
 
 // How a run came to its end.
@@ -22,6 +24,8 @@ enum class RunEnd {
 // FKTimer and its tick: reload the course list, log in again when the portal
 // logged the learner out, then let the running mode keep its course moving.
 // A tick that falls due while one runs is skipped, never run alongside it.
+// With quick switching on, a quick look every 30 s between ticks acts at once
+// on what cannot wait for the next tick; the ticks run as always.
 class StudyCycle : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +33,11 @@ public:
     static constexpr int DefaultGiveUpMs = 30 * 60000;
 
     StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session, StudyModeRun& unfinishedCourses,
-        StudyModeRun& specialClass, QObject* parent = nullptr);
+        StudyModeRun& specialClass, QuickLook& quickLook, QObject* parent = nullptr);
+
+    // Quick switching (off by default): follows the cycle on and off.
+    void setQuickSwitch(bool on);
+    bool quickSwitch() const { return m_quickSwitch; }
 
     // Nominal time of consecutive faulty ticks after which the run is given up.
     void setGiveUpMs(int nominalMs) { m_giveUpMs = nominalMs; }
@@ -39,18 +47,26 @@ public:
     // Also forgets any faults seen: a new run starts with none.
     void switchOff();
     bool isOn() const { return m_timer.isActive(); }
-    bool tickRunning() const { return m_busy; }
+    // A tick, or a quick look, is under way (both use what the cycle holds).
+    bool tickRunning() const { return m_busy || m_looking; }
 
     // One tick, as the timer runs it (a tick that is already running is not joined).
     QCoro::Task<> tick();
+    // One quick look, as its timer runs it: never while a tick runs, and a
+    // tick that begins meanwhile has the last word.
+    QCoro::Task<> quickLook();
 
 signals:
     void runEnded(RunEnd how);
 
 private:
     void onTimer();
+    void onQuickTimer();
     StudyModeRun* runningMode() const;
-    QCoro::Task<bool> reloadAndCheckLogin(StudyModeRun& mode);
+    // A tick started by a quick look: the list is reloaded without the fixed wait.
+    QCoro::Task<> quickTick(StudyModeRun& mode, qint64 startedAt, CourseRules::QuickFinding why);
+    void finishTick(TickOutcome outcome);
+    QCoro::Task<bool> reloadAndCheckLogin(StudyModeRun& mode, bool fixedWait);
     QCoro::Task<bool> relogin(StudyModeRun& mode, QString courseList);
     bool returnToCourseList(const QString& address);
     // True when the faults have lasted the give-up time.
@@ -61,8 +77,17 @@ private:
     const StudySession& m_session;
     StudyModeRun& m_unfinishedCourses;
     StudyModeRun& m_specialClass;
+    QuickLook& m_quickLook;
     QTimer m_timer;
+    QTimer m_quickTimer;
     bool m_busy = false;
+    bool m_quickSwitch = false;
+    bool m_looking = false;
+    int m_ticksBegun = 0;
+    // Until the next timed tick, looks only note progress: after a quick tick
+    // that failed (a list or a player that would fail again every 30 s), and
+    // after a failed re-login (a wrong password is not tried more often than the ticks try it).
+    bool m_looksHeld = false;
     int m_giveUpMs = DefaultGiveUpMs;
     QElapsedTimer m_faultSince;   // invalid while the ticks go well
 };

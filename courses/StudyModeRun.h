@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QtGlobal>
 
 enum class TickOutcome {
     GoesOn,
@@ -18,8 +19,9 @@ public:
     // player; a refusal or a cancel is told to the user and leaves the mode
     // unset. True when the mode started.
     virtual QCoro::Task<bool> start() = 0;
-    // One tick after the course list was reloaded.
-    virtual QCoro::Task<TickOutcome> tick() = 0;
+    // One tick after the course list was reloaded; `startedAt` is the clock
+    // time (nominal ms) the tick began, which the stall rule measures from.
+    virtual QCoro::Task<TickOutcome> tick(qint64 startedAt) = 0;
     // After a re-login that reached the login form: brings tab 0 back to
     // where the mode reads its courses. False when it could not.
     virtual QCoro::Task<bool> returnAfterRelogin() = 0;

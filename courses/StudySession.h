@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 enum class StudyMode {
     SingleCourse,       // no automation: the user studies one course by hand
@@ -17,8 +18,26 @@ struct StudySession {
     int courseIndex = 0;            // special class: the course list row being studied
     QString courseName;
     QString lastProgress = QStringLiteral("0");
+    // Clock time (nominal ms) of the look that last found lastProgress new:
+    // a text that stands still counts as a stall only after a while.
+    qint64 progressSeenAt = 0;
+    // The learner's 每科学习时间; 0 when unknown (nobody was logged in by kovrel).
+    int minutesPerCourse = 0;
     int specialClassIndex = 0;      // 0-based choice of the special-class dialog
     // Where the running mode reads its courses: fixed when the mode starts (and
     // when a re-login re-enters the class), never taken from whatever tab 0 shows.
     QString courseListAddress;
+
+    // A course (re)opened or first looked at: its progress as seen at `at`.
+    void restartProgress(const QString& progress, qint64 at)
+    {
+        lastProgress = progress;
+        progressSeenAt = at;
+    }
+    // A later look: only a changed text moves the time it was last seen new.
+    void noteProgress(const QString& progress, qint64 at)
+    {
+        if (progress != lastProgress)
+            restartProgress(progress, at);
+    }
 };

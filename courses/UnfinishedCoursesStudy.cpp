@@ -100,7 +100,8 @@ QCoro::Task<bool> UnfinishedCoursesStudy::refusedWithoutCourse()
             const QString name = co_await m_page.cellText(0, table, 2, 0);
             m_display.setCourseName(name);
             m_session.courseName = name;
-            m_session.lastProgress = co_await m_page.cellText(0, table, 2, 4);
+            const QString progress = co_await m_page.cellText(0, table, 2, 4);
+            m_session.restartProgress(progress, m_ws.clock.now());
         }
     } catch (const PageError&) {
         Guard::logError(QStringLiteral("Btn_cdfkClick: first course"), std::current_exception());
@@ -124,7 +125,7 @@ QCoro::Task<bool> UnfinishedCoursesStudy::openFirstCourse()
 
 // ---- study ticks
 
-QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
+QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
 {
     const int table = co_await m_page.findCourseTable(0);
     bool faulty = false;
@@ -158,13 +159,15 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
     // A first row that cannot be read is opened all the same, as the next course.
     const std::optional<CourseRules::CourseRow> first = co_await readFirstRow(table);
     if (first) {
-        switch (CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2)) {
+        switch (CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2, startedAt)) {
         case CourseRules::UnfinishedStep::GoOn:
             m_ws.shell.setStatus(QStringLiteral("继续学习中。"));
-            m_session.lastProgress = first->progress;
+            m_session.noteProgress(first->progress, startedAt);
             m_ws.tabs.setCurrentIndex(1);
             co_return TickOutcome::GoesOn;
         case CourseRules::UnfinishedStep::Reopen: {
+            // A reopened player needs its own while before its text can move.
+            m_session.restartProgress(first->progress, startedAt);
             const bool reopened = co_await reopen();
             co_return reopened ? TickOutcome::GoesOn : TickOutcome::Fault;
         }
@@ -173,7 +176,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick()
             m_ws.tabs.closeSecondTab();
             m_opener.showCourse(first->name);
             m_session.courseName = first->name;
-            m_session.lastProgress = first->progress;
+            m_session.restartProgress(first->progress, startedAt);
             m_opener.restartStudySeconds();
             break;
         }

@@ -24,7 +24,7 @@ public:
         NetSpeedDialog& netSpeed, const DialogAnswers& answers);
 
     QCoro::Task<bool> start() override;
-    QCoro::Task<TickOutcome> tick() override;
+    QCoro::Task<TickOutcome> tick(qint64 startedAt) override;
     QCoro::Task<bool> returnAfterRelogin() override;
     QCoro::Task<> waitAfterRelogin() override;
 

@@ -69,8 +69,10 @@ QString LoginFlow::loginAddress(const QString& stored)
 QCoro::Task<LoginOutcome> LoginFlow::login(QString name)
 {
     const LoginOutcome outcome = co_await loginSequence(name);
-    if (outcome == LoginOutcome::LoggedIn)
+    if (outcome == LoginOutcome::LoggedIn) {
         m_currentLearner = name;
+        m_currentMinutes = m_readMinutes;
+    }
     co_return outcome;
 }
 
@@ -97,6 +99,9 @@ QCoro::Task<LoginOutcome> LoginFlow::relogin()
     const LoginOutcome outcome = co_await loginSequence(m_currentLearner);
     if (outcome == LoginOutcome::NoLearner || outcome == LoginOutcome::PageFailed)
         co_return outcome;
+    // The learner's row may have been edited meanwhile.
+    if (outcome == LoginOutcome::LoggedIn)
+        m_currentMinutes = m_readMinutes;
     co_await m_ws.waits.announceAndWait(4000);
     co_return outcome;
 }
@@ -108,6 +113,7 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
         m_ws.shell.setStatus(kDbFailed);
         co_return LoginOutcome::NoLearner;
     }
+    m_readMinutes = learner.value.minutes;
     const QString account = learner.value.account.trimmed();
     const QString password = learner.value.password.trimmed();
     const QString address = loginAddress(learner.value.url);
@@ -236,8 +242,13 @@ QCoro::Task<bool> LoginFlow::isLoggedOut()
     const std::optional<QString> text = co_await tab0Text(QStringLiteral("login-form test"));
     if (!text)
         co_return false;
-    co_return text->contains(QStringLiteral("用户名"))
-        && (text->contains(QStringLiteral("密   码")) || text->contains(QStringLiteral("登 录")));
+    co_return showsLoginForm(*text);
+}
+
+bool LoginFlow::showsLoginForm(const QString& pageText)
+{
+    return pageText.contains(QStringLiteral("用户名"))
+        && (pageText.contains(QStringLiteral("密   码")) || pageText.contains(QStringLiteral("登 录")));
 }
 
 QCoro::Task<bool> LoginFlow::readCurrentUser()

@@ -43,12 +43,16 @@ public:
 
     // The learner of the last successful login.
     QString currentLearner() const { return m_currentLearner; }
+    // That learner's 每科学习时间 as read for the login; 0 without a learner.
+    int currentLearnerMinutes() const { return m_currentMinutes; }
     // That learner's login address as stored, in its compared form; empty
     // when there is no such learner or the store cannot be read.
     QString currentLearnerAddress() const;
 
     // True for the text of a logged-in portal page: its log-out link and greeting.
     static bool showsUserGreeting(const QString& pageText);
+    // True for the text of the portal's login form (CheckReLog's test).
+    static bool showsLoginForm(const QString& pageText);
 
     // The portal's name in message 1-1.
     static QString portalName();
@@ -69,6 +73,8 @@ private:
     Workspace m_ws;
     LearnerStore& m_store;
     QString m_currentLearner;
+    int m_currentMinutes = 0;
+    int m_readMinutes = 0;   // of the learner the running login sequence read
     bool m_userRunning = false;
     bool m_userAgain = false;
 };

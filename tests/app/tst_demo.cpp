@@ -152,7 +152,7 @@ void DemoRunTest::helpNamesTheProgram()
     QVERIFY2(lines.first().startsWith(QStringLiteral("Usage: kovrel ")), qPrintable(lines.first()));
     for (const char* option : { "--data-dir DIR", "--config FILE", "--time-scale X", "--headless", "--demo",
              "--login NAME", "--open URL", "--click TEXT", "--auto MODE", "--special-class N", "--courses LIST",
-             "--net-speed N", "--exit-when-done", "--url URL", "--account ACC", "--minutes M" }) {
+             "--net-speed N", "--quick-switch", "--exit-when-done", "--url URL", "--account ACC", "--minutes M" }) {
         // One line per option: the name and its description together.
         const QString start = QStringLiteral("  ") + QLatin1String(option) + QLatin1Char(' ');
         const auto line = std::find_if(

@@ -43,6 +43,7 @@ private slots:
         QCOMPARE(s.storePassword, QStringLiteral("KTV#(^((*(#"));
         QCOMPARE(s.captionSuffix, QStringLiteral("kovrel"));
         QCOMPARE(s.timeScale, 1.0);
+        QVERIFY(!s.quickSwitch);
         QVERIFY(s.updateHost.isEmpty());
         QCOMPARE(s.portalIndexUrl(), QStringLiteral("http://portal.veltrano.example/portal/index.action"));
     }
@@ -57,6 +58,7 @@ private slots:
         QTest::newRow("scale negative") << QByteArray("[clock]\ntimeScale=-2\n") << "clock/timeScale";
         QTest::newRow("update host garbage") << QByteArray("[update]\nhost=http://x/y\n") << "update/host";
         QTest::newRow("empty store password") << QByteArray("[store]\npassword=\n") << "store/password";
+        QTest::newRow("quick switch neither on nor off") << QByteArray("[study]\nquickSwitch=soon\n") << "study/quickSwitch";
     }
 
     void garbageFallsBackWithALogLine()
@@ -71,6 +73,7 @@ private slots:
         QCOMPARE(s.timeScale, defaults.timeScale);
         QCOMPARE(s.updateHost, defaults.updateHost);
         QCOMPARE(s.storePassword, defaults.storePassword);
+        QCOMPARE(s.quickSwitch, defaults.quickSwitch);
         QVERIFY2(log().mid(logBefore).contains(key), qPrintable(log()));
         QCOMPARE(s.fallbacks.size(), 1);
         QVERIFY(s.fallbacks.first().contains(key));
@@ -79,9 +82,10 @@ private slots:
     void goodValuesAreTaken()
     {
         write("[portal]\nhost=127.0.0.1:8080\n[clock]\ntimeScale=0.01\n[ui]\ncaptionSuffix=测试\n"
-              "[store]\npassword=ini-pass\n");
+              "[store]\npassword=ini-pass\n[study]\nquickSwitch=true\n");
         Settings s = Settings::load(ini()).value();
         QVERIFY(s.fallbacks.isEmpty());
+        QVERIFY(s.quickSwitch);
         QCOMPARE(s.portalHost, QStringLiteral("127.0.0.1:8080"));
         QCOMPARE(s.timeScale, 0.01);
         QCOMPARE(s.captionSuffix, QStringLiteral("测试"));

@@ -4,6 +4,7 @@
 #include "courses/CourseList.h"
 #include "courses/CourseRules.h"
 #include "courses/PlayerMarkers.h"
+#include "courses/StudyCycle.h"
 #include "courses/StudySession.h"
 
 #include <QTest>
@@ -95,15 +96,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("progress");
         QTest::addColumn<bool>("playerOpen");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("stillSeconds");
         QTest::addColumn<QString>("step");
-        // The session studies 课程一 at 40%.
-        QTest::newRow("only the heading rows: the run is over") << 1 << "" << "" << true << "run out";
-        QTest::newRow("no table at all") << 0 << "" << "" << true << "run out";
-        QTest::newRow("progress moved") << 3 << "课程一" << "45%" << true << "go on";
-        QTest::newRow("progress stood still") << 3 << "课程一" << "40%" << true << "reopen";
-        QTest::newRow("the player was closed") << 3 << "课程一" << "45%" << false << "switch";
-        QTest::newRow("another course came first") << 3 << "课程二" << "40%" << true << "switch";
-        QTest::newRow("names compare exactly") << 3 << "课程一 " << "40%" << true << "switch";
+        // The session studies 课程一 at 40%, seen new `stillSeconds` portal seconds ago.
+        QTest::newRow("only the heading rows: the run is over") << 1 << "" << "" << true << 45 << 240 << "run out";
+        QTest::newRow("no table at all") << 0 << "" << "" << true << 45 << 240 << "run out";
+        QTest::newRow("progress moved") << 3 << "课程一" << "45%" << true << 45 << 240 << "go on";
+        QTest::newRow("progress stood still") << 3 << "课程一" << "40%" << true << 45 << 240 << "reopen";
+        QTest::newRow("the player was closed") << 3 << "课程一" << "45%" << false << 45 << 240 << "switch";
+        QTest::newRow("another course came first") << 3 << "课程二" << "40%" << true << 45 << 240 << "switch";
+        QTest::newRow("names compare exactly") << 3 << "课程一 " << "40%" << true << 45 << 240 << "switch";
+        // One percent of a 600-minute course takes 6 minutes: a stall only after 9.
+        QTest::newRow("600 minutes, still for one tick") << 3 << "课程一" << "40%" << true << 600 << 240 << "go on";
+        QTest::newRow("600 minutes, still for two ticks") << 3 << "课程一" << "40%" << true << 600 << 480 << "go on";
+        QTest::newRow("600 minutes, still for three ticks") << 3 << "课程一" << "40%" << true << 600 << 720 << "reopen";
+        QTest::newRow("266 minutes: one tick, as always") << 3 << "课程一" << "40%" << true << 266 << 240 << "reopen";
+        QTest::newRow("minutes unknown: one tick") << 3 << "课程一" << "40%" << true << 0 << 240 << "reopen";
+        QTest::newRow("a tick that looks a little early") << 3 << "课程一" << "40%" << true << 45 << 232 << "reopen";
+        QTest::newRow("still for less than a tick") << 3 << "课程一" << "40%" << true << 45 << 150 << "go on";
     }
 
     void unfinishedCourses()
@@ -112,13 +123,17 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, progress);
         QFETCH(bool, playerOpen);
+        QFETCH(int, minutes);
+        QFETCH(int, stillSeconds);
         QFETCH(QString, step);
         StudySession session;
         session.courseName = QStringLiteral("课程一");
-        session.lastProgress = QStringLiteral("40%");
+        session.minutesPerCourse = minutes;
+        session.restartProgress(QStringLiteral("40%"), 1000000);
+        const qint64 now = 1000000 + qint64(stillSeconds) * 1000;
         QString decided = QStringLiteral("run out");
         if (!CourseRules::runOut(rows)) {
-            switch (CourseRules::unfinishedStep({ name, progress }, session, playerOpen)) {
+            switch (CourseRules::unfinishedStep({ name, progress }, session, playerOpen, now)) {
             case CourseRules::UnfinishedStep::GoOn:
                 decided = QStringLiteral("go on");
                 break;
@@ -139,21 +154,24 @@ private slots:
         QTest::addColumn<QList<int>>("ticks");
         QTest::addColumn<int>("current");
         QTest::addColumn<bool>("playerOpen");
+        QTest::addColumn<int>("minutes");
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("index");
-        // The session's last progress of its course reads 20%.
+        // The session's last progress of its course reads 20%, seen new one tick ago.
         QTest::newRow("current course moved on") << QStringList { "30%", "0%" } << QList<int> { 1, 2 } << 0 << true
-                                                 << "go on" << 0;
+                                                 << 45 << "go on" << 0;
         QTest::newRow("current course stood still") << QStringList { "20%", "0%" } << QList<int> { 1, 2 } << 0
-                                                    << true << "reopen" << 0;
+                                                    << true << 45 << "reopen" << 0;
+        QTest::newRow("a 600-minute course still for one tick")
+            << QStringList { "20%", "0%" } << QList<int> { 1, 2 } << 0 << true << 600 << "go on" << 0;
         QTest::newRow("player closed: opened again") << QStringList { "20%", "0%" } << QList<int> { 1, 2 } << 0
-                                                     << false << "open" << 0;
+                                                     << false << 45 << "open" << 0;
         QTest::newRow("current course done: the next ticked one")
-            << QStringList { "100%", "0%", "5%" } << QList<int> { 1, 3 } << 0 << true << "open" << 2;
-        QTest::newRow("all ticked ones done") << QStringList { "100%", "0%" } << QList<int> { 1 } << 0 << true
+            << QStringList { "100%", "0%", "5%" } << QList<int> { 1, 3 } << 0 << true << 45 << "open" << 2;
+        QTest::newRow("all ticked ones done") << QStringList { "100%", "0%" } << QList<int> { 1 } << 0 << true << 45
                                               << "finished" << -1;
         QTest::newRow("courses before the current one are not looked at")
-            << QStringList { "0%", "100%" } << QList<int> { 1, 2 } << 1 << true << "finished" << -1;
+            << QStringList { "0%", "100%" } << QList<int> { 1, 2 } << 1 << true << 45 << "finished" << -1;
     }
 
     void specialClass()
@@ -162,6 +180,7 @@ private slots:
         QFETCH(QList<int>, ticks);
         QFETCH(int, current);
         QFETCH(bool, playerOpen);
+        QFETCH(int, minutes);
         QFETCH(QString, step);
         QFETCH(int, index);
         CourseList list;
@@ -169,8 +188,10 @@ private slots:
         list.tickOnly(ticks);
         StudySession session;
         session.courseIndex = current;
-        session.lastProgress = QStringLiteral("20%");
-        const CourseRules::ClassDecision decision = CourseRules::classStep(list, session, playerOpen);
+        session.minutesPerCourse = minutes;
+        session.restartProgress(QStringLiteral("20%"), 0);
+        const CourseRules::ClassDecision decision
+            = CourseRules::classStep(list, session, playerOpen, StudyCycle::IntervalMs);
         const QStringList steps { "finished", "go on", "reopen", "open" };
         QCOMPARE(steps.at(int(decision.step)), step);
         QCOMPARE(decision.index, index);

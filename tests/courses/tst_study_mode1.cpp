@@ -23,6 +23,11 @@ const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂
 const QString kReopened = QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。");
 const QString kReloginFailed = QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。");
 const QString kNoList = QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。");
+const QString kGoesOn = QStringLiteral("继续学习中。");
+const QString kReload = QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。");
+// Quick switching's looks come every 30 portal seconds: at 0.02 that is 0.6 s
+// of real time, of the order of a busy machine's page calls, so its runs go slower.
+constexpr double kQuickScale = 0.05;
 constexpr int kRunMs = 120000;
 
 } // namespace
@@ -98,6 +103,106 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("停滞课")), 100);
         QVERIFY(run.beatOnlyFrom(frame));
+    }
+
+    // A 600-minute course moves one percent every six portal minutes, so its
+    // text stands still at one tick in two or three: a crediting player all
+    // the same, never closed.
+    void longCourseIsNotReopenedWhileCrediting()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 600, 10)}), 600).isEmpty(), "set-up");
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.opens(QStringLiteral("长课")), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kGoesOn) >= 7, 4 * kRunMs);
+        QTRY_VERIFY(!run.rig->courses().cycle().tickRunning());
+        QCOMPARE(run.opens(QStringLiteral("长课")), 1);
+        QCOMPARE(run.rig->countStatus(kReopened), 0);
+        // Credited all along: some four to five percent in seven ticks.
+        QVERIFY2(run.progress(QStringLiteral("长课")) >= 13, qPrintable(QString::number(run.progress(QStringLiteral("长课")))));
+    }
+
+    // The same course stalled: reopened once its text has stood still for one
+    // and a half percents' time (nine portal minutes), not at the first tick.
+    void longCourseStalledIsReopenedAfterItsPercentTime()
+    {
+        Run run;
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 600, 10)}), 600).isEmpty(), "set-up");
+        QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("长课"), true));
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.opens(QStringLiteral("长课")), 1);
+        const double openedAt = run.course(QStringLiteral("长课")).value(QStringLiteral("lastOpenAt")).toDouble();
+
+        QTRY_COMPARE_WITH_TIMEOUT(run.opens(QStringLiteral("长课")), 2, 2 * kRunMs);
+        const double reopenedAt = run.course(QStringLiteral("长课")).value(QStringLiteral("lastOpenAt")).toDouble();
+        // The specified rule reopens at the first tick, some five minutes in.
+        QVERIFY2(reopenedAt - openedAt >= 7 * 60, qPrintable(QString::number(reopenedAt - openedAt)));
+        QVERIFY(reopenedAt - openedAt <= 20 * 60);
+        QTRY_VERIFY(run.rig->countStatus(kReopened) >= 1);
+        const QStringList statuses = run.rig->statuses();
+        QVERIFY(statuses.mid(0, statuses.indexOf(kReopened)).count(kGoesOn) >= 1);
+    }
+
+    // With quick switching on, what the portal shows between two ticks is
+    // acted on before the tick that would have found it: a finished course,
+    // a stall (the tick after the stall began still finds the text recent),
+    // a session that ended. The texts and waits that follow are the tick's own.
+    void quickSwitchActsBetweenTicks_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("quickStatus");
+        QTest::addColumn<QString>("thenStatus");
+        QTest::addColumn<int>("ticksBetween");
+        QTest::newRow("course done") << "done" << QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。")
+                                     << QStringLiteral("自动换课成功。") << 0;
+        QTest::newRow("course stalled") << "stall"
+                                        << QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。")
+                                        << kReopened << 1;
+        QTest::newRow("session ended") << "expire" << QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。")
+                                       << QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。") << 0;
+    }
+
+    void quickSwitchActsBetweenTicks()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, quickStatus);
+        QFETCH(QString, thenStatus);
+        QFETCH(int, ticksBetween);
+        Run run;
+        const QString first = QStringLiteral("课程甲");
+        const QString second = QStringLiteral("课程乙");
+        QVERIFY2(run.begin(scenario({course(first, 45), course(second, 45)}), 45, kQuickScale).isEmpty(), "set-up");
+        run.rig->courses().cycle().setQuickSwitch(true);
+        QVERIFY(startOnCourseList(run));
+        // Right after a tick: the next one is most of an interval away.
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kGoesOn) >= 1 && !run.rig->courses().cycle().tickRunning(),
+                                 2 * kRunMs);
+        const int before = int(run.rig->statuses().size());
+        if (event == QLatin1String("done"))
+            QVERIFY(run.sim->setProgress(kAccount, first, 100));
+        else if (event == QLatin1String("stall"))
+            QVERIFY(run.sim->setStalled(kAccount, first, true));
+        else
+            QVERIFY(run.sim->expire(kAccount));
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->statuses().mid(before).contains(thenStatus), 2 * kRunMs);
+        const QStringList after = run.rig->statuses().mid(before);
+        const int quick = int(after.indexOf(quickStatus));
+        QVERIFY2(quick >= 0, qPrintable(after.join(QLatin1Char('\n'))));
+        QVERIFY(after.indexOf(thenStatus) > quick);
+        QVERIFY2(after.mid(0, quick).count(kReload) <= ticksBetween, qPrintable(after.join(QLatin1Char('\n'))));
+        if (event == QLatin1String("done")) {
+            QTRY_COMPARE(run.opens(second), 1);
+            const double doneAt = run.course(first).value(QStringLiteral("completedAt")).toDouble();
+            const double nextAt = run.course(second).value(QStringLiteral("lastOpenAt")).toDouble();
+            // The tick would come some three minutes later, and then wait a minute.
+            QVERIFY2(nextAt - doneAt < 150, qPrintable(QString::number(nextAt - doneAt)));
+        } else if (event == QLatin1String("stall")) {
+            QCOMPARE(run.opens(first), 2);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(run.userCount("loginsOk"), 2, kRunMs);
+        }
     }
 
     void sessionExpiredMidRunIsLoggedInAgain()

@@ -114,6 +114,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("停滞课")), 100, kRunMs);
     }
 
+    // One percent of a 600-minute class course takes six portal minutes: the
+    // ticks that find its text as it was leave its crediting player alone.
+    void longCourseIsNotReopenedWhileCrediting()
+    {
+        Run run;
+        const QJsonArray courses{course(QStringLiteral("长课"), 600, 10)};
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}), specialClass(QStringLiteral("二班"), courses)}),
+                           600)
+                     .isEmpty(),
+                 "set-up");
+        QVERIFY(startOnClasses(run, 2, {}));
+        QTRY_COMPARE(run.opens(QStringLiteral("长课")), 1);
+
+        const QString goesOn = QStringLiteral("课程未完，继续学习。");
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(goesOn) >= 7, 4 * kRunMs);
+        QTRY_VERIFY(!run.rig->courses().cycle().tickRunning());
+        QCOMPARE(run.opens(QStringLiteral("长课")), 1);
+        QCOMPARE(run.rig->countStatus(kReopened), 0);
+        QVERIFY2(run.progress(QStringLiteral("长课")) >= 13, qPrintable(QString::number(run.progress(QStringLiteral("长课")))));
+    }
+
     void sessionExpiredMidRunReentersTheClass()
     {
         Run run;

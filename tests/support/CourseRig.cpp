@@ -78,13 +78,14 @@ CourseAutomation& CourseRig::courses() const
     return learner->courses();
 }
 
-bool CourseRig::addLearner(const QString& loginUrl, const QString& account, const QString& password)
+bool CourseRig::addLearner(const QString& loginUrl, const QString& account, const QString& password, int minutes)
 {
     Learner learner;
     learner.name = QStringLiteral("学员");
     learner.url = loginUrl;
     learner.account = account;
     learner.password = password;
+    learner.minutes = minutes;
     return data.store().add(learner) == StoreStatus::Ok;
 }
 

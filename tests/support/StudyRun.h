@@ -49,14 +49,15 @@ struct Run {
     std::unique_ptr<SimServer> sim;
     std::unique_ptr<CourseRig> rig;
 
-    // Starts the simulator and logs the learner in; empty on success, else what failed.
-    QString begin(const QByteArray& scenarioJson)
+    // Starts the simulator and logs the learner in (with that 每科学习时间);
+    // empty on success, else what failed.
+    QString begin(const QByteArray& scenarioJson, int minutesPerCourse = 600, double scale = kScale)
     {
-        sim = std::make_unique<SimServer>(scenarioJson, kScale);
+        sim = std::make_unique<SimServer>(scenarioJson, scale);
         if (!sim->start())
             return QStringLiteral("simulator: ") + sim->errorString();
-        rig = std::make_unique<CourseRig>(sim->host(), kScale);
-        if (!rig->addLearner(sim->url(QStringLiteral("/portal/login.action")), kAccount, kPassword))
+        rig = std::make_unique<CourseRig>(sim->host(), scale);
+        if (!rig->addLearner(sim->url(QStringLiteral("/portal/login.action")), kAccount, kPassword, minutesPerCourse))
             return QStringLiteral("learner not stored");
         if (!rig->login())
             return QStringLiteral("login failed");
@@ -79,6 +80,7 @@ struct Run {
         const PlayerFrame other = origin == PlayerFrame::OnPortal ? PlayerFrame::SecondOrigin : PlayerFrame::OnPortal;
         return hits(beat, origin) > 0 && hits(beat, other) == 0;
     }
+    int opens(const QString& name) const { return course(name).value(QStringLiteral("opens")).toInt(-1); }
 };
 
 } // namespace StudyRun

@@ -23,6 +23,8 @@ void addCourses(UserState& u, const std::vector<ScenarioCourse>& specs, int clas
         c.classIndex = classIndex;
         c.spec = spec;
         c.creditedSeconds = c.requiredSeconds() * spec.startPercent / 100.0;
+        if (c.percent() >= 100)
+            c.completedAt = 0;
         u.courses.push_back(c);
     }
 }
@@ -190,6 +192,8 @@ std::optional<QString> PortalState::openPlayer(const QString& account, int cours
     if (!u || !u->course(courseId))
         return std::nullopt;
     ++u->playClicks;
+    ++u->course(courseId)->opens;
+    u->course(courseId)->lastOpenAt = m_clock.now();
     const QString token = newToken();
     m_players[token] = Player{account, courseId, false, -1};
     return token;
@@ -229,6 +233,8 @@ void PortalState::credit(CourseState& course, Player& player, double now)
     if (delta <= 0 || course.creditStopped())
         return;
     course.creditedSeconds = std::min(course.creditedSeconds + delta, course.requiredSeconds());
+    if (course.completedAt < 0 && course.percent() >= 100)
+        course.completedAt = now;
 }
 
 bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken)
@@ -276,6 +282,7 @@ bool PortalState::setPercent(const QString& account, const QString& course, int 
     for (CourseState& c : u->courses) {
         if (c.spec.name == course) {
             c.creditedSeconds = c.requiredSeconds() * std::clamp(percent, 0, 100) / 100.0;
+            c.completedAt = c.percent() >= 100 ? m_clock.now() : -1;
             found = true;
         }
     }
@@ -317,6 +324,9 @@ QJsonObject PortalState::userJson(const UserState& u) const
             {QStringLiteral("creditedSeconds"), c.creditedSeconds},
             {QStringLiteral("progress"), c.percent()},
             {QStringLiteral("stalled"), c.creditStopped()},
+            {QStringLiteral("opens"), c.opens},
+            {QStringLiteral("lastOpenAt"), c.lastOpenAt},
+            {QStringLiteral("completedAt"), c.completedAt},
         });
     }
     bool live = false;

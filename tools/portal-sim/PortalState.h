@@ -18,6 +18,9 @@ struct CourseState {
     double creditedSeconds = 0;
     double lastCreditAt = -1;
     bool stalled = false;  // switched by the control endpoint
+    int opens = 0;         // player page loads of this course
+    double lastOpenAt = -1;    // simulated seconds of the last of them
+    double completedAt = -1;   // simulated seconds at which progress reached 100%
 
     double requiredSeconds() const { return spec.requiredMinutes * 60.0; }
     int percent() const;
