@@ -57,7 +57,7 @@ void StudyCycle::switchOff()
 {
     m_timer.stop();
     m_quickTimer.stop();
-    m_faultSince.invalidate();
+    m_faultSince.reset();
 }
 
 void StudyCycle::onQuickTimer()
@@ -167,7 +167,7 @@ void StudyCycle::finishTick(TickOutcome outcome)
 {
     switch (outcome) {
     case TickOutcome::GoesOn:
-        m_faultSince.invalidate();
+        m_faultSince.reset();
         break;
     case TickOutcome::Fault:
         if (faultLastsTooLong()) {
@@ -180,7 +180,7 @@ void StudyCycle::finishTick(TickOutcome outcome)
         break;
     case TickOutcome::RunEnded:
         // The timer goes on idle, as it always has: no mode is left to tick.
-        m_faultSince.invalidate();
+        m_faultSince.reset();
         emit runEnded(RunEnd::RanOut);
         break;
     }
@@ -188,13 +188,15 @@ void StudyCycle::finishTick(TickOutcome outcome)
 
 bool StudyCycle::faultLastsTooLong()
 {
-    if (!m_faultSince.isValid()) {
-        m_faultSince.start();
+    // Portal time, like the stall rule: the log then reads in the minutes the setting names.
+    const qint64 now = m_ws.clock.now();
+    if (!m_faultSince) {
+        m_faultSince = now;
         return false;
     }
-    const qint64 lasted = m_faultSince.elapsed();
+    const qint64 lasted = now - *m_faultSince;
     AppLog::instance().note(QStringLiteral("FKTimerTimer: the course list has been faulty for %1 ms").arg(lasted));
-    return lasted >= m_ws.clock.scaled(m_giveUpMs);
+    return lasted >= m_giveUpMs;
 }
 
 QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixedWait)

@@ -9,7 +9,8 @@
 #include <QString>
 #include <QTimer>
 
-#include <QElapsedTimer>
+#include <optional>
+
 
 class LoginFlow;
 class QuickLook;
@@ -89,5 +90,5 @@ private:
     // after a failed re-login (a wrong password is not tried more often than the ticks try it).
     bool m_looksHeld = false;
     int m_giveUpMs = DefaultGiveUpMs;
-    QElapsedTimer m_faultSince;   // invalid while the ticks go well
+    std::optional<qint64> m_faultSince;   // clock time of the first faulty tick; none while the ticks go well
 };
