@@ -6,6 +6,7 @@
 #include "app/LearnerCli.h"
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
+#include "app/RunNotices.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
 #include "core/AppLog.h"
@@ -132,6 +133,9 @@ int Application::run(const CommandLine& commandLine)
         // Later status texts replace the note; the strip keeps it in sight for the whole run.
         window.setBanner(note);
     }
+    // Headless runs notify nothing: their log says it all.
+    if (!cl.headless)
+        RunNotices::wire(learner, settings);
     CourseAutomation& courses = learner.courses();
     // Headless, nobody can answer a dialog: every start takes the command line's answers.
     if (cl.headless)

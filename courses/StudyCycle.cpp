@@ -190,11 +190,12 @@ bool StudyCycle::faultLastsTooLong()
 {
     // Portal time, like the stall rule: the log then reads in the minutes the setting names.
     const qint64 now = m_ws.clock.now();
-    if (!m_faultSince) {
+    if (!m_faultSince)
         m_faultSince = now;
-        return false;
-    }
     const qint64 lasted = now - *m_faultSince;
+    emit faultLasts(lasted);
+    if (lasted == 0)
+        return false;
     AppLog::instance().note(QStringLiteral("FKTimerTimer: the course list has been faulty for %1 ms").arg(lasted));
     return lasted >= m_giveUpMs;
 }
@@ -248,6 +249,7 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
         m_looksHeld = true;
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
+        emit reloginFailed();
         const QString loginPage = m_login.currentLearnerAddress();
         if (!loginPage.isEmpty())
             m_ws.tabs.navigate(0, QUrl::fromUserInput(loginPage));

@@ -59,6 +59,11 @@ public:
 
 signals:
     void runEnded(RunEnd how);
+    // A tick could not read its courses; `lastedMs` (portal time) since the
+    // first faulty tick of this spell, 0 for the first.
+    void faultLasts(qint64 lastedMs);
+    // A re-login after the portal logged the learner out did not log in.
+    void reloginFailed();
 
 private:
     void onTimer();
