@@ -21,7 +21,17 @@ app_id=io.github.pelmar.kovrel
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
 
-for tool in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev apt-get:apt readelf:binutils file:file \
+# Packages that own a file named $1 (dpkg-query -S lines on stdin).
+owners_of() {
+    awk -v name="/$1" '
+        substr($0, length($0) - length(name) + 1) == name {
+            sub(/: \/.*/, "")
+            n = split($0, owners, ", ")
+            for (i = 1; i <= n; i++) { sub(/:.*/, "", owners[i]); print owners[i] }
+        }' | sort -u
+}
+
+for tool in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev apt-get:apt readelf:binutils file:file fc-list:fontconfig \
             desktop-file-validate:desktop-file-utils appstreamcli:appstream; do
     command -v "${tool%%:*}" >/dev/null || skip "${tool%%:*} is missing (Debian package ${tool##*:}; scripts/install-deps.sh installs it)"
 done
@@ -85,6 +95,15 @@ if dpkg-deb --contents "$deb" | grep -q -e 'tst_' -e '\.a$' -e '/include/'; then
     fail "the package holds build or test files"
 fi
 
+# The font the package depends on is what gives Chinese text its glyphs here.
+zh_fonts=$(fc-list :lang=zh file | sed 's/: *$//')
+[ -n "$zh_fonts" ] || fail "no installed font covers Chinese"
+zh_packages=$(while IFS= read -r font; do
+    dpkg-query -S "$font" 2>/dev/null | owners_of "$(basename "$font")"
+done <<<"$zh_fonts" | sort -u)
+grep -qxF -f <(echo "$zh_packages") <<<"$depends" \
+    || fail "the fonts that cover Chinese here ($(echo $zh_packages)) are not among the package's Depends"
+
 echo "== cmake --install puts the same files in place"
 cmake --install "$build" --prefix "$work/stage/usr" >/dev/null || fail "cmake --install failed"
 (cd "$work/stage" && find . -type f | sort) >"$work/installed.txt"
@@ -100,15 +119,6 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root/us
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" \
     || fail "the metainfo's newest release is not $version"
 
-# Packages that own a file named $1 (dpkg-query -S lines on stdin).
-owners_of() {
-    awk -v name="/$1" '
-        substr($0, length($0) - length(name) + 1) == name {
-            sub(/: \/.*/, "")
-            n = split($0, owners, ", ")
-            for (i = 1; i <= n; i++) { sub(/:.*/, "", owners[i]); print owners[i] }
-        }' | sort -u
-}
 echo "== every linked library is found and comes from a package the package depends on"
 for program in "$root/usr/bin/kovrel" "$root/usr/libexec/kovrel/veltrano-sim"; do
     ldd "$program" >"$work/ldd.txt" || fail "ldd $program"
