@@ -90,13 +90,6 @@ bool settled(QWidget* top)
 
 } // namespace
 
-// Faults this check found that are still open; each row passes once its fault is mended.
-void expectKnownClipping()
-{
-    QEXPECT_FAIL("network speed", "its fixed 384x390 size cuts the two lines above the speed choice", Abort);
-    QEXPECT_FAIL("study panel", "its labels and button have fixed geometry a pixel short of their text", Abort);
-}
-
 class LayoutScaleTest : public QObject {
     Q_OBJECT
 
@@ -202,7 +195,6 @@ void LayoutScaleTest::windowFits()
     QCoreApplication::processEvents();
     saveShot(top, QString(window).replace(QLatin1Char(' '), QLatin1Char('-')));
     const QStringList clipped = clippedControls(top);
-    expectKnownClipping();
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
 }
 
