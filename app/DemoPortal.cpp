@@ -9,10 +9,15 @@
 
 #include <algorithm>
 
-DemoLearner DemoLearner::get()
+DemoLearner DemoLearner::get(int number)
 {
-    return {QStringLiteral("演示学员"), QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("演示学员"), 3,
-            QStringLiteral("/portal/index.action")};
+    if (number <= 1)
+        return {QStringLiteral("演示学员"), QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("演示学员"), 3,
+                QStringLiteral("/portal/index.action")};
+    // The simulator's further demo users (veltrano-sim --demo-users).
+    const QString account = QStringLiteral("demo%1").arg(number);
+    const QString name = QStringLiteral("演示学员%1").arg(number);
+    return {name, account, account, name, 3, QStringLiteral("/portal/index.action")};
 }
 
 DemoPortal::DemoPortal(double timeScale, QString program, QObject* parent)
@@ -63,8 +68,10 @@ std::optional<QString> DemoPortal::takeListeningLine()
 QCoro::Task<std::optional<QString>> DemoPortal::start(int timeoutMs)
 {
     m_error.clear();
-    const QStringList args{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                           QStringLiteral("--time-scale"), QString::number(m_timeScale)};
+    QStringList args{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                     QStringLiteral("--time-scale"), QString::number(m_timeScale)};
+    if (m_learners > 1)
+        args << QStringLiteral("--demo-users") << QString::number(m_learners);
     // QProcess reports a program that cannot run only as a start that never comes.
     if (!QFileInfo(m_program).isExecutable()) {
         m_error = QStringLiteral("%1 is missing or not executable").arg(m_program);
