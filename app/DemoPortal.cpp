@@ -49,6 +49,15 @@ QString DemoPortal::programFor(const QString& programDir)
     return QDir::cleanPath(programDir + QStringLiteral("/" KOVREL_INSTALLED_SIM));
 }
 
+QStringList DemoPortal::arguments() const
+{
+    QStringList args{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                     QStringLiteral("--time-scale"), QString::number(m_timeScale)};
+    if (m_learners > 1)
+        args << QStringLiteral("--demo-users") << QString::number(m_learners);
+    return args;
+}
+
 QString DemoPortal::loginUrl() const
 {
     return m_baseUrl.isEmpty() ? QString() : m_baseUrl + DemoLearner::get().homePath;
@@ -68,10 +77,7 @@ std::optional<QString> DemoPortal::takeListeningLine()
 QCoro::Task<std::optional<QString>> DemoPortal::start(int timeoutMs)
 {
     m_error.clear();
-    QStringList args{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                     QStringLiteral("--time-scale"), QString::number(m_timeScale)};
-    if (m_learners > 1)
-        args << QStringLiteral("--demo-users") << QString::number(m_learners);
+    const QStringList args = arguments();
     // QProcess reports a program that cannot run only as a start that never comes.
     if (!QFileInfo(m_program).isExecutable()) {
         m_error = QStringLiteral("%1 is missing or not executable").arg(m_program);
@@ -114,8 +120,7 @@ std::optional<QString> DemoPortal::startNow(int timeoutMs)
         m_error = QStringLiteral("%1 is missing or not executable").arg(m_program);
         return std::nullopt;
     }
-    m_process.start(m_program, {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                                QStringLiteral("--time-scale"), QString::number(m_timeScale)});
+    m_process.start(m_program, arguments());
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(m_program, m_process.errorString());
         return std::nullopt;

@@ -53,6 +53,7 @@ public:
 
 private:
     std::optional<QString> takeListeningLine();
+    QStringList arguments() const;
 
     const double m_timeScale;
     int m_learners = 1;

@@ -97,8 +97,10 @@ LearnerRuns::LearnerRuns(const Settings& settings, const Clock& clock, LearnerSt
 
 LearnerRuns::~LearnerRuns()
 {
-    for (const auto& run : m_runs)
-        run->window->courses().stop(QStringLiteral("the program is ending"));
+    for (const auto& run : m_runs) {
+        if (run->window->courses().isStudying())
+            run->window->courses().stop(QStringLiteral("the program is ending"));
+    }
     m_runs.clear();
 }
 
@@ -161,7 +163,14 @@ void LearnerRuns::startNextScript()
         return;
     const QString name = m_scriptQueue.takeFirst();
     const int slot = int(m_options.logins.indexOf(name));
-    if (!openWindow(name, &m_first)) {
+    if (windowOf(name) || std::any_of(m_runs.begin(), m_runs.end(), [&name](const auto& r) { return r->name == name; })) {
+        // The user opened it meanwhile: its window is not opened twice.
+        AppLog::instance().note(QStringLiteral("script: learner \"%1\" is open already").arg(name));
+        forget(slot);
+        startNextScript();
+        return;
+    }
+    if (!openWindow(name, &m_first, slot)) {
         AppLog::instance().note(QStringLiteral("script: learner \"%1\" could not be opened").arg(name));
         report(slot, ExitCode::Refused);
         startNextScript();
@@ -188,7 +197,7 @@ LearnerWindow* LearnerRuns::open(const QString& name, LearnerWindow* from)
     return openWindow(name, from);
 }
 
-LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from)
+LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from, int scriptSlot)
 {
     QPointer<MainWindow> teller = from ? &from->window() : &m_first.window();
     const Stored<Learner> learner = m_store.find(name);
@@ -206,10 +215,10 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from)
         return nullptr;
     }
 
-    const bool scripted = m_options.logins.contains(name) && name != m_options.login;
+    const bool scripted = scriptSlot >= 0;
     auto run = std::make_unique<Run>();
     run->name = name;
-    run->slot = scripted ? int(m_options.logins.indexOf(name)) : m_nextSlot++;
+    run->slot = scripted ? scriptSlot : m_nextSlot++;
     // A named profile keeps its cookies and cache on disk, in the learner's own folder.
     run->profile = std::make_unique<QWebEngineProfile>(QStringLiteral("kovrel-learner-%1").arg(learner.value.id));
     run->profile->setPersistentStoragePath(folder + QStringLiteral("storage"));
@@ -220,6 +229,8 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from)
     w.setWindowTitle(QStringLiteral("%1 - %2").arg(name, w.windowTitle()));
     w.setUnattended(m_options.headless);
     w.setEndsProgram(false);
+    // The update check has run once, in the first window.
+    QObject::disconnect(&w, &MainWindow::homePageLoaded, nullptr, nullptr);
     if (m_options.headless)
         lw.courses().setAnswers(m_options.dialogAnswers());
     else

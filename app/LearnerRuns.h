@@ -57,7 +57,8 @@ signals:
 private:
     struct Run;
 
-    LearnerWindow* openWindow(const QString& name, LearnerWindow* from);
+    // With a slot, the window runs the command line's steps and its exit code counts there.
+    LearnerWindow* openWindow(const QString& name, LearnerWindow* from, int scriptSlot = -1);
     void wireRequests(LearnerWindow& window);
     void wireExit(LearnerWindow& window, ScriptRunner* script, int slot);
     void report(int slot, int exitCode);
