@@ -277,6 +277,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 2, kLongMs);
     }
 
+    // With another learner's window open, closing the first window asks
+    // whether to end every run; a No keeps everything as it was.
+    void closingTheFirstWindowAsksToEndAllRuns_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+
+    void closingTheFirstWindowAsksToEndAllRuns()
+    {
+        QFETCH(bool, yes);
+        build();
+        QStringList asked;
+        m_first->window().setUnattended(false);
+        m_first->window().setMessageAnswerer([&asked, yes](const QString& text) {
+            asked << text;
+            return std::optional<QMessageBox::StandardButton>(yes ? QMessageBox::Yes : QMessageBox::No);
+        });
+        QVERIFY(m_runs->open(QStringLiteral("乙"), m_first.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 1, kLongMs);
+        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        QVERIFY(second);
+        QTRY_VERIFY_WITH_TIMEOUT(!second->loginPanel().isVisible(), kLongMs);
+        QSignalSpy closed(&m_first->window(), &MainWindow::closed);
+
+        m_first->window().close();
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("结束所有学员的学习")), qPrintable(asked.first()));
+        if (yes) {
+            QTRY_COMPARE(closed.count(), 1);
+        } else {
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(m_first->window().isVisible());
+            QCOMPARE(m_runs->windowOf(QStringLiteral("乙")), second);
+        }
+    }
+
     // A learner that is not in the list is refused with a message, and no window opens.
     void unknownLearnerIsRefused()
     {
