@@ -107,12 +107,13 @@ def run_one(args, n, tmp):
                     break
             cpu = tree_cpu(procs["kovrel"].pid, cpu_seen)
             pss = tree_pss(procs["kovrel"].pid)
+            engine_processes = len(sr.process_tree(procs["kovrel"].pid)) - 1
             bare_pss = tree_pss(procs["bare"].pid)
             shares = [(credited(state, acc) - start_credit[acc]) / elapsed for _, acc, _ in learners]
         with open(out_path, encoding="utf-8", errors="replace") as f:
             text = f.read()
         return {"n": n, "elapsed": elapsed, "shares": shares, "pss": pss, "hour1_pss": hour1_pss,
-                "bare_pss": bare_pss, "cpu_per_hour": cpu / (elapsed / 3600),
+                "bare_pss": bare_pss, "processes": engine_processes, "cpu_per_hour": cpu / (elapsed / 3600),
                 "ticks": text.count(sr.STUDY_LINE), "skipped": text.count(sr.SKIPPED_LINE),
                 "exited": procs["kovrel"].poll()}
     finally:
@@ -147,9 +148,9 @@ def main():
             extra = f"{sr.mib(per):.1f} MiB ({per / r['bare_pss']:.2f}x bare)"
         rows.append([str(r["n"]), f"{min(r['shares']) * 100:.1f}%", f"{sum(r['shares']) / len(r['shares']) * 100:.1f}%",
                      f"{sr.mib(r['pss']):.1f} MiB", f"{sr.mib(r['bare_pss']):.1f} MiB", extra, f"{r['cpu_per_hour']:.1f} s",
-                     f"{r['ticks']} / {r['skipped']}"])
+                     f"{r['ticks']} / {r['skipped']}", str(r["processes"])])
     sr.print_table(["learners", "lowest credited", "mean credited", "PSS kovrel + engine", "PSS bare window",
-                    "each extra learner", "CPU per sim. hour (all processes)", "ticks run / skipped"], rows)
+                    "each extra learner", "CPU per sim. hour (all processes)", "ticks run / skipped", "engine processes"], rows)
 
 
 if __name__ == "__main__":
