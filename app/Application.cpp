@@ -4,6 +4,7 @@
 #include "app/DemoSetup.h"
 #include "app/ExitCode.h"
 #include "app/LearnerCli.h"
+#include "app/LearnerRuns.h"
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
 #include "app/RunNotices.h"
@@ -110,6 +111,7 @@ int Application::run(const CommandLine& commandLine)
     std::unique_ptr<DemoPortal> demo;
     if (cl.demo) {
         demo = std::make_unique<DemoPortal>(clock.timeScale());
+        demo->setLearners(cl.demoLearners);
         const std::optional<QString> baseUrl = demo->startNow();
         if (!baseUrl) {
             QTextStream(stderr) << "kovrel: the demo portal did not start: " << demo->errorString() << Qt::endl;
@@ -121,7 +123,7 @@ int Application::run(const CommandLine& commandLine)
     const QStringList failures = StartupFiles::prepare(dataDir, settings.storePassword, settings.portalIndexUrl());
     LearnerStore store(DataFolder::storePath(dataDir), settings.storePassword);
     if (demo)
-        DemoSetup::prepareStore(store, demo->baseUrl());
+        DemoSetup::prepareStore(store, demo->baseUrl(), cl.demoLearners);
 
     LearnerWindow learner(settings, clock, store, dataDir);
     MainWindow& window = learner.window();
@@ -155,13 +157,14 @@ int Application::run(const CommandLine& commandLine)
         });
     }
 
+    // Further learners study in windows of their own; --exit-when-done waits for all of them.
+    LearnerRuns runs(settings, clock, store, dataDir, cl, learner);
+    runs.stopOn(quitSignals);
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
     script.setAutoStarter(
         [&courses, answers = cl.dialogAnswers()](StudyMode mode) { return courses.startAnswered(mode, answers); });
-    if (cl.exitWhenDone)
-        QObject::connect(&courses, &CourseAutomation::runEnded, [](RunEnd how) {
-            QCoreApplication::exit(how == RunEnd::RanOut ? ExitCode::RanOut : ExitCode::GaveUp);
-        });
+    runs.adoptFirstScript(script);
+    runs.startScripts();
     script.start();
 
     for (const QString& text : failures)

@@ -47,6 +47,18 @@ QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
             return QStringLiteral("--net-speed takes 0 to 4");
         cl.netSpeed = speed;
     }
+    if (p.isSet(QStringLiteral("learners"))) {
+        bool ok = false;
+        cl.demoLearners = p.value(QStringLiteral("learners")).toInt(&ok);
+        if (!ok || cl.demoLearners < 1 || cl.demoLearners > 10)
+            return QStringLiteral("--learners takes 1 to 10");
+        if (!cl.demo)
+            return QStringLiteral("--learners needs --demo");
+    }
+    for (const QString& name : std::as_const(cl.logins)) {
+        if (cl.logins.count(name) > 1)
+            return QStringLiteral("--login %1 is given twice").arg(name);
+    }
     if ((cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()) && cl.login.isEmpty())
         return QStringLiteral("--open, --click and --auto need --login NAME");
     return {};
@@ -58,8 +70,9 @@ QString helpText(const QList<QCommandLineOption>& options)
 {
     QStringList lines {
         QStringLiteral("Usage: kovrel [--data-dir DIR] [--config FILE] [--time-scale X] [--headless] [--demo]"),
-        QStringLiteral("              [--login NAME [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
-        QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]]"),
+        QStringLiteral("              [--login NAME]... [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
+        QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]"),
+        QStringLiteral("       kovrel --demo [--learners N]"),
         QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
         QString(),
         QStringLiteral("kovrel studies unattended on the Veltrano learning portal. "
@@ -100,7 +113,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         {QStringLiteral("time-scale"), QStringLiteral("Multiply every wait and timer by X."), QStringLiteral("X")},
         {QStringLiteral("headless"), QStringLiteral("Run with no window on screen; log to stdout.")},
         {QStringLiteral("demo"), QStringLiteral("Start the built-in demo portal and use it as home page.")},
-        {QStringLiteral("login"), QStringLiteral("Run the one-key login for learner NAME after start-up."), QStringLiteral("NAME")},
+        {QStringLiteral("login"), QStringLiteral("Run the one-key login for learner NAME after start-up (repeatable: one window each)."), QStringLiteral("NAME")},
+        {QStringLiteral("learners"), QStringLiteral("With --demo: N demo learners (1 to 10) studying side by side."), QStringLiteral("N")},
         {QStringLiteral("open"), QStringLiteral("After the login, load URL in tab 0 (a path is taken on the portal host)."), QStringLiteral("URL")},
         {QStringLiteral("click"), QStringLiteral("Then click the first link of tab 0 whose text is TEXT (repeatable)."), QStringLiteral("TEXT")},
         {QStringLiteral("auto"), QStringLiteral("Then start auto-switch mode 1 or 2."), QStringLiteral("MODE")},
@@ -138,7 +152,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     cl.configFile = p.value(QStringLiteral("config"));
     cl.headless = p.isSet(QStringLiteral("headless"));
     cl.demo = p.isSet(QStringLiteral("demo"));
-    cl.login = p.value(QStringLiteral("login"));
+    cl.logins = p.values(QStringLiteral("login"));
+    cl.login = cl.logins.value(0);
     cl.openUrl = p.value(QStringLiteral("open"));
     cl.clicks = p.values(QStringLiteral("click"));
     cl.exitWhenDone = p.isSet(QStringLiteral("exit-when-done"));

@@ -18,7 +18,9 @@ struct CommandLine {
     bool demo = false;
 
     // Scripted run: log in, walk to a page, start an auto-switch mode.
-    QString login;
+    QString login;                    // the first --login
+    QStringList logins;               // every --login in order, each studying in a window of its own
+    int demoLearners = 1;             // --demo --learners N
     QString openUrl;
     QStringList clicks;
     int autoMode = 0;                 // 0 none, 1 or 2

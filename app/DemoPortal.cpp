@@ -9,10 +9,15 @@
 
 #include <algorithm>
 
-DemoLearner DemoLearner::get()
+DemoLearner DemoLearner::get(int number)
 {
-    return {QStringLiteral("演示学员"), QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("演示学员"), 3,
-            QStringLiteral("/portal/index.action")};
+    if (number <= 1)
+        return {QStringLiteral("演示学员"), QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("演示学员"), 3,
+                QStringLiteral("/portal/index.action")};
+    // The simulator's further demo users (veltrano-sim --demo-users).
+    const QString account = QStringLiteral("demo%1").arg(number);
+    const QString name = QStringLiteral("演示学员%1").arg(number);
+    return {name, account, account, name, 3, QStringLiteral("/portal/index.action")};
 }
 
 DemoPortal::DemoPortal(double timeScale, QString program, QObject* parent)
@@ -44,6 +49,15 @@ QString DemoPortal::programFor(const QString& programDir)
     return QDir::cleanPath(programDir + QStringLiteral("/" KOVREL_INSTALLED_SIM));
 }
 
+QStringList DemoPortal::arguments() const
+{
+    QStringList args{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                     QStringLiteral("--time-scale"), QString::number(m_timeScale)};
+    if (m_learners > 1)
+        args << QStringLiteral("--demo-users") << QString::number(m_learners);
+    return args;
+}
+
 QString DemoPortal::loginUrl() const
 {
     return m_baseUrl.isEmpty() ? QString() : m_baseUrl + DemoLearner::get().homePath;
@@ -63,8 +77,7 @@ std::optional<QString> DemoPortal::takeListeningLine()
 QCoro::Task<std::optional<QString>> DemoPortal::start(int timeoutMs)
 {
     m_error.clear();
-    const QStringList args{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                           QStringLiteral("--time-scale"), QString::number(m_timeScale)};
+    const QStringList args = arguments();
     // QProcess reports a program that cannot run only as a start that never comes.
     if (!QFileInfo(m_program).isExecutable()) {
         m_error = QStringLiteral("%1 is missing or not executable").arg(m_program);
@@ -107,8 +120,7 @@ std::optional<QString> DemoPortal::startNow(int timeoutMs)
         m_error = QStringLiteral("%1 is missing or not executable").arg(m_program);
         return std::nullopt;
     }
-    m_process.start(m_program, {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                                QStringLiteral("--time-scale"), QString::number(m_timeScale)});
+    m_process.start(m_program, arguments());
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(m_program, m_process.errorString());
         return std::nullopt;

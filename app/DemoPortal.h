@@ -17,7 +17,8 @@ struct DemoLearner {
     int minutesPerCourse;  // 每科学习时间
     QString homePath;      // login and home page path on the simulator
 
-    static DemoLearner get();
+    // Learner `number` (1..10) of the demo; the first is the one demo learner of a plain demo.
+    static DemoLearner get(int number = 1);
 };
 
 // Runs veltrano-sim with its demo scenario on a free loopback port
@@ -27,6 +28,9 @@ class DemoPortal : public QObject {
     Q_OBJECT
 public:
     explicit DemoPortal(double timeScale, QString program = defaultProgram(), QObject* parent = nullptr);
+
+    // How many demo learners the simulator knows (1..10); set before start.
+    void setLearners(int count) { m_learners = count; }
     ~DemoPortal() override;
 
     // veltrano-sim for the running kovrel: see programFor().
@@ -49,8 +53,10 @@ public:
 
 private:
     std::optional<QString> takeListeningLine();
+    QStringList arguments() const;
 
     const double m_timeScale;
+    int m_learners = 1;
     const QString m_program;
     QProcess m_process;
     QString m_baseUrl;

@@ -25,29 +25,34 @@ void adjust(Settings& settings, CommandLine& options, const QString& baseUrl)
     if (!options.login.isEmpty())
         return;
     options.login = DemoLearner::get().name;
+    options.logins = {options.login};
+    for (int n = 2; n <= options.demoLearners; ++n)
+        options.logins << DemoLearner::get(n).name;
     options.clicks = {QStringLiteral("未完成课程")};
     options.autoMode = 1;
 }
 
-bool prepareStore(LearnerStore& store, const QString& baseUrl)
+bool prepareStore(LearnerStore& store, const QString& baseUrl, int learners)
 {
-    const DemoLearner demo = DemoLearner::get();
-    Learner learner;
-    learner.name = demo.name;
-    learner.url = baseUrl + demo.homePath;
-    learner.account = demo.account;
-    learner.password = demo.password;
-    learner.minutes = demo.minutesPerCourse;
+    for (int n = 1; n <= learners; ++n) {
+        const DemoLearner demo = DemoLearner::get(n);
+        Learner learner;
+        learner.name = demo.name;
+        learner.url = baseUrl + demo.homePath;
+        learner.account = demo.account;
+        learner.password = demo.password;
+        learner.minutes = demo.minutesPerCourse;
 
-    StoreStatus status = store.find(demo.name).status;
-    // The simulator's port changes from run to run, so the row is re-pointed.
-    if (status == StoreStatus::Ok)
-        status = store.update(demo.name, learner);
-    else if (status == StoreStatus::NotFound)
-        status = store.add(learner);
-    if (status != StoreStatus::Ok) {
-        AppLog::instance().note(QStringLiteral("demo: the demo learner could not be stored"));
-        return false;
+        StoreStatus status = store.find(demo.name).status;
+        // The simulator's port changes from run to run, so the row is re-pointed.
+        if (status == StoreStatus::Ok)
+            status = store.update(demo.name, learner);
+        else if (status == StoreStatus::NotFound)
+            status = store.add(learner);
+        if (status != StoreStatus::Ok) {
+            AppLog::instance().note(QStringLiteral("demo: the demo learner could not be stored"));
+            return false;
+        }
     }
     return store.saveHomePage(baseUrl + QStringLiteral("/portal/index.action")) == StoreStatus::Ok;
 }

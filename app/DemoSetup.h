@@ -19,8 +19,8 @@ QString dataDir(const QString& dataDirOption);
 // Points the portal host at the simulator and, unless the user scripted the
 // run, logs the demo learner in and studies the unfinished courses.
 void adjust(Settings& settings, CommandLine& options, const QString& baseUrl);
-// Adds (or re-points) the demo learner and makes the simulator the home page.
-bool prepareStore(LearnerStore& store, const QString& baseUrl);
+// Adds (or re-points) the demo learners and makes the simulator the home page.
+bool prepareStore(LearnerStore& store, const QString& baseUrl, int learners = 1);
 QString statusText(const QString& baseUrl, double timeScale);
 // The message box at the end of a demo run: it ended, and what the user saw.
 QString finishedText();

@@ -33,9 +33,10 @@ QCoro::Task<> tellOfNewerVersion(QPointer<MainWindow> window, Settings settings,
 } // namespace
 
 LearnerWindow::LearnerWindow(
-    const Settings& settings, const Clock& clock, LearnerStore& store, const QString& dataDir)
+    const Settings& settings, const Clock& clock, LearnerStore& store, const QString& dataDir,
+    QWebEngineProfile* profile)
     : m_clock(clock)
-    , m_window(std::make_unique<MainWindow>(settings, clock, store, dataDir))
+    , m_window(std::make_unique<MainWindow>(settings, clock, store, dataDir, profile))
     , m_waits(std::make_unique<NetworkWait>(clock, *m_window))
     , m_login(std::make_unique<LoginFlow>(workspace(), store))
 {
@@ -77,7 +78,7 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings)
 {
     MainWindow* w = m_window.get();
     ToolbarRow& toolbar = w->toolbar();
-    auto* learners = new LearnerDialog(store, settings, *w, w);
+    auto* learners = m_learnerDialog = new LearnerDialog(store, settings, *w, w);
     QObject::connect(&toolbar, &ToolbarRow::learnersRequested, learners, &LearnerDialog::openDialog);
     QObject::connect(&toolbar, &ToolbarRow::loginRequested, m_loginPanel, &LoginPanel::start);
     CourseAutomation* courses = m_courses.get();

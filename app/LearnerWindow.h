@@ -8,11 +8,13 @@
 
 class Clock;
 class CourseAutomation;
+class LearnerDialog;
 class LearnerStore;
 class LoginFlow;
 class LoginPanel;
 class MainWindow;
 class NetworkWait;
+class QWebEngineProfile;
 struct Settings;
 
 // One main window with everything that works in it, wired the way its
@@ -21,7 +23,10 @@ struct Settings;
 // after the home page load. The window is not shown yet.
 class LearnerWindow {
 public:
-    LearnerWindow(const Settings& settings, const Clock& clock, LearnerStore& store, const QString& dataDir);
+    // Without a profile the window's tabs use the engine's default one; a
+    // given profile must outlive the window.
+    LearnerWindow(const Settings& settings, const Clock& clock, LearnerStore& store, const QString& dataDir,
+        QWebEngineProfile* profile = nullptr);
     ~LearnerWindow();
     LearnerWindow(const LearnerWindow&) = delete;
     LearnerWindow& operator=(const LearnerWindow&) = delete;
@@ -31,6 +36,7 @@ public:
     LoginFlow& login() { return *m_login; }
     LoginPanel& loginPanel() { return *m_loginPanel; }
     CourseAutomation& courses() { return *m_courses; }
+    LearnerDialog& learnerDialog() { return *m_learnerDialog; }
 
 private:
     void wireToolbar(LearnerStore& store, const Settings& settings);
@@ -40,5 +46,6 @@ private:
     std::unique_ptr<NetworkWait> m_waits;
     std::unique_ptr<LoginFlow> m_login;
     LoginPanel* m_loginPanel = nullptr;   // a child of the window
+    LearnerDialog* m_learnerDialog = nullptr;   // a child of the window
     std::unique_ptr<CourseAutomation> m_courses;
 };

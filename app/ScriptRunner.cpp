@@ -33,12 +33,13 @@ ScriptRunner::ScriptRunner(
     , m_portalHost(std::move(portalHost))
     , m_ws(workspace)
     , m_panel(panel)
+    , m_learner(options.login)
 {
 }
 
 void ScriptRunner::start()
 {
-    if (m_options.login.isEmpty())
+    if (m_learner.isEmpty())
         return;
     QTimer::singleShot(0, this, [this] { Guard::detach(run(), QStringLiteral("scripted run")); });
 }
@@ -57,7 +58,7 @@ QCoro::Task<> ScriptRunner::run()
 QCoro::Task<bool> ScriptRunner::steps()
 {
     co_await waitForStartPage();
-    const bool loggedIn = co_await m_panel.loginByName(m_options.login);
+    const bool loggedIn = co_await m_panel.loginByName(m_learner);
     if (!loggedIn)
         co_return false;
     if (!m_options.openUrl.isEmpty()) {
@@ -151,11 +152,16 @@ bool ScriptRunner::loaded(PageLoad load, const QString& what) const
 
 void ScriptRunner::finish(bool ok)
 {
+    emit stepsFinished(ok);
     if (!m_options.exitWhenDone)
         return;
     // A started auto-switch run decides the exit itself when its study ends.
     if (ok && m_options.autoMode)
         return;
     scriptNote(ok ? QStringLiteral("done") : QStringLiteral("failed"));
-    QCoreApplication::exit(ok ? ExitCode::RanOut : ExitCode::Refused);
+    const int code = ok ? ExitCode::RanOut : ExitCode::Refused;
+    if (m_finisher)
+        m_finisher(code);
+    else
+        QCoreApplication::exit(code);
 }

@@ -26,8 +26,16 @@ public:
         QObject* parent = nullptr);
 
     void setAutoStarter(AutoStarter starter) { m_autoStarter = std::move(starter); }
+    // The learner this runner logs in; the first --login unless set.
+    void setLearner(const QString& name) { m_learner = name; }
+    // What --exit-when-done does with the script's exit code; exiting the program unless set.
+    void setFinisher(std::function<void(int exitCode)> finisher) { m_finisher = std::move(finisher); }
     // Starts the run once the event loop turns; nothing happens without --login.
     void start();
+
+signals:
+    // The script's steps are over (the run they started may go on).
+    void stepsFinished(bool ok);
 
 private:
     QCoro::Task<> run();
@@ -44,4 +52,6 @@ private:
     Workspace m_ws;
     LoginPanel& m_panel;
     AutoStarter m_autoStarter;
+    QString m_learner;
+    std::function<void(int)> m_finisher;
 };

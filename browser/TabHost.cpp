@@ -21,8 +21,8 @@ constexpr int kRetireLimitMs = 30000;
 constexpr int kRealLoadFloorMs = 15000;
 } // namespace
 
-TabHost::TabHost(const Clock& clock, QWidget* parent)
-    : QTabWidget(parent), m_clock(clock), m_profile(QWebEngineProfile::defaultProfile()),
+TabHost::TabHost(const Clock& clock, QWidget* parent, QWebEngineProfile* profile)
+    : QTabWidget(parent), m_clock(clock), m_profile(profile ? profile : QWebEngineProfile::defaultProfile()),
       m_closeSecond(new QPushButton(QStringLiteral("X"), this))
 {
     setObjectName(QStringLiteral("pgc1"));

@@ -36,7 +36,8 @@ public:
     // Nominal bound for a page still arriving after a fixed wait has passed.
     static constexpr int kLateLoadBoundMs = 30000;
 
-    explicit TabHost(const Clock& clock, QWidget* parent = nullptr);
+    // Without a profile the tabs use the engine's default one.
+    explicit TabHost(const Clock& clock, QWidget* parent = nullptr, QWebEngineProfile* profile = nullptr);
     ~TabHost() override;
 
     QWebEngineView* view(int index) const;   // nullptr when there is no such tab

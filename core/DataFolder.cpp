@@ -52,3 +52,8 @@ QString DataFolder::helpPath(const QString& dataDir)
 {
     return dataDir + QStringLiteral("教程.html");
 }
+
+QString DataFolder::learnerProfilePath(const QString& dataDir, int learnerId)
+{
+    return dataDir + QStringLiteral("profiles/learner-%1/").arg(learnerId);
+}

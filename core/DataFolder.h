@@ -11,6 +11,10 @@ public:
 
     static QString storePath(const QString& dataDir); // dataDir + "dbase.fgb"
     static QString helpPath(const QString& dataDir); // dataDir + "教程.html"
+    // The browser storage (cookies, cache) of a learner studying in a window
+    // of its own: named by the learner's number in the store, never by its
+    // name, so that no name can lead outside the data folder. Trailing '/'.
+    static QString learnerProfilePath(const QString& dataDir, int learnerId);
 
     // Creates the missing folders of dataDir (0700). Empty when the folder is
     // there and writable, else why not, naming the folder: the files' own

@@ -49,6 +49,12 @@ LoginPanel::LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow
     connect(m_close, &QPushButton::clicked, this, &LoginPanel::dismiss);
     connect(m_login, &QPushButton::clicked, this,
         [this] { Guard::detach(dropResult(loginChosenLearner()), QStringLiteral("btn_logClick")); });
+    connect(m_newWindow, &QPushButton::clicked, this, [this] {
+        const QString name = m_users->currentText();
+        finishLogin();
+        if (!name.isEmpty())
+            emit newWindowRequested(name);
+    });
 }
 
 void LoginPanel::start()
@@ -85,6 +91,10 @@ void LoginPanel::buildLayout()
     m_login = new QPushButton(QStringLiteral("登陆"), this);
     m_login->setObjectName(QStringLiteral("btn_log"));
 
+    m_newWindow = new QPushButton(QStringLiteral("在新窗口中学习"), this);
+    m_newWindow->setObjectName(QStringLiteral("btn_logNewWindow"));
+    m_newWindow->setToolTip(QStringLiteral("在单独的窗口中登陆并学习，与其他学员互不影响"));
+
     auto* strip = new QHBoxLayout;
     strip->setSpacing(0);
     strip->addWidget(m_title, 1);
@@ -92,6 +102,7 @@ void LoginPanel::buildLayout()
     auto* row = new QHBoxLayout;
     row->addWidget(m_users, 1);
     row->addWidget(m_login);
+    row->addWidget(m_newWindow);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 2, 2, 6);
     column->addLayout(strip);
@@ -124,6 +135,7 @@ QCoro::Task<bool> LoginPanel::showLearners()
     m_users->setCurrentIndex(0);
     m_title->setText(kChooseTitle);
     m_login->setEnabled(true);
+    m_newWindow->setEnabled(true);
     m_ws.shell.setButtonsEnabled(false);
     placeUnderButton();
     show();
@@ -138,6 +150,7 @@ QCoro::Task<bool> LoginPanel::loginChosenLearner()
     }
     const QString name = m_users->currentText();
     m_login->setEnabled(false);
+    m_newWindow->setEnabled(false);
     m_title->setText(kBusyTitle);
     m_ws.shell.setStatusFailed(false);
     if (m_ws.tabs.count() > 1)

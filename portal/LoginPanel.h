@@ -34,6 +34,10 @@ public:
     // A scripted login: opens the panel, picks `name` and presses 登陆.
     QCoro::Task<bool> loginByName(QString name);
 
+signals:
+    // The user wants the chosen learner to study in a window of its own.
+    void newWindowRequested(const QString& name);
+
 private:
     void buildLayout();
     void placeUnderButton();
@@ -47,4 +51,5 @@ private:
     QPushButton* m_close = nullptr;
     QComboBox* m_users = nullptr;
     QPushButton* m_login = nullptr;
+    QPushButton* m_newWindow = nullptr;
 };

@@ -175,6 +175,10 @@ QWidget* LearnerDialog::buildModifyPage()
     m_editList = learnerList(QStringLiteral("xg_ccxy"), choose);
     chooseRow->addWidget(new QLabel(QStringLiteral("已存在的学员："), choose));
     chooseRow->addWidget(m_editList, 1);
+    m_newWindowButton = new QPushButton(QStringLiteral("在新窗口中学习"), choose);
+    m_newWindowButton->setObjectName(QStringLiteral("xg_newWindow"));
+    m_newWindowButton->setToolTip(QStringLiteral("在单独的窗口中登陆这位学员并学习，与其他学员互不影响"));
+    chooseRow->addWidget(m_newWindowButton);
 
     auto* group = new QGroupBox(QStringLiteral("当前学员信息修改为："), page);
     auto* grid = new QGridLayout(group);
@@ -226,6 +230,13 @@ void LearnerDialog::connectHandlers()
     connect(m_saveButton, &QPushButton::clicked, this, handler("xgClick", &LearnerDialog::saveChangedLearner));
     connect(m_removeButton, &QPushButton::clicked, this, handler("sc_delClick", &LearnerDialog::removeChosenLearner));
     connect(m_editList, &QComboBox::activated, this, handler("xg_ccxySelect", &LearnerDialog::showChosenLearner));
+    connect(m_newWindowButton, &QPushButton::clicked, this, [this] {
+        const QString name = m_editList->currentText();
+        if (name.isEmpty())
+            return;
+        accept();
+        emit newWindowRequested(name);
+    });
 }
 
 void LearnerDialog::openDialog()

@@ -32,6 +32,10 @@ public:
     QCoro::Task<> saveChangedLearner();
     QCoro::Task<> removeChosenLearner();
 
+signals:
+    // The user wants a stored learner to study in a window of its own.
+    void newWindowRequested(const QString& name);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,4 +73,5 @@ private:
     QPushButton* m_addButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_removeButton = nullptr;
+    QPushButton* m_newWindowButton = nullptr;
 };

@@ -85,7 +85,8 @@ template <typename Fn> auto guarded(const char* context, Fn fn)
 } // namespace
 
 MainWindow::MainWindow(
-    const Settings& settings, const Clock& clock, LearnerStore& store, QString dataDir, QWidget* parent)
+    const Settings& settings, const Clock& clock, LearnerStore& store, QString dataDir, QWebEngineProfile* profile,
+    QWidget* parent)
     : QMainWindow(parent)
     , m_settings(settings)
     , m_clock(clock)
@@ -100,7 +101,7 @@ MainWindow::MainWindow(
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(central);
-    buildRows(central);
+    buildRows(central, profile);
     m_status = new StatusLine(this);
     setStatusBar(m_status);
     m_page = std::make_unique<PageBridge>(*m_tabs, m_clock);
@@ -114,14 +115,14 @@ MainWindow::MainWindow(
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildRows(QWidget* central)
+void MainWindow::buildRows(QWidget* central, QWebEngineProfile* profile)
 {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_address = new AddressRow(central);
     m_toolbar = new ToolbarRow(central);
-    m_tabs = new TabHost(m_clock, central);
+    m_tabs = new TabHost(m_clock, central, profile);
     m_tabs->setObjectName(QStringLiteral("pgc1"));
     m_banner = new QLabel(central);
     m_banner->setObjectName(QStringLiteral("bannerStrip"));
@@ -171,7 +172,12 @@ void MainWindow::connectTabs()
 void MainWindow::setStatus(const QString& text)
 {
     m_status->setText(text);
-    AppLog::instance().status(text);
+    AppLog::instance().status(forLog(text));
+}
+
+QString MainWindow::forLog(const QString& text) const
+{
+    return m_logName.isEmpty() ? text : QStringLiteral("[%1] %2").arg(m_logName, text);
 }
 
 void MainWindow::setBanner(const QString& text)
@@ -237,7 +243,10 @@ QCoro::Task<bool> MainWindow::askYesNo(MessageIcon icon, QString question)
 QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon, QString text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    AppLog::instance().message(text);
+    if (m_logName.isEmpty())
+        AppLog::instance().message(text);
+    else
+        AppLog::instance().status(forLog(QStringLiteral("message: ") + text));
     if (m_answerer)
         co_return m_answerer(text).value_or(defaultButton);
     if (m_unattended)
@@ -391,6 +400,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!mustAskBeforeClosing()) {
         QMainWindow::closeEvent(event);
+        if (event->isAccepted())
+            emit closed();
         return;
     }
     event->ignore();
@@ -403,9 +414,11 @@ QCoro::Task<> MainWindow::confirmClose(QPointer<MainWindow> window, bool quitAft
     if (window->m_askingToClose)
         co_return;
     window->m_askingToClose = true;
-    const QMessageBox::StandardButton answer = co_await window->ask(QMessageBox::Question,
-        QStringLiteral("软件正在自动学习。退出将停止学习，确定要退出吗？"), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No);
+    const QString question = window->m_closeQuestion.isEmpty()
+        ? QStringLiteral("软件正在自动学习。退出将停止学习，确定要退出吗？")
+        : window->m_closeQuestion;
+    const QMessageBox::StandardButton answer
+        = co_await window->ask(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!window)
         co_return;
     window->m_askingToClose = false;
@@ -433,7 +446,8 @@ void MainWindow::exitProgram()
     m_tray->hide();
     close();
     // A window already hidden in the tray would not count as the last one closing.
-    QCoreApplication::quit();
+    if (m_endsProgram)
+        QCoreApplication::quit();
 }
 
 void MainWindow::openHelp()

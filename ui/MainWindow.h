@@ -18,6 +18,7 @@ class HelpWindow;
 class QLabel;
 class LearnerStore;
 class PageBridge;
+class QWebEngineProfile;
 class StatusLine;
 class StudyPanel;
 class TabHost;
@@ -32,8 +33,9 @@ struct Settings;
 class MainWindow : public QMainWindow, public Shell {
     Q_OBJECT
 public:
+    // Without a profile the tabs use the engine's default one.
     MainWindow(const Settings& settings, const Clock& clock, LearnerStore& store, QString dataDir,
-        QWidget* parent = nullptr);
+        QWebEngineProfile* profile = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void setStatus(const QString& text) override;
@@ -80,6 +82,12 @@ public:
     // While `isStudying` says so, closing the window or 退出 asks first; a Yes
     // emits studyStopRequested before the window closes. Unattended runs never ask.
     void setStudyingCheck(std::function<bool()> isStudying) { m_isStudying = std::move(isStudying); }
+    // The question that close asks; empty puts back the study's own.
+    void setCloseQuestion(const QString& question) { m_closeQuestion = question; }
+    // False: 退出 in the tray closes this window only, the program goes on.
+    void setEndsProgram(bool ends) { m_endsProgram = ends; }
+    // Put before every status and message line of the log while several learners run; empty: none.
+    void setLogName(const QString& name) { m_logName = name; }
 
 signals:
     // After every finished load of any tab and on clicks of the user labels:
@@ -89,13 +97,15 @@ signals:
     void homePageLoaded();
     // The user chose to close while studying: the study stops first.
     void studyStopRequested();
+    // The window closed (not merely hidden in the tray).
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildRows(QWidget* central);
+    void buildRows(QWidget* central, QWebEngineProfile* profile);
     void connectRows();
     void connectTabs();
     static QCoro::Task<> loadHomePageSoon(QPointer<MainWindow> window);
@@ -133,4 +143,8 @@ private:
     std::function<bool()> m_isStudying;
     bool m_closeConfirmed = false;
     bool m_askingToClose = false;
+    QString m_closeQuestion;
+    bool m_endsProgram = true;
+    QString m_logName;
+    QString forLog(const QString& text) const;
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -19,6 +20,8 @@ class TestDemoPortal : public QObject {
 private slots:
     void startsDemoScenarioAndStops();
     void missingProgramFails();
+    void severalDemoLearnersLogIn_data();
+    void severalDemoLearnersLogIn();
     void findsSimulatorBesideOrInstalled_data();
     void findsSimulatorBesideOrInstalled();
 };
@@ -54,6 +57,43 @@ void TestDemoPortal::startsDemoScenarioAndStops()
     httplib::Client after("127.0.0.1", port);
     after.set_connection_timeout(5, 0);
     QVERIFY(!after.Get("/__sim/state"));
+}
+
+void TestDemoPortal::severalDemoLearnersLogIn_data()
+{
+    QTest::addColumn<bool>("blocking");
+    QTest::newRow("start") << false;
+    QTest::newRow("startNow") << true;
+}
+
+// Each demo learner of `kovrel --demo --learners N` is a user of the simulator, whichever way it starts.
+void TestDemoPortal::severalDemoLearnersLogIn()
+{
+    QFETCH(bool, blocking);
+    DemoPortal demo(0.01, QStringLiteral(KOVREL_SIM_BIN));
+    demo.setLearners(3);
+    const std::optional<QString> url = blocking ? demo.startNow(30000) : QCoro::waitFor(demo.start(30000));
+    QVERIFY2(url.has_value(), qPrintable(demo.errorString()));
+    httplib::Client client("127.0.0.1", QUrl(*url).port());
+    client.set_read_timeout(20, 0);
+    QSet<QString> names;
+    for (int n = 1; n <= 3; ++n) {
+        const DemoLearner learner = DemoLearner::get(n);
+        names.insert(learner.name);
+        const httplib::Params form{{"loginName", learner.account.toStdString()},
+                                   {"pass", learner.password.toStdString()}};
+        const auto login = client.Post("/portal/login.action", form);
+        QVERIFY(login);
+        QCOMPARE(login->status, 303);
+        const auto state = client.Get("/__sim/state");
+        QVERIFY(state);
+        const QJsonObject user = QJsonDocument::fromJson(QByteArray::fromStdString(state->body))
+                                     .object()["users"][learner.account]
+                                     .toObject();
+        QCOMPARE(user["displayName"].toString(), learner.displayName);
+        QCOMPARE(user["loginsOk"].toInt(), 1);
+    }
+    QCOMPARE(names.size(), 3);
 }
 
 void TestDemoPortal::missingProgramFails()

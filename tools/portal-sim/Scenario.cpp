@@ -177,7 +177,7 @@ std::optional<Scenario> Scenario::fromJson(const QByteArray& json, QString* erro
     }
 }
 
-Scenario Scenario::demo()
+Scenario Scenario::demo(int users)
 {
     ScenarioUser u;
     u.account = QStringLiteral("demo");
@@ -189,5 +189,11 @@ Scenario Scenario::demo()
                           demoCourse("专业技术人员心理健康（演示）", 2, 20)}});
     Scenario s;
     s.users.push_back(u);
+    for (int n = 2; n <= users; ++n) {
+        ScenarioUser copy = u;
+        copy.account = copy.password = QStringLiteral("demo%1").arg(n);
+        copy.displayName = QStringLiteral("演示学员%1").arg(n);
+        s.users.push_back(copy);
+    }
     return s;
 }

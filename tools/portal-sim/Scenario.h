@@ -76,5 +76,7 @@ struct Scenario {
     UpdatePage update;
 
     static std::optional<Scenario> fromJson(const QByteArray& json, QString* error);
-    static Scenario demo();
+    // The built-in demo; users 2..N are copies of the first with their own
+    // account ("demo2", password "demo2") and display name ("演示学员2").
+    static Scenario demo(int users = 1);
 };

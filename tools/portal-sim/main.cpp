@@ -78,6 +78,7 @@ std::optional<Options> parseOptions(const QStringList& args)
         {QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."), QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("scenario"), QStringLiteral("JSON scenario file."), QStringLiteral("FILE")},
         {QStringLiteral("demo"), QStringLiteral("Use the built-in demo scenario (the default without --scenario).")},
+        {QStringLiteral("demo-users"), QStringLiteral("Users of the demo scenario (1 to 10): demo, demo2, ..."), QStringLiteral("N"), QStringLiteral("1")},
         {QStringLiteral("time-scale"), QStringLiteral("Real seconds per simulated second."), QStringLiteral("X"), QStringLiteral("1")},
         {QStringLiteral("session-minutes"), QStringLiteral("Sessions expire after M simulated minutes (0 never)."), QStringLiteral("M")},
         {QStringLiteral("update-path"), QStringLiteral("Path of the update page."), QStringLiteral("PATH")},
@@ -104,7 +105,14 @@ std::optional<Options> parseOptions(const QStringList& args)
         fail(QStringLiteral("--time-scale must be a positive number"));
         return std::nullopt;
     }
-    std::optional<Scenario> s = p.isSet(QStringLiteral("demo")) ? Scenario::demo() : loadScenario(p);
+    const int demoUsers = p.value(QStringLiteral("demo-users")).toInt(&ok);
+    if (!ok || demoUsers < 1 || demoUsers > 10) {
+        fail(QStringLiteral("--demo-users must be 1 to 10"));
+        return std::nullopt;
+    }
+    std::optional<Scenario> s = p.isSet(QStringLiteral("demo")) || p.isSet(QStringLiteral("demo-users"))
+        ? Scenario::demo(demoUsers)
+        : loadScenario(p);
     if (!s || !applyOverrides(p, *s))
         return std::nullopt;
     o.scenario = *s;

@@ -1,0 +1,352 @@
+// Several learners of the simulator studying at once, each in a window and a
+// browser profile of its own, as the application wires them.
+#include "app/CommandLine.h"
+#include "app/LearnerRuns.h"
+#include "app/LearnerWindow.h"
+#include "app/ScriptRunner.h"
+#include "browser/TabHost.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "courses/CourseAutomation.h"
+#include "portal/LoginPanel.h"
+#include "store/LearnerDialog.h"
+#include "support/GuiTestMain.h"
+#include "support/SimServer.h"
+#include "support/TempStore.h"
+#include "ui/MainWindow.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkCookie>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr double kScale = 0.02;
+constexpr int kLongMs = 180000;
+
+QJsonObject user(const QString& account, const QString& password, const QString& display, const QString& course)
+{
+    const QJsonObject c { { "name", course }, { "requiredMinutes", 8 }, { "progress", 0 } };
+    return { { "account", account }, { "password", password }, { "displayName", display },
+        { "courses", QJsonArray { c } } };
+}
+
+QByteArray scenario()
+{
+    const QJsonObject root { { "heartbeatSeconds", 5 },
+        { "users",
+            QJsonArray { user("zhang", "secret-z", "张三", "甲的课程"), user("li", "secret-l", "李四", "乙的课程") } } };
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// The session cookies a profile was given, as they arrived.
+QSet<QByteArray> sessionsOf(const QList<QNetworkCookie>& cookies)
+{
+    QSet<QByteArray> values;
+    for (const QNetworkCookie& c : cookies) {
+        if (c.name() == "JSESSIONID")
+            values.insert(c.value());
+    }
+    return values;
+}
+
+} // namespace
+
+class TestLearnerRuns : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimServer> m_sim;
+    std::unique_ptr<TempStore> m_data;
+    Settings m_settings;
+    Clock m_clock { kScale };
+    CommandLine m_options;
+    std::unique_ptr<LearnerWindow> m_first;
+    std::unique_ptr<LearnerRuns> m_runs;
+    std::unique_ptr<ScriptRunner> m_script;
+    QList<QNetworkCookie> m_firstCookies;
+    QList<QNetworkCookie> m_secondCookies;
+
+    int count(const QString& account, const char* key) const
+    {
+        return m_sim->user(account).value(QLatin1String(key)).toInt(-1);
+    }
+    int progress(const QString& account, const QString& course) const
+    {
+        return m_sim->course(account, course).value(QStringLiteral("progress")).toInt(-1);
+    }
+    int learnerId(const QString& name) const { return m_data->store().find(name).value.id; }
+    QString log() const
+    {
+        QFile file(m_data->dataDir() + QStringLiteral("kovrel.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    void build()
+    {
+        m_sim = std::make_unique<SimServer>(scenario(), kScale);
+        QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
+        m_data = std::make_unique<TempStore>(m_sim->url(QStringLiteral("/portal/index.action")));
+        QVERIFY(m_data->isValid());
+        for (const auto& [name, account, password] : { std::tuple { "甲", "zhang", "secret-z" },
+                 std::tuple { "乙", "li", "secret-l" } }) {
+            Learner l;
+            l.name = QString::fromUtf8(name);
+            l.url = m_sim->url(QStringLiteral("/portal/login.action"));
+            l.account = QString::fromUtf8(account);
+            l.password = QString::fromUtf8(password);
+            l.minutes = 600;
+            QCOMPARE(m_data->store().add(l), StoreStatus::Ok);
+        }
+        AppLog::instance().openFile(m_data->dataDir());
+        m_settings.portalHost = m_sim->host();
+        m_first = std::make_unique<LearnerWindow>(m_settings, m_clock, m_data->store(), m_data->dataDir());
+        m_first->window().setUnattended(true);
+        m_first->window().show();
+        m_runs = std::make_unique<LearnerRuns>(
+            m_settings, m_clock, m_data->store(), m_data->dataDir(), m_options, *m_first);
+        m_firstCookies.clear();
+        m_secondCookies.clear();
+        connect(QWebEngineProfile::defaultProfile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie& c) { m_firstCookies << c; });
+        connect(m_runs.get(), &LearnerRuns::windowOpened, this, [this](const QString& name) {
+            QWebEngineProfile* profile = m_runs->windowOf(name)->window().tabs().profile();
+            connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+                [this](const QNetworkCookie& c) { m_secondCookies << c; });
+        });
+    }
+
+    void startScripts()
+    {
+        m_script = std::make_unique<ScriptRunner>(
+            m_options, m_settings.portalHost, m_first->workspace(), m_first->loginPanel());
+        CourseAutomation* courses = &m_first->courses();
+        m_script->setAutoStarter([courses, answers = m_options.dialogAnswers()](StudyMode mode) {
+            return courses->startAnswered(mode, answers);
+        });
+        m_runs->adoptFirstScript(*m_script);
+        m_runs->startScripts();
+        m_script->start();
+    }
+
+    // Nothing may still run in a window that goes: its steps would resume in it.
+    void stopEverything()
+    {
+        if (!m_runs)
+            return;
+        QList<LearnerWindow*> windows { m_first.get() };
+        for (const QString& name : { QStringLiteral("甲"), QStringLiteral("乙") }) {
+            if (LearnerWindow* w = m_runs->windowOf(name); w && !windows.contains(w))
+                windows << w;
+        }
+        for (LearnerWindow* w : windows)
+            w->courses().stop(QStringLiteral("test over"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(windows.begin(), windows.end(),
+                                     [](LearnerWindow* w) {
+                                         return w->courses().cycle().tickRunning() || w->loginPanel().isVisible();
+                                     }),
+            kLongMs);
+    }
+
+private slots:
+    void cleanup()
+    {
+        stopEverything();
+        m_script.reset();
+        m_runs.reset();
+        m_first.reset();
+        m_data.reset();
+        m_sim.reset();
+        m_options = CommandLine();
+        m_settings = Settings();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    // Both learners study at once; each one's courses are credited to its own
+    // account, an ended session logs in again only that learner, and neither
+    // profile ever holds the other's session.
+    void learnersStudySideBySide()
+    {
+        m_options.logins = QStringList { QStringLiteral("甲"), QStringLiteral("乙") };
+        m_options.login = m_options.logins.first();
+        m_options.clicks = QStringList { QStringLiteral("未完成课程") };
+        m_options.autoMode = 1;
+        m_options.headless = true;
+        build();
+        startScripts();
+
+        QTRY_VERIFY_WITH_TIMEOUT(count("zhang", "startClicks") > 0 && count("li", "startClicks") > 0, kLongMs);
+        QCOMPARE(count("zhang", "loginsOk"), 1);
+        QCOMPARE(count("li", "loginsOk"), 1);
+        QCOMPARE(m_runs->windowCount(), 2);
+        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        QVERIFY(second);
+        QVERIFY(second->window().windowTitle().startsWith(QStringLiteral("乙 - ")));
+        QVERIFY(second->window().tabs().profile() != QWebEngineProfile::defaultProfile());
+        QVERIFY(!second->window().tabs().profile()->isOffTheRecord());
+
+        QVERIFY(m_sim->expire(QStringLiteral("zhang")));
+        QTRY_VERIFY_WITH_TIMEOUT(count("zhang", "loginsOk") == 2, kLongMs);
+        QCOMPARE(count("li", "loginsOk"), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(progress("zhang", QStringLiteral("甲的课程")) == 100
+                && progress("li", QStringLiteral("乙的课程")) == 100,
+            kLongMs);
+        QCOMPARE(count("li", "loginsOk"), 1);
+        QCOMPARE(count("zhang", "loginsFailed"), 0);
+        QCOMPARE(count("li", "loginsFailed"), 0);
+
+        const QSet<QByteArray> first = sessionsOf(m_firstCookies);
+        const QSet<QByteArray> other = sessionsOf(m_secondCookies);
+        QCOMPARE(first.size(), 2);   // the login and the login again after the expiry
+        QCOMPARE(other.size(), 1);
+        QVERIFY(!first.intersects(other));
+
+        // The learner's browser storage is in its own folder, named by its number.
+        const QString folder = DataFolder::learnerProfilePath(m_data->dataDir(), learnerId(QStringLiteral("乙")));
+        QCOMPARE(second->window().tabs().profile()->persistentStoragePath(), folder + QStringLiteral("storage"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+
+        const QString text = log();
+        QVERIFY(text.contains(QStringLiteral(" [甲] ")));
+        QVERIFY(text.contains(QStringLiteral(" [乙] 登陆成功！")));
+    }
+
+    // The learner list of the one-key login panel and of the learner dialog
+    // open a learner in a window of its own, logged in there; asking again
+    // brings that window forward.
+    void listsOpenALearnerWindow_data()
+    {
+        QTest::addColumn<bool>("fromDialog");
+        QTest::newRow("one-key login panel") << false;
+        QTest::newRow("learner dialog") << true;
+    }
+
+    void listsOpenALearnerWindow()
+    {
+        QFETCH(bool, fromDialog);
+        build();
+        MainWindow& w = m_first->window();
+        QComboBox* list = nullptr;
+        QPushButton* button = nullptr;
+        if (fromDialog) {
+            m_first->learnerDialog().openDialog();
+            list = m_first->learnerDialog().findChild<QComboBox*>(QStringLiteral("xg_ccxy"));
+            button = m_first->learnerDialog().findChild<QPushButton*>(QStringLiteral("xg_newWindow"));
+        } else {
+            m_first->loginPanel().start();
+            list = w.findChild<QComboBox*>(QStringLiteral("cbb_userlist"));
+            button = w.findChild<QPushButton*>(QStringLiteral("btn_logNewWindow"));
+        }
+        QVERIFY(list && button);
+        QTRY_VERIFY(list->findText(QStringLiteral("乙")) >= 0);
+        list->setCurrentIndex(list->findText(QStringLiteral("乙")));
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_runs->windowOf(QStringLiteral("乙")), kLongMs);
+        QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 1, kLongMs);
+        QCOMPARE(count("zhang", "loginsOk"), 0);
+        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        QCOMPARE(m_runs->open(QStringLiteral("乙")), second);
+        QCOMPARE(m_runs->windowCount(), 2);
+
+        // Closing the learner's window ends it and, once nothing in it runs, frees its profile.
+        QSignalSpy freed(m_runs.get(), &LearnerRuns::windowFreed);
+        second->window().close();
+        QTRY_COMPARE_WITH_TIMEOUT(freed.count(), 1, kLongMs);
+        QCOMPARE(freed.first().first().toString(), QStringLiteral("乙"));
+        QCOMPARE(m_runs->windowCount(), 1);
+        QVERIFY(!m_runs->windowOf(QStringLiteral("乙")));
+        // Opened again, it is a new window on the same storage.
+        QVERIFY(m_runs->open(QStringLiteral("乙")));
+        QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 2, kLongMs);
+    }
+
+    // With another learner's window open, closing the first window asks
+    // whether to end every run; a No keeps everything as it was.
+    void closingTheFirstWindowAsksToEndAllRuns_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+
+    void closingTheFirstWindowAsksToEndAllRuns()
+    {
+        QFETCH(bool, yes);
+        build();
+        QStringList asked;
+        m_first->window().setUnattended(false);
+        m_first->window().setMessageAnswerer([&asked, yes](const QString& text) {
+            asked << text;
+            return std::optional<QMessageBox::StandardButton>(yes ? QMessageBox::Yes : QMessageBox::No);
+        });
+        QVERIFY(m_runs->open(QStringLiteral("乙"), m_first.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 1, kLongMs);
+        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        QVERIFY(second);
+        QTRY_VERIFY_WITH_TIMEOUT(!second->loginPanel().isVisible(), kLongMs);
+        QSignalSpy closed(&m_first->window(), &MainWindow::closed);
+
+        m_first->window().close();
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("结束所有学员的学习")), qPrintable(asked.first()));
+        if (yes) {
+            QTRY_COMPARE(closed.count(), 1);
+        } else {
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(m_first->window().isVisible());
+            QCOMPARE(m_runs->windowOf(QStringLiteral("乙")), second);
+        }
+    }
+
+    // A learner that is not in the list is refused with a message, and no window opens.
+    void unknownLearnerIsRefused()
+    {
+        build();
+        QStringList told;
+        m_first->window().setMessageAnswerer([&told](const QString& text) {
+            told << text;
+            return std::optional<QMessageBox::StandardButton>();
+        });
+        QVERIFY(!m_runs->open(QStringLiteral("../../etc"), m_first.get()));
+        QTRY_COMPARE(told.size(), 1);
+        QVERIFY(told.first().contains(QStringLiteral("不在学员列表中")));
+        QCOMPARE(m_runs->windowCount(), 1);
+        QVERIFY(!QFile::exists(m_data->dataDir() + QStringLiteral("profiles")));
+    }
+
+    void worstExitCodeIsTheHighest_data()
+    {
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<int>("worst");
+        QTest::newRow("all ran out") << QList<int> { 0, 0 } << 0;
+        QTest::newRow("one refused") << QList<int> { 0, 1 } << 1;
+        QTest::newRow("gave up beats refused") << QList<int> { 1, 3, 0 } << 3;
+    }
+
+    void worstExitCodeIsTheHighest()
+    {
+        QFETCH(QList<int>, codes);
+        QFETCH(int, worst);
+        QCOMPARE(LearnerRuns::worstExitCode(codes), worst);
+    }
+};
+
+KOVREL_GUI_TEST_MAIN(TestLearnerRuns)
+#include "tst_learnerruns.moc"
