@@ -8,6 +8,7 @@
 class MinutesBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -50,6 +51,7 @@ private:
     QCoro::Task<> info(QString text);
     void clearModifyFields();
     void focusFirstField();
+    void showKeyWarning();
 
     LearnerStore& m_store;
     Shell& m_shell;
@@ -69,4 +71,5 @@ private:
     QPushButton* m_addButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_removeButton = nullptr;
+    QLabel* m_keyWarning = nullptr;
 };
