@@ -4,7 +4,9 @@
 # font with Chinese that a fresh Debian lacks (the .deb accepts it or
 # fonts-noto-cjk); librsvg2-bin draws the PNG icons; dpkg-dev, binutils,
 # file, desktop-file-utils and appstream build and check the package; xvfb
-# and xauth give the layout check a real X server.
+# and xauth give the layout check a real X server; libsecret-1-0 lets
+# QtKeychain reach the Secret Service, and gnome-keyring gives the keyring
+# test a real one.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0
   fonts-wqy-zenhei qt6-translations-l10n dbus dbus-daemon
   librsvg2-bin dpkg-dev binutils file desktop-file-utils appstream xvfb xauth
+  gnome-keyring
 )
 
 missing=()

@@ -1,9 +1,13 @@
 #include "core/Settings.h"
 #include "store/LearnerStore.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +30,39 @@ QByteArray bytesOf(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Owns the Secret Service's name and never answers a call: a keyring daemon
+// stuck on an unlock prompt nobody sees.
+class SilentSecretService : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+// A session bus of the test's own, gone with the object.
+class PrivateBus {
+public:
+    bool start()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+        if (!m_daemon.waitForStarted(10000))
+            return false;
+        for (int i = 0; i < 100 && !m_daemon.canReadLine(); ++i)
+            m_daemon.waitForReadyRead(100);
+        address = m_daemon.readLine().trimmed();
+        return !address.isEmpty();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    QByteArray address;
+
+private:
+    QProcess m_daemon;
+};
 
 } // namespace
 
@@ -220,6 +257,89 @@ private slots:
         const QString log = QString::fromUtf8(bytesOf(m_data + QStringLiteral("/kovrel.log")));
         QVERIFY(!log.contains(QStringLiteral("no desktop keyring")));
         QVERIFY(!log.contains(defaultPasswordWarning()));
+    }
+
+    // A keyring that takes a call and never answers costs the start its
+    // time-out, then the default password is used as without one.
+    void aKeyringThatNeverAnswersDoesNotHoldTheStart()
+    {
+        PrivateBus bus;
+        QVERIFY(bus.start());
+        QDBusConnection connection
+            = QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("silent-keyring"));
+        QVERIFY(connection.isConnected());
+        SilentSecretService silent;
+        QVERIFY(connection.registerVirtualObject(QStringLiteral("/"), &silent, QDBusConnection::SubPath));
+        QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+        const Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "u", "--account", "a" },
+            kLearnerSecret + "\n", {}, bus.address);
+        QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        LearnerStore store(m_store, kDefault);
+        QCOMPARE(store.keyKind().value, KeyKind::DefaultPassword);
+        QCOMPARE(store.find(QStringLiteral("Ann")).value.password, QString::fromUtf8(kLearnerSecret));
+        const QString log = QString::fromUtf8(bytesOf(m_data + QStringLiteral("/kovrel.log")));
+        QVERIFY2(log.contains(QStringLiteral("no desktop keyring took a key")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("did not answer within")), qPrintable(log));
+    }
+
+    // With a real Secret Service (gnome-keyring, unlocked with a test
+    // password): a new file is sealed under a keyring key, and rekey moves it
+    // to a password and back.
+    void realSecretServiceKeepsTheKey()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+            QSKIP("gnome-keyring-daemon (package gnome-keyring) is not installed");
+        PrivateBus bus;
+        QVERIFY(bus.start());
+        QTemporaryDir home;
+        QDir().mkpath(home.filePath(QStringLiteral("run")));
+        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                | QFileDevice::ExeOwner);
+        QProcess keyring;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(bus.address));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+        keyring.setProcessEnvironment(env);
+        keyring.start(QStringLiteral("gnome-keyring-daemon"),
+            { QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
+        QVERIFY(keyring.waitForStarted(10000));
+        keyring.write("kovrel-test\n");
+        keyring.closeWriteChannel();
+        QDBusConnection connection
+            = QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("keyring-watch"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")), 30000);
+        QDBusConnection::disconnectFromBus(QStringLiteral("keyring-watch"));
+
+        const QStringList list = common() + QStringList { "learners", "list" };
+        Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "u", "--account", "a" },
+            kLearnerSecret + "\n", {}, bus.address);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(LearnerStore::sealInfo(m_store)->kind, KeyKind::Keyring);
+        QVERIFY(!LearnerStore(m_store, kDefault).names().ok());
+        QCOMPARE(kovrel(list, {}, {}, bus.address).out, QStringLiteral("Ann\n"));
+        // Without the keyring the file stays shut, whatever the password.
+        r = kovrel(list);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("desktop keyring")), qPrintable(r.err));
+
+        r = kovrel(common() + QStringList { "store", "rekey" }, kNewPassword + "\n", {}, bus.address);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(LearnerStore(m_store, QString::fromUtf8(kNewPassword)).find(QStringLiteral("Ann")).value.password,
+            QString::fromUtf8(kLearnerSecret));
+
+        r = kovrel(common() + QStringList { "store", "rekey", "--keyring" }, {}, kNewPassword, bus.address);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(LearnerStore::sealInfo(m_store)->kind, KeyKind::Keyring);
+        QCOMPARE(kovrel(list, {}, {}, bus.address).out, QStringLiteral("Ann\n"));
+        QVERIFY(noSecretIn(r));
+
+        keyring.terminate();
+        keyring.waitForFinished(5000);
     }
 };
 
