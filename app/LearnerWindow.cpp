@@ -86,7 +86,7 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings)
         [courses] { courses->startFromButton(StudyMode::UnfinishedCourses); });
     QObject::connect(&toolbar, &ToolbarRow::specialClassRequested, courses,
         [courses] { courses->startFromButton(StudyMode::SpecialClass); });
-    auto* settingsDialog = new SettingsDialog(settings.filePath, store, *w, w);
+    auto* settingsDialog = m_settingsDialog = new SettingsDialog(settings.filePath, store, *w, w);
     QObject::connect(&toolbar, &ToolbarRow::settingsRequested, settingsDialog, &SettingsDialog::openDialog);
     // The study settings reach the running cycle; the addresses wait for the next start.
     QObject::connect(settingsDialog, &SettingsDialog::settingsSaved, courses, [courses](const Settings& saved) {

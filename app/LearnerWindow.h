@@ -13,6 +13,7 @@ class LoginFlow;
 class LoginPanel;
 class MainWindow;
 class NetworkWait;
+class SettingsDialog;
 struct Settings;
 
 // One main window with everything that works in it, wired the way its
@@ -31,6 +32,7 @@ public:
     LoginFlow& login() { return *m_login; }
     LoginPanel& loginPanel() { return *m_loginPanel; }
     CourseAutomation& courses() { return *m_courses; }
+    SettingsDialog& settingsDialog() { return *m_settingsDialog; }
 
 private:
     void wireToolbar(LearnerStore& store, const Settings& settings);
@@ -40,5 +42,6 @@ private:
     std::unique_ptr<NetworkWait> m_waits;
     std::unique_ptr<LoginFlow> m_login;
     LoginPanel* m_loginPanel = nullptr;   // a child of the window
+    SettingsDialog* m_settingsDialog = nullptr;   // a child of the window
     std::unique_ptr<CourseAutomation> m_courses;
 };

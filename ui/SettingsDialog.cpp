@@ -31,7 +31,7 @@ bool makerPageUsable(const QString& text)
         && !url.host().isEmpty() && !text.contains(QLatin1Char(' '));
 }
 
-std::optional<int> giveUpMinutes(const QString& text)
+std::optional<int> wholeMinutes(const QString& text)
 {
     bool ok = false;
     const int minutes = text.toInt(&ok);
@@ -69,6 +69,23 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     m_quickSwitch->setObjectName(QStringLiteral("quickSwitch"));
     studyGrid->addWidget(m_quickSwitch, 1, 0, 1, 2);
 
+    auto* notices = new QGroupBox(QStringLiteral("桌面通知（保存后立即生效）"), this);
+    auto* noticeGrid = new QGridLayout(notices);
+    const auto addSwitch = [notices, noticeGrid](const QString& text, const QString& name, int row) {
+        auto* box = new QCheckBox(text, notices);
+        box->setObjectName(name);
+        noticeGrid->addWidget(box, row, 0, 1, 2);
+        return box;
+    };
+    m_notifyRunEnded = addSwitch(QStringLiteral("学习结束时"), QStringLiteral("notifyRunEnded"), 0);
+    m_notifyCourseFinished = addSwitch(QStringLiteral("一门课程学完时"), QStringLiteral("notifyCourseFinished"), 1);
+    m_notifyReloginFailed
+        = addSwitch(QStringLiteral("被退出后重新登陆失败时"), QStringLiteral("notifyReloginFailed"), 2);
+    m_notifyPortalAway = addSwitch(QStringLiteral("学习网站一直连不上时"), QStringLiteral("notifyPortalAway"), 3);
+    m_portalAwayMinutes = addField(noticeGrid, 4, QStringLiteral("连不上多少分钟后通知："),
+        QStringLiteral("portalAwayMinutes"),
+        QStringLiteral("课程页面连续读不到多少分钟后通知（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
+
     auto* key = new QGroupBox(QStringLiteral("学员密码的保护"), this);
     auto* keyLayout = new QGridLayout(key);
     m_keyKind = new QLabel(key);
@@ -96,6 +113,7 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(addresses);
     layout->addWidget(study);
+    layout->addWidget(notices);
     layout->addWidget(key);
     auto* where = new QLabel(QStringLiteral("设置文件：%1").arg(m_file), this);
     where->setObjectName(QStringLiteral("settingsFile"));
@@ -126,6 +144,11 @@ void SettingsDialog::openDialog()
     m_makerPage->setText(m_shown.makerPage);
     m_giveUpMinutes->setText(QString::number(m_shown.giveUpMinutes));
     m_quickSwitch->setChecked(m_shown.quickSwitch);
+    m_notifyRunEnded->setChecked(m_shown.notify.runEnded);
+    m_notifyCourseFinished->setChecked(m_shown.notify.courseFinished);
+    m_notifyReloginFailed->setChecked(m_shown.notify.reloginFailed);
+    m_notifyPortalAway->setChecked(m_shown.notify.portalAway);
+    m_portalAwayMinutes->setText(QString::number(m_shown.notify.portalAwayMinutes));
     showKeyKind();
     open();
 }
@@ -152,7 +175,8 @@ QCoro::Task<> SettingsDialog::save()
     const QString portal = m_portalHost->text().trimmed();
     const QString update = m_updateHost->text().trimmed();
     const QString maker = m_makerPage->text().trimmed();
-    const std::optional<int> giveUp = giveUpMinutes(m_giveUpMinutes->text().trimmed());
+    const std::optional<int> giveUp = wholeMinutes(m_giveUpMinutes->text().trimmed());
+    const std::optional<int> awayMinutes = wholeMinutes(m_portalAwayMinutes->text().trimmed());
     if (!Settings::plausibleHost(portal)) {
         co_await refuse(QStringLiteral("学习门户主机必须是主机名或IP地址，可带 :端口（例如 portal.veltrano.example 或 "
                                        "127.0.0.1:8080），不能带 http:// 或路径。"),
@@ -175,6 +199,12 @@ QCoro::Task<> SettingsDialog::save()
             m_giveUpMinutes);
         co_return;
     }
+    if (!awayMinutes) {
+        co_await refuse(
+            QStringLiteral("通知前的分钟数必须是 %1 到 %2 之间的整数。").arg(kGiveUpMin).arg(kGiveUpMax),
+            m_portalAwayMinutes);
+        co_return;
+    }
 
     QSettings ini(m_file, QSettings::IniFormat);
     ini.setValue(QStringLiteral("portal/host"), portal);
@@ -182,6 +212,11 @@ QCoro::Task<> SettingsDialog::save()
     ini.setValue(QStringLiteral("ui/makerPage"), maker);
     ini.setValue(QStringLiteral("study/giveUpMinutes"), *giveUp);
     ini.setValue(QStringLiteral("study/quickSwitch"), m_quickSwitch->isChecked());
+    ini.setValue(QStringLiteral("notify/runEnded"), m_notifyRunEnded->isChecked());
+    ini.setValue(QStringLiteral("notify/courseFinished"), m_notifyCourseFinished->isChecked());
+    ini.setValue(QStringLiteral("notify/reloginFailed"), m_notifyReloginFailed->isChecked());
+    ini.setValue(QStringLiteral("notify/portalAway"), m_notifyPortalAway->isChecked());
+    ini.setValue(QStringLiteral("notify/portalAwayMinutes"), *awayMinutes);
     ini.sync();
     if (ini.status() != QSettings::NoError) {
         co_await refuse(QStringLiteral("无法写入设置文件 %1，设置没有保存。").arg(m_file), nullptr);
@@ -192,7 +227,7 @@ QCoro::Task<> SettingsDialog::save()
     m_shown = Settings::load(m_file).value_or(m_shown);
     emit settingsSaved(m_shown);
     co_await m_shell.showMessage(MessageIcon::Information,
-        addressesChanged ? QStringLiteral("设置已保存。学习设置已经生效；网址的改动在下次启动时生效。")
+        addressesChanged ? QStringLiteral("设置已保存。学习和通知设置已经生效；网址的改动在下次启动时生效。")
                          : QStringLiteral("设置已保存，已经生效。"));
 }
 

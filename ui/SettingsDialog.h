@@ -13,9 +13,9 @@ class QPushButton;
 class Shell;
 
 // "设置": the settings users change, checked and written to the settings file
-// the program reads (--config honoured). The study settings take effect at
-// once through settingsSaved(); the addresses at the next start, which the
-// dialog says. It also shows what seals the learner passwords and moves them
+// the program reads (--config honoured). The study and notice settings take
+// effect at once through settingsSaved(); the addresses at the next start,
+// which the dialog says. It also shows what seals the learner passwords and moves them
 // to a key in the desktop keyring.
 class SettingsDialog : public QDialog {
     Q_OBJECT
@@ -51,6 +51,11 @@ private:
     QLineEdit* m_updateHost = nullptr;
     QLineEdit* m_giveUpMinutes = nullptr;
     QCheckBox* m_quickSwitch = nullptr;
+    QCheckBox* m_notifyRunEnded = nullptr;
+    QCheckBox* m_notifyCourseFinished = nullptr;
+    QCheckBox* m_notifyReloginFailed = nullptr;
+    QCheckBox* m_notifyPortalAway = nullptr;
+    QLineEdit* m_portalAwayMinutes = nullptr;
     QLabel* m_keyKind = nullptr;
     QPushButton* m_toKeyring = nullptr;
     QPushButton* m_save = nullptr;

@@ -25,7 +25,8 @@ QByteArray bytesOf(const QString& path)
 }
 
 const QByteArray kIni = "[portal]\nhost=portal.example:8080\n[store]\npassword=kept-db-password\n"
-                        "[study]\ngiveUpMinutes=45\nquickSwitch=true\n[ui]\nmakerPage=https://maker.example/\n";
+                        "[study]\ngiveUpMinutes=45\nquickSwitch=true\n[ui]\nmakerPage=https://maker.example/\n"
+                        "[notify]\ncourseFinished=false\nportalAwayMinutes=20\n";
 
 } // namespace
 
@@ -50,6 +51,13 @@ class TestSettingsDialog : public QObject {
     {
         w(field)->clear();
         QTest::keyClicks(w(field), text);
+    }
+
+    // On the box itself: a wide check box takes clicks on its box and text only.
+    void toggle(const char* name)
+    {
+        auto* box = w<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
     }
 
     void press(const char* button, int messages)
@@ -95,6 +103,9 @@ private slots:
         QCOMPARE(w("makerPage")->text(), QStringLiteral("https://maker.example/"));
         QCOMPARE(w("giveUpMinutes")->text(), QStringLiteral("45"));
         QVERIFY(w<QCheckBox>("quickSwitch")->isChecked());
+        QVERIFY(w<QCheckBox>("notifyRunEnded")->isChecked());
+        QVERIFY(!w<QCheckBox>("notifyCourseFinished")->isChecked());
+        QCOMPARE(w("portalAwayMinutes")->text(), QStringLiteral("20"));
         QCOMPARE(w<QLabel>("keyKind")->text(), StoreKey::kindText(KeyKind::Password));
         QVERIFY(w<QLabel>("settingsFile")->text().contains(m_ini));
     }
@@ -115,6 +126,8 @@ private slots:
         QTest::newRow("give-up zero") << "giveUpMinutes" << "0" << "1 到 1440";
         QTest::newRow("give-up too large") << "giveUpMinutes" << "1441" << "1 到 1440";
         QTest::newRow("give-up not a number") << "giveUpMinutes" << "half an hour" << "1 到 1440";
+        QTest::newRow("notice minutes zero") << "portalAwayMinutes" << "0" << "通知前的分钟数";
+        QTest::newRow("notice minutes fraction") << "portalAwayMinutes" << "2.5" << "通知前的分钟数";
     }
 
     void badInputIsRefusedAndNothingWritten()
@@ -140,7 +153,9 @@ private slots:
         set("updateHost", QStringLiteral("updates.example"));
         set("makerPage", QString());
         set("giveUpMinutes", QStringLiteral("1440"));
-        QTest::mouseClick(w<QCheckBox>("quickSwitch"), Qt::LeftButton);
+        toggle("quickSwitch");
+        toggle("notifyRunEnded");
+        set("portalAwayMinutes", QStringLiteral("5"));
         press("saveSettings", 1);
         QCOMPARE(m_shell->icons.first(), MessageIcon::Information);
         QVERIFY(m_shell->messages.first().contains(QStringLiteral("下次启动")));
@@ -153,15 +168,20 @@ private slots:
         QCOMPARE(back->makerPage, QString());
         QCOMPARE(back->giveUpMinutes, 1440);
         QCOMPARE(back->quickSwitch, false);
+        QCOMPARE(back->notify.runEnded, false);
+        QCOMPARE(back->notify.courseFinished, false);
+        QCOMPARE(back->notify.portalAwayMinutes, 5);
         // What the dialog does not show stays as it was.
         QCOMPARE(back->storePassword, QStringLiteral("kept-db-password"));
         QCOMPARE(saved.count(), 1);
         const auto applied = saved.first().first().value<Settings>();
         QCOMPARE(applied.giveUpMinutes, 1440);
         QCOMPARE(applied.quickSwitch, false);
+        QCOMPARE(applied.notify.runEnded, false);
+        QCOMPARE(applied.notify.portalAwayMinutes, 5);
 
         // Only study settings changed: they are in effect, no restart is asked for.
-        QTest::mouseClick(w<QCheckBox>("quickSwitch"), Qt::LeftButton);
+        toggle("quickSwitch");
         press("saveSettings", 2);
         QVERIFY2(!m_shell->messages.last().contains(QStringLiteral("下次启动")), qPrintable(m_shell->messages.last()));
         QCOMPARE(Settings::load(m_ini)->quickSwitch, true);
