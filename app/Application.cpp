@@ -10,12 +10,14 @@
 #include "app/RunNotices.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
+#include "app/StoreCli.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/DataFolder.h"
 #include "core/Guard.h"
 #include "core/Settings.h"
 #include "courses/CourseAutomation.h"
+#include "store/DesktopKeyring.h"
 #include "store/LearnerStore.h"
 #include "ui/MainWindow.h"
 
@@ -40,7 +42,7 @@ QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
 // would create or open the learner database under another one.
 int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString& file, const QString& why)
 {
-    if (cl.learnersCommand) {
+    if (cl.learnersCommand || cl.storeCommand) {
         QTextStream(stderr) << "kovrel: the settings file " << file << " cannot be read: " << why << Qt::endl;
         return LearnerCli::kRefused;
     }
@@ -84,7 +86,7 @@ int Application::run(const CommandLine& commandLine)
 {
     CommandLine cl = commandLine;
     // The learners commands' stdout carries their own output.
-    AppLog::instance().setEchoToStdout(cl.headless && !cl.learnersCommand);
+    AppLog::instance().setEchoToStdout(cl.headless && !cl.learnersCommand && !cl.storeCommand);
     const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;
     QString why;
     const std::optional<Settings> loaded = Settings::load(configFile, &why);
@@ -98,6 +100,8 @@ int Application::run(const CommandLine& commandLine)
 
     if (cl.learnersCommand)
         return LearnerCli::run(cl, dataDir, settings);
+    if (cl.storeCommand)
+        return StoreCli::run(cl, dataDir, settings, DesktopKeyring::kDefaultTimeoutMs);
 
     DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
@@ -120,8 +124,10 @@ int Application::run(const CommandLine& commandLine)
         DemoSetup::adjust(settings, cl, *baseUrl);
     }
 
-    const QStringList failures = StartupFiles::prepare(dataDir, settings.storePassword, settings.portalIndexUrl());
-    LearnerStore store(DataFolder::storePath(dataDir), settings.storePassword);
+    StartupFiles::Prepared prepared = StartupFiles::prepareWithKey(
+        dataDir, settings, settings.portalIndexUrl(), DesktopKeyring::kDefaultTimeoutMs);
+    const QStringList failures = prepared.failures;
+    LearnerStore store(DataFolder::storePath(dataDir), std::move(prepared.storeKey));
     if (demo)
         DemoSetup::prepareStore(store, demo->baseUrl(), cl.demoLearners);
 

@@ -74,9 +74,12 @@ QString helpText(const QList<QCommandLineOption>& options)
         QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]"),
         QStringLiteral("       kovrel --demo [--learners N]"),
         QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
+        QStringLiteral("       kovrel store rekey [--keyring]"),
         QString(),
         QStringLiteral("kovrel studies unattended on the Veltrano learning portal. "
                        "learners add reads the password from standard input."),
+        QStringLiteral("store rekey re-seals the stored passwords under a new database password read from "
+                       "standard input, or with --keyring under a new key kept in the desktop keyring."),
         QString(),
         QStringLiteral("Options:"),
     };
@@ -126,6 +129,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         {QStringLiteral("url"), QStringLiteral("learners add: the login page address."), QStringLiteral("URL")},
         {QStringLiteral("account"), QStringLiteral("learners add: the portal account."), QStringLiteral("ACC")},
         {QStringLiteral("minutes"), QStringLiteral("learners add: minutes per course (10..10000)."), QStringLiteral("M")},
+        {QStringLiteral("keyring"), QStringLiteral("store rekey: keep the new key in the desktop keyring.")},
     };
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("learners"),
@@ -161,6 +165,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     cl.learnerUrl = p.value(QStringLiteral("url"));
     cl.learnerAccount = p.value(QStringLiteral("account"));
     cl.learnerMinutes = p.value(QStringLiteral("minutes"));
+    cl.toKeyring = p.isSet(QStringLiteral("keyring"));
 
     if (p.isSet(QStringLiteral("time-scale"))) {
         bool ok = false;
@@ -176,13 +181,17 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 
     const QStringList positional = p.positionalArguments();
     if (!positional.isEmpty()) {
-        if (positional.first() != QLatin1String("learners")) {
+        if (positional.first() == QLatin1String("store")) {
+            cl.storeCommand = true;
+            cl.storeWords = positional.mid(1);
+        } else if (positional.first() == QLatin1String("learners")) {
+            cl.learnersCommand = true;
+            cl.learners = positional.mid(1);
+        } else {
             cl.outcome = Outcome::Error;
             cl.text = QStringLiteral("unknown command: %1").arg(positional.first());
             return cl;
         }
-        cl.learnersCommand = true;
-        cl.learners = positional.mid(1);
     }
 
     const QString error = checkScripted(cl, p);

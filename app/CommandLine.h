@@ -38,6 +38,11 @@ struct CommandLine {
     QString learnerAccount;
     QString learnerMinutes;
 
+    // `store rekey [--keyring]`
+    bool storeCommand = false;
+    QStringList storeWords;           // the words after `store`
+    bool toKeyring = false;
+
     enum class Outcome { Run, Help, Version, Error };
     Outcome outcome = Outcome::Run;
     QString text;                     // help or version text, or the error

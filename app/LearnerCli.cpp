@@ -1,23 +1,20 @@
 #include "app/LearnerCli.h"
 
 #include "app/CommandLine.h"
+#include "app/SecretLine.h"
 #include "app/StartupFiles.h"
 #include "core/AppLog.h"
 #include "core/DataFolder.h"
 #include "core/NewFile.h"
 #include "core/Settings.h"
+#include "store/DesktopKeyring.h"
 #include "store/LearnerChecks.h"
 #include "store/LearnerStore.h"
+#include "store/StoreKeys.h"
 
-#include <QStringDecoder>
 #include <QTextStream>
 
-#include <cstdio>
-#include <iostream>
 #include <optional>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,35 +60,6 @@ QString fieldText(LearnerChecks::LearnerField field)
     return {};
 }
 
-// One line; on a terminal with the echo off so that the password is not shown.
-// nullopt when the line is not UTF-8: a replacement character would become
-// part of a password that matches nothing.
-std::optional<QString> readPassword(const QString& name)
-{
-    termios saved {};
-    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        errStream() << "password of " << name << ": " << Qt::flush;
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        errStream() << Qt::endl;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString password = utf8.decode(QByteArrayView(line.data(), qsizetype(line.size())));
-    std::fill(line.begin(), line.end(), '\0');
-    if (utf8.hasError()) {
-        password.fill(QLatin1Char('\0'));
-        return std::nullopt;
-    }
-    return password;
-}
-
 QString storeFailure(const LearnerStore& store)
 {
     return QStringLiteral("the learner database cannot be used: %1").arg(store.lastError());
@@ -101,9 +69,11 @@ LearnerStore openStore(const QString& dataDir, const Settings& settings)
 {
     DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
-    for (const QString& failure : StartupFiles::prepare(dataDir, settings.storePassword, settings.portalIndexUrl()))
+    StartupFiles::Prepared prepared = StartupFiles::prepareWithKey(
+        dataDir, settings, settings.portalIndexUrl(), DesktopKeyring::kDefaultTimeoutMs);
+    for (const QString& failure : prepared.failures)
         errStream() << "kovrel: " << failure << Qt::endl;
-    return LearnerStore(DataFolder::storePath(dataDir), settings.storePassword);
+    return LearnerStore(DataFolder::storePath(dataDir), std::move(prepared.storeKey));
 }
 
 int list(LearnerStore& store)
@@ -129,7 +99,7 @@ int add(const CommandLine& cl, const QString& dataDir, const Settings& settings)
         return refuse(
             QStringLiteral("learners add: %1 holds a control character (a line break, tab, escape ...)")
                 .arg(fieldText(*control)));
-    const std::optional<QString> password = readPassword(draft.name);
+    const std::optional<QString> password = readSecretLine(QStringLiteral("password of %1: ").arg(draft.name));
     if (!password)
         return refuse(QStringLiteral("learners add: %1 is not valid UTF-8")
                           .arg(fieldText(LearnerChecks::LearnerField::Password)));
@@ -189,7 +159,9 @@ int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
             return refuse(
                 QStringLiteral("learners remove: there is no learner named %1").arg(printable(name)));
         AppLog::instance().openFile(dataDir);
-        LearnerStore store(DataFolder::storePath(dataDir), settings.storePassword);
+        const StoreKeys::Choice key = QCoro::waitFor(StoreKeys::choose(DataFolder::storePath(dataDir),
+            settings.storePassword, settings.storePasswordChosen, DesktopKeyring::kDefaultTimeoutMs));
+        LearnerStore store(DataFolder::storePath(dataDir), key.key);
         return remove(name, store);
     }
     if (verb.isEmpty())

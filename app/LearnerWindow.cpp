@@ -10,6 +10,7 @@
 #include "portal/LoginPanel.h"
 #include "store/LearnerDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/SettingsDialog.h"
 #include "ui/SleepInhibitor.h"
 #include "ui/StudyPanel.h"
 #include "ui/ToolbarRow.h"
@@ -86,6 +87,13 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings)
         [courses] { courses->startFromButton(StudyMode::UnfinishedCourses); });
     QObject::connect(&toolbar, &ToolbarRow::specialClassRequested, courses,
         [courses] { courses->startFromButton(StudyMode::SpecialClass); });
+    auto* settingsDialog = m_settingsDialog = new SettingsDialog(settings.filePath, store, *w, w);
+    QObject::connect(&toolbar, &ToolbarRow::settingsRequested, settingsDialog, &SettingsDialog::openDialog);
+    // The study settings reach the running cycle; the addresses wait for the next start.
+    QObject::connect(settingsDialog, &SettingsDialog::settingsSaved, courses, [courses](const Settings& saved) {
+        courses->cycle().setGiveUpMs(saved.giveUpMinutes * 60000);
+        courses->cycle().setQuickSwitch(saved.quickSwitch);
+    });
     auto* dump = new PageDump(w->tabs(), w->page(), w, w);
     QObject::connect(&toolbar, &ToolbarRow::pageAnalysisRequested, dump, &PageDump::start);
 }

@@ -15,6 +15,7 @@ class LoginPanel;
 class MainWindow;
 class NetworkWait;
 class QWebEngineProfile;
+class SettingsDialog;
 struct Settings;
 
 // One main window with everything that works in it, wired the way its
@@ -37,6 +38,7 @@ public:
     LoginPanel& loginPanel() { return *m_loginPanel; }
     CourseAutomation& courses() { return *m_courses; }
     LearnerDialog& learnerDialog() { return *m_learnerDialog; }
+    SettingsDialog& settingsDialog() { return *m_settingsDialog; }
 
 private:
     void wireToolbar(LearnerStore& store, const Settings& settings);
@@ -47,5 +49,6 @@ private:
     std::unique_ptr<LoginFlow> m_login;
     LoginPanel* m_loginPanel = nullptr;   // a child of the window
     LearnerDialog* m_learnerDialog = nullptr;   // a child of the window
+    SettingsDialog* m_settingsDialog = nullptr;   // a child of the window
     std::unique_ptr<CourseAutomation> m_courses;
 };

@@ -6,8 +6,11 @@
 #include "portal/LoginFlow.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/MainWindow.h"
+#include "ui/SettingsDialog.h"
 
 #include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -35,12 +38,25 @@ void RunNotices::wire(LearnerWindow& learner, const Settings& settings)
         },
         window);
 
+    // The settings dialog changes these while the program runs.
+    struct Minutes {
+        int giveUp;
+        int portalAway;
+    };
+    auto minutes = std::make_shared<Minutes>(Minutes { settings.giveUpMinutes, on.portalAwayMinutes });
+    QObject::connect(&learner.settingsDialog(), &SettingsDialog::settingsSaved, notifier,
+        [notifier, minutes](const Settings& saved) {
+            notifier->setSwitches({ saved.notify.runEnded, saved.notify.courseFinished, saved.notify.reloginFailed,
+                saved.notify.portalAway });
+            *minutes = { saved.giveUpMinutes, saved.notify.portalAwayMinutes };
+        });
+
     const LoginFlow* login = &learner.login();
     CourseAutomation* courses = &learner.courses();
-    QObject::connect(courses, &CourseAutomation::runEnded, notifier, [notifier, login, minutes = settings.giveUpMinutes](RunEnd how) {
+    QObject::connect(courses, &CourseAutomation::runEnded, notifier, [notifier, login, minutes](RunEnd how) {
         const QString why = how == RunEnd::RanOut
             ? QStringLiteral("所有课程都已学完，停止挂机。")
-            : QStringLiteral("课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。").arg(minutes);
+            : QStringLiteral("课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。").arg(minutes->giveUp);
         notifier->notify(DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), aboutLearner(*login, why));
     });
     QObject::connect(&courses->cycle(), &StudyCycle::reloginFailed, notifier, [notifier, login] {
@@ -50,13 +66,13 @@ void RunNotices::wire(LearnerWindow& learner, const Settings& settings)
     // Once per spell of faulty ticks, when it has lasted the set time.
     auto told = std::make_shared<bool>(false);
     QObject::connect(&courses->cycle(), &StudyCycle::faultLasts, notifier,
-                     [notifier, login, told, awayMs = qint64(on.portalAwayMinutes) * 60000, minutes = on.portalAwayMinutes](qint64 lasted) {
+                     [notifier, login, told, minutes](qint64 lasted) {
                          if (lasted == 0)
                              *told = false;
-                         if (*told || lasted < awayMs)
+                         if (*told || lasted < qint64(minutes->portalAway) * 60000)
                              return;
                          *told = true;
                          notifier->notify(DesktopNotifier::Kind::PortalAway, QStringLiteral("学习网站连不上"),
-                                          aboutLearner(*login, QStringLiteral("已连续%1分钟读不到课程页面（网络或网站出错），仍在重试。").arg(minutes)));
+                                          aboutLearner(*login, QStringLiteral("已连续%1分钟读不到课程页面（网络或网站出错），仍在重试。").arg(minutes->portalAway)));
                      });
 }

@@ -2,6 +2,9 @@
 
 #include "core/DataFolder.h"
 #include "core/NewFile.h"
+#include "core/Settings.h"
+#include "store/DesktopKeyring.h"
+#include "store/StoreKeys.h"
 
 #include <QFile>
 
@@ -30,6 +33,12 @@ namespace StartupFiles {
 QStringList prepare(
     const QString& dataDir, const QString& storePassword, const QString& homePage, LearnerStore::KdfStrength kdf)
 {
+    return prepare(dataDir, StoreKey::fromPassword(storePassword), homePage, kdf);
+}
+
+QStringList prepare(
+    const QString& dataDir, const StoreKey& newStoreKey, const QString& homePage, LearnerStore::KdfStrength kdf)
+{
     QStringList failures;
     const QString folder = DataFolder::create(dataDir);
     if (!folder.isEmpty()) {
@@ -38,12 +47,35 @@ QStringList prepare(
         return failures;
     }
     QString error;
-    if (!LearnerStore::createIfMissing(DataFolder::storePath(dataDir), storePassword, homePage, kdf, &error))
+    if (!LearnerStore::createIfMissing(DataFolder::storePath(dataDir), newStoreKey, homePage, kdf, &error))
         failures << error;
     error = writeHelpPage(DataFolder::helpPath(dataDir));
     if (!error.isEmpty())
         failures << error;
     return failures;
+}
+
+Prepared prepareWithKey(const QString& dataDir, const Settings& settings, const QString& homePage,
+    int keyringTimeoutMs, LearnerStore::KdfStrength kdf)
+{
+    const QString path = DataFolder::storePath(dataDir);
+    StoreKeys::Choice choice = QCoro::waitFor(
+        StoreKeys::choose(path, settings.storePassword, settings.storePasswordChosen, keyringTimeoutMs));
+    Prepared prepared;
+    prepared.failures = prepare(dataDir, choice.key, homePage, kdf);
+    if (choice.fresh) {
+        // Another start may have placed its file first: then our entry seals nothing.
+        const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(path);
+        if (!info || info->keyringEntry != choice.key.keyringEntry) {
+            QCoro::waitFor(DesktopKeyring::remove(choice.key.keyringEntry, keyringTimeoutMs));
+            choice.key.wipe();
+            if (info)
+                choice = QCoro::waitFor(StoreKeys::choose(
+                    path, settings.storePassword, settings.storePasswordChosen, keyringTimeoutMs));
+        }
+    }
+    prepared.storeKey = choice.key;
+    return prepared;
 }
 
 } // namespace StartupFiles

@@ -13,16 +13,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-bool plausibleHost(const QString& host)
+bool Settings::plausibleHost(const QString& host)
 {
-    if (host.isEmpty())
+    // QUrl would take user:password@ and blanks as parts of an address.
+    if (host.isEmpty() || host.contains(QLatin1Char('@')) || host.contains(QLatin1Char(' ')))
         return false;
     const QUrl url(QStringLiteral("http://") + host + QStringLiteral("/"));
     return url.isValid() && !url.host().isEmpty() && url.path() == QLatin1String("/")
            && !host.contains(QLatin1Char('/'));
 }
+
+namespace {
 
 void fallBack(Settings& s, const QString& text)
 {
@@ -118,14 +119,18 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
     else
         fallBack(s, "update/path", updatePath);
 
+    s.storePasswordChosen = ini.contains(QStringLiteral("store/password"));
     s.storePassword = ini.value(QStringLiteral("store/password"), s.storePassword).toString();
     if (s.storePassword.isEmpty()) {
         fallBack(s, QStringLiteral("setting store/password is empty; using the default"));
-        s.storePassword = Settings().storePassword;
+        s.storePassword = builtInStorePassword();
+        s.storePasswordChosen = false;
     }
     const QByteArray envPassword = qgetenv("KOVREL_DB_PASSWORD");
-    if (!envPassword.isEmpty())
+    if (!envPassword.isEmpty()) {
         s.storePassword = QString::fromUtf8(envPassword);
+        s.storePasswordChosen = true;
+    }
 
     s.captionSuffix = ini.value(QStringLiteral("ui/captionSuffix"), s.captionSuffix).toString();
     s.makerPage = ini.value(QStringLiteral("ui/makerPage"), s.makerPage).toString().trimmed();

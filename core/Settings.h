@@ -11,7 +11,10 @@ struct Settings {
     QString portalHost = QStringLiteral("portal.veltrano.example");
     QString updateHost;                       // empty: no update check
     QString updatePath = QStringLiteral("/update.html");
-    QString storePassword = QStringLiteral("KTV#(^((*(#");
+    QString storePassword = builtInStorePassword();
+    // store/password or KOVREL_DB_PASSWORD is set: a new learner database is
+    // sealed under that password rather than a key in the desktop keyring.
+    bool storePasswordChosen = false;
     QString captionSuffix = QStringLiteral("kovrel");
     QString makerPage;
     double timeScale = 1.0;
@@ -34,6 +37,10 @@ struct Settings {
     QStringList fallbacks;
 
     static QString defaultPath();
+    // The store password a file is sealed under when the user chose none.
+    static QString builtInStorePassword() { return QStringLiteral("KTV#(^((*(#"); }
+    // A host name or address with an optional :port, nothing else.
+    static bool plausibleHost(const QString& host);
     // Reads `path`; a missing file gives the defaults. KOVREL_DB_PASSWORD
     // overrides the store password. A file that is there but cannot be read,
     // or is not a regular file, gives nullopt and `why`: it may hold the store

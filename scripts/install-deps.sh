@@ -4,15 +4,19 @@
 # font with Chinese that a fresh Debian lacks (the .deb accepts it or
 # fonts-noto-cjk); librsvg2-bin draws the PNG icons; dpkg-dev, binutils,
 # file, desktop-file-utils and appstream build and check the package; xvfb
-# and xauth give the layout check a real X server.
+# and xauth give the layout check a real X server; libsecret-1-0 lets
+# QtKeychain reach the Secret Service, and gnome-keyring gives the keyring
+# test a real one.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libgl-dev qcoro-qt6-dev libsodium-dev libsqlite3-dev libcpp-httplib-dev
+  qtkeychain-qt6-dev libsecret-1-0
   fonts-wqy-zenhei qt6-translations-l10n dbus dbus-daemon
   librsvg2-bin dpkg-dev binutils file desktop-file-utils appstream xvfb xauth
+  gnome-keyring
 )
 
 missing=()

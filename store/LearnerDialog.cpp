@@ -94,11 +94,19 @@ LearnerDialog::LearnerDialog(LearnerStore& store, const Settings& settings, Shel
     closeButton->setObjectName(QStringLiteral("Button2"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Shown while the store is sealed under the built-in default password.
+    m_keyWarning = new QLabel(defaultPasswordWarning(), this);
+    m_keyWarning->setObjectName(QStringLiteral("defaultKeyWarning"));
+    m_keyWarning->setStyleSheet(QStringLiteral("color: red"));
+    m_keyWarning->setWordWrap(true);
+    m_keyWarning->hide();
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(closeNote, 1);
     bottom->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages);
+    layout->addWidget(m_keyWarning);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connectHandlers();
@@ -250,6 +258,12 @@ void LearnerDialog::openDialog()
     focusFirstField();
 }
 
+void LearnerDialog::showKeyWarning()
+{
+    const Stored<KeyKind> kind = m_store.keyKind();
+    m_keyWarning->setVisible(kind.ok() && kind.value == KeyKind::DefaultPassword);
+}
+
 // A user can type at once instead of reaching for the mouse first.
 void LearnerDialog::focusFirstField()
 {
@@ -329,6 +343,7 @@ QCoro::Task<> LearnerDialog::reloadLearners()
         co_await error(kDbError);
         co_return;
     }
+    showKeyWarning();
     const QStringList& names = stored.value;
     if (names.isEmpty()) {
         clearModifyFields();

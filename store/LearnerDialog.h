@@ -8,6 +8,7 @@
 class MinutesBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -54,6 +55,7 @@ private:
     QCoro::Task<> info(QString text);
     void clearModifyFields();
     void focusFirstField();
+    void showKeyWarning();
 
     LearnerStore& m_store;
     Shell& m_shell;
@@ -74,4 +76,5 @@ private:
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_removeButton = nullptr;
     QPushButton* m_newWindowButton = nullptr;
+    QLabel* m_keyWarning = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/AppLog.h"
 #include "core/NewFile.h"
+#include "core/Settings.h"
 #include "store/SqlStatement.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,9 @@ bool plausible(const KdfParams& p)
         && p.memlimit <= (qint64(1) << 30);
 }
 
+const char* const kKindRow = "keykind";
+const char* const kEntryRow = "keyring-id";
+
 bool deriveKey(const QString& password, const KdfParams& p, Key& key)
 {
     QByteArray secret = password.toUtf8();
@@ -84,6 +89,15 @@ bool deriveKey(const QString& password, const KdfParams& p, Key& key)
         size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13);
     sodium_memzero(secret.data(), size_t(secret.size()));
     return rc == 0;
+}
+
+// A keyring secret is random already: it is the key itself.
+bool keyFromSecret(const QByteArray& secret, Key& key)
+{
+    if (secret.size() != qsizetype(key.size()))
+        return false;
+    std::copy(secret.cbegin(), secret.cend(), key.begin());
+    return true;
 }
 
 // nonce || ciphertext, bound to `ad` so that a value cannot be moved to another row.
@@ -149,19 +163,58 @@ bool writeMeta(sqlite3* db, const char* key, const QVariant& value)
     st.bindText(1, QString::fromLatin1(key));
     if (value.typeId() == QMetaType::QByteArray)
         st.bindBlob(2, value.toByteArray());
+    else if (value.typeId() == QMetaType::QString)
+        st.bindText(2, value.toString());
     else
         st.bindInt(2, value.toLongLong());
     return st.step() == SQLITE_DONE;
 }
 
-bool buildSchema(sqlite3* db, const QString& password, const QString& mainUrl, LearnerStore::KdfStrength kdf)
+// The meta rows that describe a key: what makes it, its kind and its check value.
+struct Sealing {
+    KdfParams params;      // password kinds only
+    QByteArray check;
+    KeyKind kind = KeyKind::Password;
+    QString entry;         // keyring kind only
+};
+
+// The key `input` stands for, with fresh KDF parameters for a password.
+bool freshKey(const StoreKey& input, LearnerStore::KdfStrength kdf, Key& key, Sealing& sealing)
 {
-    const KdfParams p = freshParams(kdf);
-    Key key;
-    if (!deriveKey(password, p, key))
+    sealing.kind = input.kind;
+    if (input.kind == KeyKind::Keyring) {
+        sealing.entry = input.keyringEntry;
+        if (!keyFromSecret(input.secret, key))
+            return false;
+    } else {
+        sealing.params = freshParams(kdf);
+        if (!deriveKey(input.password, sealing.params, key))
+            return false;
+    }
+    sealing.check = seal(kCheckText, kCheckAd, key);
+    return true;
+}
+
+bool writeSealing(sqlite3* db, const Sealing& s)
+{
+    if (s.kind == KeyKind::Keyring) {
+        if (!writeMeta(db, kEntryRow, s.entry))
+            return false;
+    } else if (!writeMeta(db, "salt", s.params.salt) || !writeMeta(db, "opslimit", s.params.opslimit)
+        || !writeMeta(db, "memlimit", s.params.memlimit)) {
         return false;
-    const QByteArray check = seal(kCheckText, kCheckAd, key);
+    }
+    return writeMeta(db, kKindRow, StoreKey::kindName(s.kind)) && writeMeta(db, "check", s.check);
+}
+
+bool buildSchema(sqlite3* db, const StoreKey& input, const QString& mainUrl, LearnerStore::KdfStrength kdf)
+{
+    Key key;
+    Sealing sealing;
+    const bool made = freshKey(input, kdf, key, sealing);
     sodium_memzero(key.data(), key.size());
+    if (!made)
+        return false;
 
     const QByteArray pragmas = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
                                    .arg(kApplicationId)
@@ -176,17 +229,16 @@ bool buildSchema(sqlite3* db, const QString& password, const QString& mainUrl, L
             return false;
     SqlStatement url(db, "UPDATE sysset SET value5 = ?1 WHERE rowid = 7");
     url.bindText(1, mainUrl);
-    return url.step() == SQLITE_DONE && writeMeta(db, "salt", p.salt) && writeMeta(db, "opslimit", p.opslimit)
-        && writeMeta(db, "memlimit", p.memlimit) && writeMeta(db, "check", check)
+    return url.step() == SQLITE_DONE && writeSealing(db, sealing)
         && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool buildFile(const QString& temp, const QString& password, const QString& mainUrl,
+bool buildFile(const QString& temp, const StoreKey& key, const QString& mainUrl,
     LearnerStore::KdfStrength kdf, QString* error)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const bool built = rc == SQLITE_OK && buildSchema(db, password, mainUrl, kdf);
+    const bool built = rc == SQLITE_OK && buildSchema(db, key, mainUrl, kdf);
     if (!built && error)
         *error = QStringLiteral("无法建立学员数据库：%1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
     rc = sqlite3_close(db);
@@ -197,13 +249,19 @@ bool buildFile(const QString& temp, const QString& password, const QString& main
 
 struct LearnerStore::Impl {
     QString path;
-    QString password;
+    StoreKey input;
     KdfStrength kdf;
     sqlite3* db = nullptr;
     Key key {};
+    KeyKind kind = KeyKind::Password;   // what the open file is sealed under
+    bool warned = false;                // the default-password warning, once per store
     QString lastError;
 
-    ~Impl() { close(); }
+    ~Impl()
+    {
+        close();
+        input.wipe();
+    }
 
     void close()
     {
@@ -233,6 +291,7 @@ struct LearnerStore::Impl {
     bool ensureOpen();
     bool checkIdentity();
     bool checkKey();
+    bool openKey(const Sealing& sealing);
     bool begin() { return sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
     bool commit() { return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
     void rollback() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
@@ -281,32 +340,73 @@ bool LearnerStore::Impl::checkIdentity()
     return true;
 }
 
-bool LearnerStore::Impl::checkKey()
+namespace {
+
+// SQLITE_DONE when the rows were read, else the error.
+int readSealing(sqlite3* db, Sealing& s)
 {
-    KdfParams p;
-    QByteArray check;
     SqlStatement meta(db, "SELECT key, value FROM meta");
     while (meta.step() == SQLITE_ROW) {
         const QString name = meta.columnText(0);
         if (name == QLatin1String("salt"))
-            p.salt = meta.columnBlob(1);
+            s.params.salt = meta.columnBlob(1);
         else if (name == QLatin1String("opslimit"))
-            p.opslimit = meta.columnInt64(1);
+            s.params.opslimit = meta.columnInt64(1);
         else if (name == QLatin1String("memlimit"))
-            p.memlimit = meta.columnInt64(1);
+            s.params.memlimit = meta.columnInt64(1);
         else if (name == QLatin1String("check"))
-            check = meta.columnBlob(1);
+            s.check = meta.columnBlob(1);
+        else if (name == QLatin1String(kKindRow))
+            s.kind = meta.columnText(1) == QLatin1String("keyring") ? KeyKind::Keyring : KeyKind::Password;
+        else if (name == QLatin1String(kEntryRow))
+            s.entry = meta.columnText(1);
     }
-    if (meta.rc() != SQLITE_DONE)
-        return refuse(describeOpenError(meta.rc()));
-    if (!plausible(p) || check.isEmpty())
+    return meta.rc();
+}
+
+} // namespace
+
+bool LearnerStore::Impl::checkKey()
+{
+    Sealing sealing;
+    const int rc = readSealing(db, sealing);
+    if (rc != SQLITE_DONE)
+        return refuse(describeOpenError(rc));
+    if (sealing.check.isEmpty())
         return refuse(QStringLiteral("damaged (key parameters unusable)"));
-    if (!deriveKey(password, p, key))
-        return refuse(QStringLiteral("the key cannot be derived (out of memory)"));
+    if (!openKey(sealing))
+        return false;
     QByteArray plain;
-    if (!unseal(check, kCheckAd, key, plain) || plain != kCheckText)
-        return refuse(QStringLiteral("wrong database password (key check failed)"));
+    if (!unseal(sealing.check, kCheckAd, key, plain) || plain != kCheckText)
+        return refuse(sealing.kind == KeyKind::Keyring
+                ? QStringLiteral("wrong key from the desktop keyring (key check failed)")
+                : QStringLiteral("wrong database password (key check failed)"));
+    kind = sealing.kind == KeyKind::Keyring ? KeyKind::Keyring : StoreKey::fromPassword(input.password).kind;
     lastError.clear();
+    if (kind == KeyKind::DefaultPassword && !warned) {
+        warned = true;
+        AppLog::instance().note(defaultPasswordWarning());
+    }
+    return true;
+}
+
+bool LearnerStore::Impl::openKey(const Sealing& sealing)
+{
+    if (sealing.kind == KeyKind::Keyring) {
+        if (input.kind != KeyKind::Keyring)
+            return refuse(QStringLiteral("its key is kept in the desktop keyring, not derived from a password"));
+        if (!input.unavailable.isEmpty())
+            return refuse(QStringLiteral("the desktop keyring did not give its key (%1)").arg(input.unavailable));
+        if (!keyFromSecret(input.secret, key))
+            return refuse(QStringLiteral("the key from the desktop keyring has the wrong length"));
+        return true;
+    }
+    if (input.kind == KeyKind::Keyring)
+        return refuse(QStringLiteral("it is sealed under a password, not a key in the desktop keyring"));
+    if (!plausible(sealing.params))
+        return refuse(QStringLiteral("damaged (key parameters unusable)"));
+    if (!deriveKey(input.password, sealing.params, key))
+        return refuse(QStringLiteral("the key cannot be derived (out of memory)"));
     return true;
 }
 
@@ -364,12 +464,17 @@ StoreStatus LearnerStore::Impl::finishWrite(int rc, const char* what)
 }
 
 LearnerStore::LearnerStore(QString path, QString password, KdfStrength kdf)
+    : LearnerStore(std::move(path), StoreKey::fromPassword(password), kdf)
+{
+}
+
+LearnerStore::LearnerStore(QString path, StoreKey key, KdfStrength kdf)
     : d(std::make_unique<Impl>())
 {
     if (sodium_init() < 0)
         AppLog::instance().note(QStringLiteral("libsodium cannot be initialised"));
     d->path = std::move(path);
-    d->password = std::move(password);
+    d->input = std::move(key);
     d->kdf = kdf;
 }
 
@@ -382,6 +487,12 @@ QString LearnerStore::lastError() const
 
 bool LearnerStore::createIfMissing(
     const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf, QString* error)
+{
+    return createIfMissing(path, StoreKey::fromPassword(password), mainUrl, kdf, error);
+}
+
+bool LearnerStore::createIfMissing(
+    const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf, QString* error)
 {
     if (sodium_init() < 0) {
         if (error)
@@ -396,7 +507,7 @@ bool LearnerStore::createIfMissing(
     const QString temp = NewFile::makeTemp(path, error);
     if (temp.isEmpty())
         return false;
-    if (!buildFile(temp, password, mainUrl, kdf, error)) {
+    if (!buildFile(temp, key, mainUrl, kdf, error)) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
         return false;
@@ -552,4 +663,112 @@ StoreStatus LearnerStore::saveHomePage(const QString& url)
     st.bindText(1, url);
     st.bindInt(2, row.columnInt64(0));
     return d->finishWrite(st.step(), "saving the main URL");
+}
+
+std::optional<LearnerStore::SealInfo> LearnerStore::sealInfo(const QString& path, QString* error)
+{
+    if (!NewFile::exists(path)) {
+        if (error)
+            *error = QStringLiteral("the file is missing");
+        return std::nullopt;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::optional<SealInfo> info;
+    Sealing sealing;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = readSealing(db, sealing);
+    }
+    if (rc == SQLITE_DONE)
+        info = SealInfo { sealing.kind, sealing.entry };
+    else if (error)
+        *error = describeOpenError(rc);
+    sqlite3_close_v2(db);
+    return info;
+}
+
+Stored<KeyKind> LearnerStore::keyKind()
+{
+    if (!d->ensureOpen())
+        return {};
+    return { StoreStatus::Ok, d->kind };
+}
+
+StoreStatus LearnerStore::rekey(const StoreKey& next)
+{
+    if (!d->ensureOpen())
+        return StoreStatus::Failed;
+    // The slow derivation comes before the write lock is taken.
+    Key newKey;
+    Sealing sealing;
+    if (!freshKey(next, d->kdf, newKey, sealing)) {
+        sodium_memzero(newKey.data(), newKey.size());
+        return d->rowFailed(QStringLiteral("the new key cannot be made"));
+    }
+    const auto give = [&newKey](StoreStatus status) {
+        sodium_memzero(newKey.data(), newKey.size());
+        return status;
+    };
+    if (!d->begin())
+        return give(d->failed("starting to re-seal the passwords"));
+
+    struct Row {
+        qint64 id;
+        QString name;
+        QByteArray sealed;
+    };
+    std::vector<Row> rows;
+    {
+        SqlStatement st(d->db, "SELECT 编号, 学员姓名, 学员密码 FROM xy ORDER BY 编号");
+        while (st.step() == SQLITE_ROW)
+            rows.push_back({ st.columnInt64(0), st.columnText(1), st.columnBlob(2) });
+        if (st.rc() != SQLITE_DONE) {
+            const StoreStatus status = d->failed("reading the stored passwords");
+            if (d->db)
+                d->rollback();
+            return give(status);
+        }
+    }
+    for (const Row& row : rows) {
+        if (row.sealed.isEmpty())
+            continue;
+        QByteArray plain;
+        const QByteArray ad = row.name.toUtf8();
+        if (!unseal(row.sealed, ad, d->key, plain)) {
+            d->rollback();
+            return give(d->rowFailed(
+                QStringLiteral("the password of learner %1 cannot be decrypted; nothing was changed").arg(row.name)));
+        }
+        SqlStatement update(d->db, "UPDATE xy SET 学员密码 = ?1 WHERE 编号 = ?2");
+        update.bindBlob(1, seal(plain, ad, newKey));
+        update.bindInt(2, row.id);
+        sodium_memzero(plain.data(), size_t(plain.size()));
+        if (update.step() != SQLITE_DONE) {
+            const StoreStatus status = d->failed("re-sealing a password");
+            if (d->db)
+                d->rollback();
+            return give(status);
+        }
+    }
+    SqlStatement drop(d->db,
+        "DELETE FROM meta WHERE key IN ('salt', 'opslimit', 'memlimit', 'check', 'keykind', 'keyring-id')");
+    if (drop.step() != SQLITE_DONE || !writeSealing(d->db, sealing)) {
+        const StoreStatus status = d->failed("writing the new key check");
+        if (d->db)
+            d->rollback();
+        return give(status);
+    }
+    if (!d->commit()) {
+        const StoreStatus status = d->failed("committing the new key");
+        if (d->db)
+            d->rollback();
+        return give(status);
+    }
+    d->key = newKey;
+    d->input = next;
+    d->kind = next.kind;
+    AppLog::instance().note(QStringLiteral("learner database %1 re-sealed under a new key (%2)")
+                                .arg(d->path, StoreKey::kindName(next.kind)));
+    return give(StoreStatus::Ok);
 }

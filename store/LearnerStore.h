@@ -1,9 +1,12 @@
 #pragma once
 
+#include "store/StoreKey.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // One learner: a row of table xy. The password is plaintext only in memory.
 struct Learner {
@@ -39,6 +42,7 @@ public:
     enum class KdfStrength { Interactive, Minimum };   // Minimum: tests only
 
     LearnerStore(QString path, QString password, KdfStrength kdf = KdfStrength::Interactive);
+    LearnerStore(QString path, StoreKey key, KdfStrength kdf = KdfStrength::Interactive);
     ~LearnerStore();
     LearnerStore(const LearnerStore&) = delete;
     LearnerStore& operator=(const LearnerStore&) = delete;
@@ -47,6 +51,26 @@ public:
     // replacing an existing file); false when it cannot be written.
     static bool createIfMissing(const QString& path, const QString& password, const QString& mainUrl,
                                 KdfStrength kdf, QString* error);
+    static bool createIfMissing(const QString& path, const StoreKey& key, const QString& mainUrl,
+                                KdfStrength kdf, QString* error);
+
+    // How an existing file is sealed, read without its key: the kind meta
+    // records (files from before the kinds count as Password) and, for the
+    // keyring kind, the entry. nullopt when the file cannot be read.
+    struct SealInfo {
+        KeyKind kind = KeyKind::Password;
+        QString keyringEntry;
+    };
+    static std::optional<SealInfo> sealInfo(const QString& path, QString* error = nullptr);
+
+    // The kind of key the file opened under (opening it when needed). The
+    // first open under the built-in default password logs defaultPasswordWarning().
+    Stored<KeyKind> keyKind();
+
+    // Re-seals every stored password and the key check under `next` in one
+    // transaction: on any failure nothing is written. The current key must
+    // open the file first.
+    StoreStatus rekey(const StoreKey& next);
 
     Stored<QStringList> names();                  // in the order they were added (by 编号)
     Stored<bool> exists(const QString& name);

@@ -25,6 +25,9 @@ public:
 
     DesktopNotifier(Switches switches, Fallback fallback, QObject* parent = nullptr);
 
+    // The settings dialog switches kinds on and off while the program runs.
+    void setSwitches(Switches switches) { m_switches = switches; }
+
     // Sends, waiting at most a moment for the service; false when the kind is off.
     bool notify(Kind kind, const QString& title, const QString& body);
 

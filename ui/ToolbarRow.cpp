@@ -52,6 +52,9 @@ ToolbarRow::ToolbarRow(QWidget* parent)
                 QStringLiteral("选择“我的专题班”中的课程自动学习"), QKeySequence(Qt::ALT | Qt::Key_2)),
         &QPushButton::clicked, this, &ToolbarRow::specialClassRequested);
     addUserLabels();
+    connect(addButton(QStringLiteral("Btn_settings"), QStringLiteral("设置"),
+                QStringLiteral("门户地址、更新地址、学习设置和学员密码的保护"), QKeySequence()),
+        &QPushButton::clicked, this, &ToolbarRow::settingsRequested);
     connect(addButton(QStringLiteral("Btn_useSM"), QStringLiteral("如何使用"), QStringLiteral("打开使用教程"),
                 QKeySequence(Qt::Key_F1)),
         &QPushButton::clicked, this, &ToolbarRow::helpRequested);

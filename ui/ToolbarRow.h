@@ -34,6 +34,7 @@ signals:
     void helpRequested();
     void makerPageRequested();
     void pageAnalysisRequested();
+    void settingsRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

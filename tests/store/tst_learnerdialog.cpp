@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -469,6 +470,34 @@ private slots:
         fillAdd(QStringLiteral("Ann"), QStringLiteral("http://portal.test/"), QStringLiteral("a"), QString());
         press("xz", 2);
         QCOMPARE(lastMessage(), kDbError);
+        QVERIFY(!w<QLabel>("defaultKeyWarning")->isVisible());
+    }
+
+    // The warning line stands in the dialog exactly while the file is sealed
+    // under the built-in default password.
+    void defaultPasswordIsWarnedOf_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("built-in default") << Settings::builtInStorePassword() << true;
+        QTest::newRow("own password") << QStringLiteral("my own db password") << false;
+    }
+
+    void defaultPasswordIsWarnedOf()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, warned);
+        m_dialog.reset();
+        m_data = std::make_unique<TempStore>(TempStore::kHomePage, password);
+        QVERIFY(m_data->isValid());
+        m_store = &m_data->store();
+        addStored(learner(QStringLiteral("Ann")));
+        m_dialog = std::make_unique<LearnerDialog>(*m_store, m_settings, *m_shell);
+        reopen();
+        auto* line = w<QLabel>("defaultKeyWarning");
+        QTRY_COMPARE(line->isVisible(), warned);
+        QCOMPARE(line->text(), defaultPasswordWarning());
+        QVERIFY(m_shell->messages.isEmpty());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "store/LearnerStore.h"
 #include "support/TempStore.h"
 
+#include "core/AppLog.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -60,6 +62,40 @@ QStringList addedOrder(LearnerStore& store)
 {
     const Stored<QStringList> names = store.names();
     return names.ok() ? names.value : QStringList { QStringLiteral("<failed>") };
+}
+
+constexpr auto kQuick = LearnerStore::KdfStrength::Minimum;
+
+StoreKey keyringKey(char fill = 'k', const QString& entry = QStringLiteral("dbase.fgb test-entry"))
+{
+    return StoreKey::fromKeyring(QByteArray(StoreKey::kSecretBytes, fill), entry);
+}
+
+StoreKey keyNamed(const QString& which)
+{
+    if (which == QLatin1String("default"))
+        return StoreKey::fromPassword(kPassword);
+    if (which == QLatin1String("own"))
+        return StoreKey::fromPassword(QStringLiteral("an own password"));
+    if (which == QLatin1String("other own"))
+        return StoreKey::fromPassword(QStringLiteral("another password"));
+    if (which == QLatin1String("keyring"))
+        return keyringKey('k', QStringLiteral("dbase.fgb first"));
+    return keyringKey('n', QStringLiteral("dbase.fgb second"));
+}
+
+QString metaKind(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'keykind'", -1, &st, nullptr);
+    QString kind;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        kind = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return kind;
 }
 
 } // namespace
@@ -428,6 +464,189 @@ private slots:
         QCOMPARE(addedOrder(store), QStringList { QStringLiteral("kept") });
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList { QStringLiteral("dbase.fgb") });
+    }
+
+    void keyKindFollowsTheKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("recorded");
+        QTest::newRow("built-in default password") << "default" << int(KeyKind::DefaultPassword)
+                                                   << "default-password";
+        QTest::newRow("own password") << "own" << int(KeyKind::Password) << "password";
+        QTest::newRow("keyring key") << "keyring" << int(KeyKind::Keyring) << "keyring";
+    }
+
+    void keyKindFollowsTheKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, kind);
+        QFETCH(QString, recorded);
+        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(key), kMainUrl, kQuick, nullptr));
+        QCOMPARE(metaKind(m_path), recorded);
+        const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(m_path);
+        QVERIFY(info);
+        QCOMPARE(info->kind == KeyKind::Keyring, kind == int(KeyKind::Keyring));
+        QCOMPARE(info->keyringEntry, keyNamed(key).keyringEntry);
+
+        LearnerStore store(m_path, keyNamed(key), kQuick);
+        QCOMPARE(store.add(learner(QStringLiteral("Ann"), QStringLiteral("secret-1"))), StoreStatus::Ok);
+        const Stored<KeyKind> opened = store.keyKind();
+        QVERIFY(opened.ok());
+        QCOMPARE(int(opened.value), kind);
+        QCOMPARE(LearnerStore(m_path, keyNamed(key), kQuick).find(QStringLiteral("Ann")).value.password,
+            QStringLiteral("secret-1"));
+    }
+
+    // A file from before the kinds were recorded opens as it did, and the
+    // default password is still told apart.
+    void fileWithoutARecordedKindOpensAsBefore()
+    {
+        QVERIFY(create());
+        QVERIFY(rawExec(m_path, "DELETE FROM meta WHERE key = 'keykind'"));
+        QCOMPARE(LearnerStore::sealInfo(m_path)->kind, KeyKind::Password);
+        LearnerStore store(m_path, kPassword);
+        QCOMPARE(store.keyKind().value, KeyKind::DefaultPassword);
+    }
+
+    void keyOfTheWrongKindIsRefused_data()
+    {
+        QTest::addColumn<QString>("sealedWith");
+        QTest::addColumn<QString>("openedWith");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("keyring file, password") << "keyring" << "default" << "kept in the desktop keyring";
+        QTest::newRow("password file, keyring key") << "own" << "keyring" << "sealed under a password";
+        QTest::newRow("keyring file, another secret") << "keyring" << "other keyring" << "wrong key";
+        QTest::newRow("keyring file, keyring silent") << "keyring" << "silent" << "did not answer";
+    }
+
+    void keyOfTheWrongKindIsRefused()
+    {
+        QFETCH(QString, sealedWith);
+        QFETCH(QString, openedWith);
+        QFETCH(QString, reason);
+        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(sealedWith), kMainUrl, kQuick, nullptr));
+        const QByteArray before = bytesOf(m_path);
+        const StoreKey key = openedWith == QLatin1String("silent")
+            ? StoreKey::keyringFailed(QStringLiteral("dbase.fgb first"), QStringLiteral("the keyring did not answer"))
+            : keyNamed(openedWith);
+        LearnerStore store(m_path, key, kQuick);
+        QVERIFY(!store.names().ok());
+        QVERIFY2(store.lastError().contains(reason), qPrintable(store.lastError()));
+        QCOMPARE(bytesOf(m_path), before);
+    }
+
+    void defaultPasswordIsLoggedOncePerStart()
+    {
+        QTemporaryDir logDir;
+        AppLog::instance().openFile(logDir.path());
+        const QString logPath = logDir.filePath(QStringLiteral("kovrel.log"));
+        QVERIFY(create());
+        // Lines logged before the file was opened (earlier tests) are in it too.
+        const qsizetype earlier = QString::fromUtf8(bytesOf(logPath)).count(defaultPasswordWarning());
+        {
+            LearnerStore store(m_path, kPassword);
+            QVERIFY(store.names().ok());
+            QCOMPARE(store.add(learner(QStringLiteral("Ann"))), StoreStatus::Ok);
+            QVERIFY(store.find(QStringLiteral("Ann")).ok());
+        }
+        QCOMPARE(QString::fromUtf8(bytesOf(logPath)).count(defaultPasswordWarning()), earlier + 1);
+
+        QFile::remove(m_path);
+        QVERIFY(create(QStringLiteral("an own password")));
+        QVERIFY(LearnerStore(m_path, QStringLiteral("an own password")).names().ok());
+        QCOMPARE(QString::fromUtf8(bytesOf(logPath)).count(defaultPasswordWarning()), earlier + 1);
+    }
+
+    void rekeyReSealsEveryPassword_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("default to own password") << "default" << "own";
+        QTest::newRow("default to keyring") << "default" << "keyring";
+        QTest::newRow("own to another own") << "own" << "other own";
+        QTest::newRow("keyring to another keyring") << "keyring" << "other keyring";
+        QTest::newRow("keyring to own password") << "keyring" << "own";
+    }
+
+    void rekeyReSealsEveryPassword()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(from), kMainUrl, kQuick, nullptr));
+        const QStringList names { QStringLiteral("Ann"), QStringLiteral("张 三"), QStringLiteral("No password") };
+        {
+            LearnerStore store(m_path, keyNamed(from), kQuick);
+            QCOMPARE(store.add(learner(names[0], QStringLiteral("ann-secret"))), StoreStatus::Ok);
+            QCOMPARE(store.add(learner(names[1], QStringLiteral("密码-2"))), StoreStatus::Ok);
+            QCOMPARE(store.add(learner(names[2], QString())), StoreStatus::Ok);
+            QCOMPARE(store.rekey(keyNamed(to)), StoreStatus::Ok);
+            // The store that re-sealed goes on under the new key.
+            QCOMPARE(store.find(names[0]).value.password, QStringLiteral("ann-secret"));
+            QCOMPARE(store.add(learner(QStringLiteral("After"), QStringLiteral("after-secret"))), StoreStatus::Ok);
+        }
+        LearnerStore reopened(m_path, keyNamed(to), kQuick);
+        QCOMPARE(reopened.find(names[0]).value.password, QStringLiteral("ann-secret"));
+        QCOMPARE(reopened.find(names[1]).value.password, QStringLiteral("密码-2"));
+        QCOMPARE(reopened.find(names[2]).value.password, QString());
+        QCOMPARE(reopened.find(QStringLiteral("After")).value.password, QStringLiteral("after-secret"));
+        QCOMPARE(reopened.keyKind().value, keyNamed(to).kind);
+        QCOMPARE(metaKind(m_path), StoreKey::kindName(keyNamed(to).kind));
+        QCOMPARE(LearnerStore::sealInfo(m_path)->keyringEntry, keyNamed(to).keyringEntry);
+
+        LearnerStore old(m_path, keyNamed(from), kQuick);
+        QVERIFY(!old.names().ok());
+        QVERIFY(!bytesOf(m_path).contains("ann-secret"));
+    }
+
+    void rekeyUnderAWrongKeyWritesNothing()
+    {
+        QVERIFY(create());
+        QCOMPARE(LearnerStore(m_path, kPassword).add(learner(QStringLiteral("Ann"))), StoreStatus::Ok);
+        const QByteArray before = bytesOf(m_path);
+        LearnerStore wrong(m_path, QStringLiteral("not the password"), kQuick);
+        QCOMPARE(wrong.rekey(keyNamed("own")), StoreStatus::Failed);
+        QVERIFY2(wrong.lastError().contains(QStringLiteral("wrong database password")), qPrintable(wrong.lastError()));
+        QCOMPARE(bytesOf(m_path), before);
+    }
+
+    // A row that cannot be written half-way through leaves every row, and the
+    // key check, as they were.
+    void rekeyFailingMidwayWritesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::newRow("second row refused") << QByteArray(
+            "CREATE TRIGGER refuse_second BEFORE UPDATE OF 学员密码 ON xy WHEN OLD.编号 = 2 "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+        QTest::newRow("last row refused") << QByteArray(
+            "CREATE TRIGGER refuse_last BEFORE UPDATE OF 学员密码 ON xy WHEN OLD.编号 = 3 "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+        QTest::newRow("new key check refused") << QByteArray(
+            "CREATE TRIGGER refuse_meta BEFORE INSERT ON meta "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+    }
+
+    void rekeyFailingMidwayWritesNothing()
+    {
+        QFETCH(QByteArray, fault);
+        QVERIFY(create());
+        {
+            LearnerStore store(m_path, kPassword);
+            for (const char* name : { "A", "B", "C" })
+                QCOMPARE(store.add(learner(QLatin1String(name), QLatin1String(name) + QStringLiteral("-pw"))),
+                    StoreStatus::Ok);
+        }
+        QVERIFY(rawExec(m_path, fault));
+        const QByteArray before = bytesOf(m_path);
+
+        LearnerStore store(m_path, kPassword, kQuick);
+        QCOMPARE(store.rekey(keyNamed("own")), StoreStatus::Failed);
+        QVERIFY2(store.lastError().contains(QStringLiteral("refused by the test")), qPrintable(store.lastError()));
+        QCOMPARE(bytesOf(m_path), before);
+        // The store keeps working under the key it had.
+        QCOMPARE(store.find(QStringLiteral("B")).value.password, QStringLiteral("B-pw"));
+        QCOMPARE(LearnerStore(m_path, kPassword).find(QStringLiteral("C")).value.password, QStringLiteral("C-pw"));
+        QVERIFY(!LearnerStore(m_path, keyNamed("own"), kQuick).names().ok());
     }
 
 private:

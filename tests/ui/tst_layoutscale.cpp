@@ -14,6 +14,7 @@
 #include "support/GuiTestMain.h"
 #include "support/TempStore.h"
 #include "ui/MainWindow.h"
+#include "ui/SettingsDialog.h"
 #include "ui/StudyPanel.h"
 
 #include <QAbstractButton>
@@ -111,6 +112,7 @@ private:
     StudySession m_session;
     CourseList m_courses;
     std::unique_ptr<QDialog> m_dialog;
+    std::unique_ptr<TempStore> m_defaultKeyed;
     std::optional<QCoro::Task<>> m_message;
 };
 
@@ -131,6 +133,7 @@ void LayoutScaleTest::cleanup()
             box->accept();
     m_message.reset();
     m_dialog.reset();
+    m_defaultKeyed.reset();
     m_waits.reset();
     m_window.reset();
     m_data.reset();
@@ -163,6 +166,22 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
     }
     if (which == QLatin1String("learners"))
         m_dialog = std::make_unique<LearnerDialog>(m_data->store(), m_settings, *m_window, m_window.get());
+    else if (which == QLatin1String("learners default password")) {
+        // With the red line that the built-in default password brings.
+        m_defaultKeyed = std::make_unique<TempStore>(refusedUrl(), Settings::builtInStorePassword());
+        auto* learners = new LearnerDialog(m_defaultKeyed->store(), m_settings, *m_window, m_window.get());
+        m_dialog.reset(learners);
+        learners->openDialog();
+        auto* line = learners->findChild<QLabel*>(QStringLiteral("defaultKeyWarning"));
+        (void)QTest::qWaitFor([line] { return line && line->isVisible(); }, 30000);
+        return learners;
+    } else if (which == QLatin1String("settings")) {
+        auto* settings = new SettingsDialog(
+            m_data->dataDir() + QStringLiteral("kovrel.ini"), m_data->store(), *m_window, m_window.get());
+        m_dialog.reset(settings);
+        settings->openDialog();
+        return settings;
+    }
     else if (which == QLatin1String("network speed"))
         m_dialog = std::make_unique<NetSpeedDialog>(*m_waits, m_window.get());
     else if (which == QLatin1String("special class"))
@@ -181,7 +200,8 @@ void LayoutScaleTest::windowFits_data()
 {
     QTest::addColumn<QString>("window");
     for (const char* window :
-         { "main", "study panel", "message", "learners", "network speed", "special class", "course choice" })
+         { "main", "study panel", "message", "learners", "learners default password", "settings", "network speed",
+             "special class", "course choice" })
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+// The desktop's keyring (the Secret Service, or KWallet on KDE) through
+// QtKeychain. Every call is bounded: a keyring that never answers, or waits
+// for an unlock nobody gives, counts as absent once the time-out has passed.
+namespace DesktopKeyring {
+
+// Long enough for a keyring daemon that D-Bus starts on demand.
+constexpr int kDefaultTimeoutMs = 15000;
+
+struct Answer {
+    bool ok = false;
+    QByteArray secret;   // read: what the entry holds
+    QString error;       // why not, when !ok
+};
+
+// Service name of kovrel's entries.
+QString service();
+// A fresh entry name for one learner database: two data folders never share one.
+QString newEntryName();
+
+QCoro::Task<Answer> read(QString entry, int timeoutMs = kDefaultTimeoutMs);
+QCoro::Task<Answer> write(QString entry, QByteArray secret, int timeoutMs = kDefaultTimeoutMs);
+QCoro::Task<Answer> remove(QString entry, int timeoutMs = kDefaultTimeoutMs);
+
+} // namespace DesktopKeyring

@@ -1,0 +1,255 @@
+#include "ui/SettingsDialog.h"
+
+#include "core/Guard.h"
+#include "core/Shell.h"
+#include "store/DesktopKeyring.h"
+#include "store/LearnerStore.h"
+#include "store/StoreKeys.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGiveUpMin = 1;
+constexpr int kGiveUpMax = 24 * 60;
+
+bool makerPageUsable(const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty() && !text.contains(QLatin1Char(' '));
+}
+
+std::optional<int> wholeMinutes(const QString& text)
+{
+    bool ok = false;
+    const int minutes = text.toInt(&ok);
+    if (!ok || minutes < kGiveUpMin || minutes > kGiveUpMax)
+        return std::nullopt;
+    return minutes;
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell& shell, QWidget* parent)
+    : QDialog(parent)
+    , m_file(std::move(settingsFile))
+    , m_store(store)
+    , m_shell(shell)
+    , m_keyringTimeoutMs(DesktopKeyring::kDefaultTimeoutMs)
+{
+    setObjectName(QStringLiteral("SettingsDialog"));
+    setWindowTitle(QStringLiteral("设置"));
+
+    auto* addresses = new QGroupBox(QStringLiteral("网址（下次启动时生效）"), this);
+    auto* grid = new QGridLayout(addresses);
+    m_portalHost = addField(grid, 0, QStringLiteral("学习门户主机："), QStringLiteral("portalHost"),
+        QStringLiteral("主机名或IP地址，可带 :端口，例如 portal.veltrano.example"));
+    m_updateHost = addField(grid, 1, QStringLiteral("更新检查主机："), QStringLiteral("updateHost"),
+        QStringLiteral("软件作者下载网站的主机名，可带 :端口；留空则不检查更新"));
+    m_makerPage = addField(grid, 2, QStringLiteral("作者主页："), QStringLiteral("makerPage"),
+        QStringLiteral("“最新软件”按钮打开的网址（http:// 或 https://）；留空则该按钮不可用"));
+
+    auto* study = new QGroupBox(QStringLiteral("学习（保存后立即生效）"), this);
+    auto* studyGrid = new QGridLayout(study);
+    m_giveUpMinutes = addField(studyGrid, 0, QStringLiteral("放弃时间（分钟）："), QStringLiteral("giveUpMinutes"),
+        QStringLiteral("课程列表连续出错多少分钟后放弃本次学习（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
+    m_quickSwitch = new QCheckBox(QStringLiteral("快速换课：两次检查之间每30秒看一次当前课程"), study);
+    m_quickSwitch->setObjectName(QStringLiteral("quickSwitch"));
+    studyGrid->addWidget(m_quickSwitch, 1, 0, 1, 2);
+
+    auto* notices = new QGroupBox(QStringLiteral("桌面通知（保存后立即生效）"), this);
+    auto* noticeGrid = new QGridLayout(notices);
+    const auto addSwitch = [notices, noticeGrid](const QString& text, const QString& name, int row) {
+        auto* box = new QCheckBox(text, notices);
+        box->setObjectName(name);
+        noticeGrid->addWidget(box, row, 0, 1, 2);
+        return box;
+    };
+    m_notifyRunEnded = addSwitch(QStringLiteral("学习结束时"), QStringLiteral("notifyRunEnded"), 0);
+    m_notifyCourseFinished = addSwitch(QStringLiteral("一门课程学完时"), QStringLiteral("notifyCourseFinished"), 1);
+    m_notifyReloginFailed
+        = addSwitch(QStringLiteral("被退出后重新登陆失败时"), QStringLiteral("notifyReloginFailed"), 2);
+    m_notifyPortalAway = addSwitch(QStringLiteral("学习网站一直连不上时"), QStringLiteral("notifyPortalAway"), 3);
+    m_portalAwayMinutes = addField(noticeGrid, 4, QStringLiteral("连不上多少分钟后通知："),
+        QStringLiteral("portalAwayMinutes"),
+        QStringLiteral("课程页面连续读不到多少分钟后通知（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
+
+    auto* key = new QGroupBox(QStringLiteral("学员密码的保护"), this);
+    auto* keyLayout = new QGridLayout(key);
+    m_keyKind = new QLabel(key);
+    m_keyKind->setObjectName(QStringLiteral("keyKind"));
+    m_toKeyring = new QPushButton(QStringLiteral("改用密钥环"), key);
+    m_toKeyring->setObjectName(QStringLiteral("toKeyring"));
+    m_toKeyring->setToolTip(QStringLiteral("用存放在桌面密钥环中的随机密钥重新加密所有学员密码"));
+    m_toKeyring->setAutoDefault(false);
+    keyLayout->addWidget(new QLabel(QStringLiteral("现在使用："), key), 0, 0);
+    keyLayout->addWidget(m_keyKind, 0, 1);
+    keyLayout->addWidget(m_toKeyring, 0, 2);
+    auto* rekeyNote = new QLabel(QStringLiteral("改用自设的数据库密码：在命令行运行 kovrel store rekey"), key);
+    keyLayout->addWidget(rekeyNote, 1, 0, 1, 3);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_save = buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
+    m_save->setObjectName(QStringLiteral("saveSettings"));
+    auto* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("closeSettings"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { Guard::detach(save(), QStringLiteral("settings save")); });
+    connect(m_toKeyring, &QPushButton::clicked, this,
+        [this] { Guard::detach(moveKeyToKeyring(), QStringLiteral("settings rekey")); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(addresses);
+    layout->addWidget(study);
+    layout->addWidget(notices);
+    layout->addWidget(key);
+    auto* where = new QLabel(QStringLiteral("设置文件：%1").arg(m_file), this);
+    where->setObjectName(QStringLiteral("settingsFile"));
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(where);
+    layout->addWidget(buttons);
+}
+
+QLineEdit* SettingsDialog::addField(
+    QGridLayout* grid, int row, const QString& label, const QString& name, const QString& hint)
+{
+    QWidget* box = grid->parentWidget();
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    edit->setPlaceholderText(hint);
+    edit->setMinimumWidth(320);
+    grid->addWidget(new QLabel(label, box), row, 0, Qt::AlignRight);
+    grid->addWidget(edit, row, 1);
+    return edit;
+}
+
+void SettingsDialog::openDialog()
+{
+    m_shown = Settings::load(m_file).value_or(Settings());
+    m_portalHost->setText(m_shown.portalHost);
+    m_updateHost->setText(m_shown.updateHost);
+    m_makerPage->setText(m_shown.makerPage);
+    m_giveUpMinutes->setText(QString::number(m_shown.giveUpMinutes));
+    m_quickSwitch->setChecked(m_shown.quickSwitch);
+    m_notifyRunEnded->setChecked(m_shown.notify.runEnded);
+    m_notifyCourseFinished->setChecked(m_shown.notify.courseFinished);
+    m_notifyReloginFailed->setChecked(m_shown.notify.reloginFailed);
+    m_notifyPortalAway->setChecked(m_shown.notify.portalAway);
+    m_portalAwayMinutes->setText(QString::number(m_shown.notify.portalAwayMinutes));
+    showKeyKind();
+    open();
+}
+
+void SettingsDialog::showKeyKind()
+{
+    const Stored<KeyKind> kind = m_store.keyKind();
+    m_keyKind->setText(kind.ok() ? StoreKey::kindText(kind.value) : QStringLiteral("（学员数据库打不开）"));
+    m_keyKind->setStyleSheet(kind.ok() && kind.value == KeyKind::DefaultPassword ? QStringLiteral("color: red")
+                                                                                  : QString());
+    m_toKeyring->setEnabled(kind.ok() && kind.value != KeyKind::Keyring);
+}
+
+QCoro::Task<bool> SettingsDialog::refuse(QString text, QWidget* field)
+{
+    co_await m_shell.showMessage(MessageIcon::Critical, text);
+    if (field)
+        field->setFocus();
+    co_return false;
+}
+
+QCoro::Task<> SettingsDialog::save()
+{
+    const QString portal = m_portalHost->text().trimmed();
+    const QString update = m_updateHost->text().trimmed();
+    const QString maker = m_makerPage->text().trimmed();
+    const std::optional<int> giveUp = wholeMinutes(m_giveUpMinutes->text().trimmed());
+    const std::optional<int> awayMinutes = wholeMinutes(m_portalAwayMinutes->text().trimmed());
+    if (!Settings::plausibleHost(portal)) {
+        co_await refuse(QStringLiteral("学习门户主机必须是主机名或IP地址，可带 :端口（例如 portal.veltrano.example 或 "
+                                       "127.0.0.1:8080），不能带 http:// 或路径。"),
+            m_portalHost);
+        co_return;
+    }
+    if (!update.isEmpty() && !Settings::plausibleHost(update)) {
+        co_await refuse(QStringLiteral("更新检查主机必须是主机名或IP地址，可带 :端口，不能带 http:// 或路径；"
+                                       "留空则不检查更新。"),
+            m_updateHost);
+        co_return;
+    }
+    if (!makerPageUsable(maker)) {
+        co_await refuse(QStringLiteral("作者主页必须是以 http:// 或 https:// 开头的完整网址，或留空。"), m_makerPage);
+        co_return;
+    }
+    if (!giveUp) {
+        co_await refuse(
+            QStringLiteral("放弃时间必须是 %1 到 %2 之间的整数（分钟）。").arg(kGiveUpMin).arg(kGiveUpMax),
+            m_giveUpMinutes);
+        co_return;
+    }
+    if (!awayMinutes) {
+        co_await refuse(
+            QStringLiteral("通知前的分钟数必须是 %1 到 %2 之间的整数。").arg(kGiveUpMin).arg(kGiveUpMax),
+            m_portalAwayMinutes);
+        co_return;
+    }
+
+    QSettings ini(m_file, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("portal/host"), portal);
+    ini.setValue(QStringLiteral("update/host"), update);
+    ini.setValue(QStringLiteral("ui/makerPage"), maker);
+    ini.setValue(QStringLiteral("study/giveUpMinutes"), *giveUp);
+    ini.setValue(QStringLiteral("study/quickSwitch"), m_quickSwitch->isChecked());
+    ini.setValue(QStringLiteral("notify/runEnded"), m_notifyRunEnded->isChecked());
+    ini.setValue(QStringLiteral("notify/courseFinished"), m_notifyCourseFinished->isChecked());
+    ini.setValue(QStringLiteral("notify/reloginFailed"), m_notifyReloginFailed->isChecked());
+    ini.setValue(QStringLiteral("notify/portalAway"), m_notifyPortalAway->isChecked());
+    ini.setValue(QStringLiteral("notify/portalAwayMinutes"), *awayMinutes);
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        co_await refuse(QStringLiteral("无法写入设置文件 %1，设置没有保存。").arg(m_file), nullptr);
+        co_return;
+    }
+    const bool addressesChanged
+        = portal != m_shown.portalHost || update != m_shown.updateHost || maker != m_shown.makerPage;
+    m_shown = Settings::load(m_file).value_or(m_shown);
+    emit settingsSaved(m_shown);
+    co_await m_shell.showMessage(MessageIcon::Information,
+        addressesChanged ? QStringLiteral("设置已保存。学习和通知设置已经生效；网址的改动在下次启动时生效。")
+                         : QStringLiteral("设置已保存，已经生效。"));
+}
+
+QCoro::Task<> SettingsDialog::moveKeyToKeyring()
+{
+    m_toKeyring->setEnabled(false);
+    StoreKey key = co_await StoreKeys::newKeyringKey(m_keyringTimeoutMs);
+    if (!key.unavailable.isEmpty()) {
+        showKeyKind();
+        co_await refuse(QStringLiteral("桌面密钥环没有接受新的密钥（%1），学员密码仍按原样保存。").arg(key.unavailable),
+            nullptr);
+        co_return;
+    }
+    if (m_store.rekey(key) != StoreStatus::Ok) {
+        const QString why = m_store.lastError();
+        co_await DesktopKeyring::remove(key.keyringEntry, m_keyringTimeoutMs);
+        showKeyKind();
+        co_await refuse(QStringLiteral("重新加密学员密码失败（%1），学员数据库没有改动。").arg(why), nullptr);
+        co_return;
+    }
+    key.wipe();
+    showKeyKind();
+    co_await m_shell.showMessage(MessageIcon::Information,
+        QStringLiteral("学员密码已改用桌面密钥环中的随机密钥加密。"));
+}
