@@ -1,5 +1,7 @@
 #include "app/LearnerWindow.h"
 
+#include "app/HistoryRecorder.h"
+
 #include "browser/DialogSweep.h"
 #include "browser/PageDump.h"
 #include "core/Guard.h"
@@ -8,6 +10,7 @@
 #include "courses/CourseAutomation.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
+#include "store/HistoryStore.h"
 #include "store/LearnerDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/SleepInhibitor.h"
@@ -45,6 +48,8 @@ LearnerWindow::LearnerWindow(
     m_courses = std::make_unique<CourseAutomation>(workspace(), *m_login, w->studyPanel(), w);
     m_courses->cycle().setGiveUpMs(settings.giveUpMinutes * 60000);
     m_courses->cycle().setQuickSwitch(settings.quickSwitch);
+    m_history = std::make_unique<HistoryStore>(HistoryStore::pathIn(dataDir), HistoryStore::Access::Record);
+    m_recorder = std::make_unique<HistoryRecorder>(*m_history, clock, *m_courses, *m_login, *m_waits);
     // The computer stays awake while a run goes on, and only then.
     auto* awake = new SleepInhibitor(w);
     QObject::connect(m_courses.get(), &CourseAutomation::runStarted, awake,
@@ -64,6 +69,7 @@ LearnerWindow::LearnerWindow(
 LearnerWindow::~LearnerWindow()
 {
     // What works in the window goes before the window it works in.
+    m_recorder.reset();
     m_courses.reset();
     m_login.reset();
 }

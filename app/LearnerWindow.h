@@ -8,6 +8,8 @@
 
 class Clock;
 class CourseAutomation;
+class HistoryRecorder;
+class HistoryStore;
 class LearnerStore;
 class LoginFlow;
 class LoginPanel;
@@ -31,6 +33,7 @@ public:
     LoginFlow& login() { return *m_login; }
     LoginPanel& loginPanel() { return *m_loginPanel; }
     CourseAutomation& courses() { return *m_courses; }
+    HistoryRecorder& history() { return *m_recorder; }
 
 private:
     void wireToolbar(LearnerStore& store, const Settings& settings);
@@ -41,4 +44,6 @@ private:
     std::unique_ptr<LoginFlow> m_login;
     LoginPanel* m_loginPanel = nullptr;   // a child of the window
     std::unique_ptr<CourseAutomation> m_courses;
+    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<HistoryRecorder> m_recorder;
 };

@@ -58,6 +58,8 @@ public:
 
 signals:
     void runEnded(RunEnd how);
+    // A tick could not read its courses or open one; `address` is what tab 0 showed.
+    void tickFaulted(const QString& address);
 
 private:
     void onTimer();
