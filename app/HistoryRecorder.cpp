@@ -111,11 +111,11 @@ void HistoryRecorder::startRun(StudyMode mode)
     if (!m_loginLearner.isEmpty() && m_loginLearner == run.learner)
         m_store.addEvent(m_run, { m_loginWall, m_loginAt - m_startedAt, QStringLiteral("login"), m_loginLearner });
     m_loginLearner.clear();
-    // What the start read: the first row, or the class's ticked courses.
+    // What the start read, as of the start: the first row, or the class's ticked courses.
     if (mode == StudyMode::SpecialClass)
-        recordReadings(StudyEvents::classReadings(m_courses.courseList(), session.courseIndex));
+        writeReadings(StudyEvents::classReadings(m_courses.courseList(), session.courseIndex), run.startedWall, 0);
     else
-        recordReadings({ { session.courseName, session.lastProgress, true } });
+        writeReadings({ { session.courseName, session.lastProgress, true } }, run.startedWall, 0);
 }
 
 void HistoryRecorder::endRun(const QString& how)
@@ -129,10 +129,12 @@ void HistoryRecorder::endRun(const QString& how)
 
 void HistoryRecorder::recordReadings(const QList<CourseReading>& rows)
 {
-    if (!m_open)
-        return;
-    const qint64 wall = wallNow();
-    const qint64 at = sinceStart();
+    if (m_open)
+        writeReadings(rows, wallNow(), sinceStart());
+}
+
+void HistoryRecorder::writeReadings(const QList<CourseReading>& rows, qint64 wall, qint64 at)
+{
     QList<HistorySample> samples;
     for (const CourseReading& row : rows)
         samples.append({ wall, at, row.name, row.progress, HistoryStore::percentOf(row.progress), row.current });

@@ -34,6 +34,7 @@ private:
     void startRun(StudyMode mode);
     void endRun(const QString& how);
     void recordReadings(const QList<CourseReading>& rows);
+    void writeReadings(const QList<CourseReading>& rows, qint64 wall, qint64 at);
     void recordEvent(const QString& kind, const QString& detail);
     void noteLogin(const QString& learner);
     void noteRelogin(LoginOutcome outcome);

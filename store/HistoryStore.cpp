@@ -162,6 +162,7 @@ bool HistoryStore::Impl::open()
 bool HistoryStore::Impl::create()
 {
     // Built aside and linked into place: a killed start leaves no half-made file.
+    NewFile::removeStaleTemps(path, 60);
     QString why;
     const QString temp = NewFile::makeTemp(path, &why);
     if (temp.isEmpty()) {
