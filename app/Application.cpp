@@ -6,6 +6,7 @@
 #include "app/LearnerCli.h"
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
+#include "app/ReportCli.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
 #include "core/AppLog.h"
@@ -81,6 +82,9 @@ bool Application::installQtTranslations()
 int Application::run(const CommandLine& commandLine)
 {
     CommandLine cl = commandLine;
+    // The report reads the data folder's history and nothing else.
+    if (cl.reportCommand)
+        return ReportCli::run(cl, DataFolder::path(cl.dataDir));
     // The learners commands' stdout carries their own output.
     AppLog::instance().setEchoToStdout(cl.headless && !cl.learnersCommand);
     const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;

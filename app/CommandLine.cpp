@@ -52,6 +52,26 @@ QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
     return {};
 }
 
+QString checkReport(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
+{
+    cl.reportCommand = true;
+    if (positional.size() > 1)
+        return QStringLiteral("report takes no words after it: %1").arg(positional.at(1));
+    cl.reportLearner = p.value(QStringLiteral("learner"));
+    if (p.isSet(QStringLiteral("learner")) && cl.reportLearner.trimmed().isEmpty())
+        return QStringLiteral("--learner takes a learner's name");
+    const QString run = p.isSet(QStringLiteral("run")) ? p.value(QStringLiteral("run")) : QStringLiteral("last");
+    if (run != QLatin1String("last") && run != QLatin1String("all"))
+        return QStringLiteral("--run takes last or all");
+    cl.reportAllRuns = run == QLatin1String("all");
+    if (p.isSet(QStringLiteral("format")))
+        cl.reportFormat = p.value(QStringLiteral("format"));
+    if (cl.reportFormat != QLatin1String("text") && cl.reportFormat != QLatin1String("csv")
+        && cl.reportFormat != QLatin1String("html"))
+        return QStringLiteral("--format takes text, csv or html");
+    return {};
+}
+
 // QCommandLineParser names the program by its path (or not at all before the
 // application object exists) and wraps descriptions: one line per option reads better.
 QString helpText(const QList<QCommandLineOption>& options)
@@ -61,6 +81,7 @@ QString helpText(const QList<QCommandLineOption>& options)
         QStringLiteral("              [--login NAME [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
         QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]]"),
         QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
+        QStringLiteral("       kovrel report [--learner NAME] [--run last|all] [--format text|csv|html]"),
         QString(),
         QStringLiteral("kovrel studies unattended on the Veltrano learning portal. "
                        "learners add reads the password from standard input."),
@@ -112,6 +133,9 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         {QStringLiteral("url"), QStringLiteral("learners add: the login page address."), QStringLiteral("URL")},
         {QStringLiteral("account"), QStringLiteral("learners add: the portal account."), QStringLiteral("ACC")},
         {QStringLiteral("minutes"), QStringLiteral("learners add: minutes per course (10..10000)."), QStringLiteral("M")},
+        {QStringLiteral("learner"), QStringLiteral("report: only the runs of learner NAME."), QStringLiteral("NAME")},
+        {QStringLiteral("run"), QStringLiteral("report: the last run (default) or all runs."), QStringLiteral("last|all")},
+        {QStringLiteral("format"), QStringLiteral("report: text (default), csv or html."), QStringLiteral("FORMAT")},
     };
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("learners"),
@@ -160,6 +184,14 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     }
 
     const QStringList positional = p.positionalArguments();
+    if (!positional.isEmpty() && positional.first() == QLatin1String("report")) {
+        const QString error = checkReport(cl, p, positional);
+        if (!error.isEmpty()) {
+            cl.outcome = Outcome::Error;
+            cl.text = error;
+        }
+        return cl;
+    }
     if (!positional.isEmpty()) {
         if (positional.first() != QLatin1String("learners")) {
             cl.outcome = Outcome::Error;

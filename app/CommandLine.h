@@ -36,6 +36,12 @@ struct CommandLine {
     QString learnerAccount;
     QString learnerMinutes;
 
+    // `report [--learner NAME] [--run last|all] [--format text|csv|html]`
+    bool reportCommand = false;
+    QString reportLearner;            // empty: every learner
+    bool reportAllRuns = false;       // else the last run only
+    QString reportFormat = QStringLiteral("text");
+
     enum class Outcome { Run, Help, Version, Error };
     Outcome outcome = Outcome::Run;
     QString text;                     // help or version text, or the error

@@ -40,7 +40,7 @@ QList<QList<HistorySample>> ticksOf(const QList<HistorySample>& samples)
     QList<QList<HistorySample>> ticks;
     for (const HistorySample& s : samples) {
         if (ticks.isEmpty() || ticks.last().first().at != s.at)
-            ticks.append({});
+            ticks.append(QList<HistorySample> {});
         ticks.last().append(s);
     }
     return ticks;
