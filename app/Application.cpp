@@ -3,10 +3,12 @@
 #include "app/DemoPortal.h"
 #include "app/DemoSetup.h"
 #include "app/ExitCode.h"
+#include "app/HistoryRecorder.h"
 #include "app/LearnerCli.h"
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
 #include "app/ReportCli.h"
+#include "app/RunResume.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
 #include "core/AppLog.h"
@@ -58,6 +60,25 @@ int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString&
     return Application::kSettingsRefused;
 }
 
+// The run the history has no end for, offered once the window is up: carried on
+// through the script, or given its end as interrupted so that it is not offered again.
+QCoro::Task<> offerResume(QPointer<MainWindow> window, HistoryRun run, CommandLine* cl, ScriptRunner* script,
+    QPointer<CourseAutomation> courses, HistoryRecorder* recorder)
+{
+    const bool yes = co_await window->askYesNo(MessageIcon::None, RunResume::question(run));
+    if (!window || !courses)
+        co_return;
+    if (!yes) {
+        recorder->leaveInterrupted(run.id);
+        co_return;
+    }
+    RunResume::script(run, *cl);
+    if (cl->quickSwitch)
+        courses->cycle().setQuickSwitch(true);
+    recorder->carryOn(run.id);
+    script->start();
+}
+
 QCoro::Task<> tellDemoFinished(QPointer<MainWindow> window)
 {
     if (window)
@@ -106,6 +127,18 @@ int Application::run(const CommandLine& commandLine)
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));
     installQtTranslations();
+    const std::optional<HistoryRun> unfinished = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir);
+    if (cl.resume) {
+        if (!unfinished) {
+            AppLog::instance().note(QStringLiteral("--resume: the history holds no run without an end"));
+            if (cl.exitWhenDone)
+                return ExitCode::RanOut;
+        } else {
+            RunResume::script(*unfinished, cl);
+            if (cl.quickSwitch)
+                settings.quickSwitch = true;
+        }
+    }
     // Before the simulator starts: a signal during start-up still ends the run the clean way.
     QuitSignals quitSignals;
 
@@ -156,8 +189,13 @@ int Application::run(const CommandLine& commandLine)
     }
 
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
-    script.setAutoStarter(
-        [&courses, answers = cl.dialogAnswers()](StudyMode mode) { return courses.startAnswered(mode, answers); });
+    // The answers as the command line stands when the start comes: a resumed run fills it late.
+    script.setAutoStarter([&courses, &cl](StudyMode mode) { return courses.startAnswered(mode, cl.dialogAnswers()); });
+    if (cl.resume && unfinished)
+        learner.history().carryOn(unfinished->id);
+    else if (unfinished && !cl.headless && cl.login.isEmpty())
+        Guard::detach(offerResume(&window, *unfinished, &cl, &script, &courses, &learner.history()),
+            QStringLiteral("resume offer"));
     if (cl.exitWhenDone)
         QObject::connect(&courses, &CourseAutomation::runEnded, [](RunEnd how) {
             QCoreApplication::exit(how == RunEnd::RanOut ? ExitCode::RanOut : ExitCode::GaveUp);

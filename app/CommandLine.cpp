@@ -47,6 +47,9 @@ QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
             return QStringLiteral("--net-speed takes 0 to 4");
         cl.netSpeed = speed;
     }
+    if (cl.resume && (!cl.login.isEmpty() || cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()))
+        return QStringLiteral("--resume takes the learner, the mode and the choices from the history: "
+                              "it goes without --login, --open, --click and --auto");
     if ((cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()) && cl.login.isEmpty())
         return QStringLiteral("--open, --click and --auto need --login NAME");
     return {};
@@ -80,6 +83,7 @@ QString helpText(const QList<QCommandLineOption>& options)
         QStringLiteral("Usage: kovrel [--data-dir DIR] [--config FILE] [--time-scale X] [--headless] [--demo]"),
         QStringLiteral("              [--login NAME [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
         QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]]"),
+        QStringLiteral("              [--resume [--exit-when-done]]"),
         QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
         QStringLiteral("       kovrel report [--learner NAME] [--run last|all] [--format text|csv|html]"),
         QString(),
@@ -129,6 +133,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         {QStringLiteral("courses"), QStringLiteral("Courses to tick in mode 2: all, or numbers such as 1,3."), QStringLiteral("LIST")},
         {QStringLiteral("net-speed"), QStringLiteral("Network-speed choice 0 (fast) to 4 (very slow)."), QStringLiteral("N")},
         {QStringLiteral("quick-switch"), QStringLiteral("Between study ticks, look at the course every 30 s and switch, reopen or log in again at once.")},
+        {QStringLiteral("resume"), QStringLiteral("Carry on the last run if it did not end: its learner, course list, mode and choices.")},
         {QStringLiteral("exit-when-done"), QStringLiteral("Exit when the run ends: 0 when done, non-zero when refused.")},
         {QStringLiteral("url"), QStringLiteral("learners add: the login page address."), QStringLiteral("URL")},
         {QStringLiteral("account"), QStringLiteral("learners add: the portal account."), QStringLiteral("ACC")},
@@ -167,6 +172,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     cl.clicks = p.values(QStringLiteral("click"));
     cl.exitWhenDone = p.isSet(QStringLiteral("exit-when-done"));
     cl.quickSwitch = p.isSet(QStringLiteral("quick-switch"));
+    cl.resume = p.isSet(QStringLiteral("resume"));
     cl.learnerUrl = p.value(QStringLiteral("url"));
     cl.learnerAccount = p.value(QStringLiteral("account"));
     cl.learnerMinutes = p.value(QStringLiteral("minutes"));

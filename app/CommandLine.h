@@ -28,6 +28,7 @@ struct CommandLine {
     std::optional<int> netSpeed;      // 0..4
     bool exitWhenDone = false;
     bool quickSwitch = false;         // turns study/quickSwitch on for this run
+    bool resume = false;              // carry on the run the history has no end for
 
     // `learners list | add NAME --url URL --account ACC --minutes M | remove NAME`
     bool learnersCommand = false;

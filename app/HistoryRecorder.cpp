@@ -111,11 +111,21 @@ void HistoryRecorder::startRun(StudyMode mode)
     if (!m_loginLearner.isEmpty() && m_loginLearner == run.learner)
         m_store.addEvent(m_run, { m_loginWall, m_loginAt - m_startedAt, QStringLiteral("login"), m_loginLearner });
     m_loginLearner.clear();
+    if (m_carriedOn > 0) {
+        m_store.endCutShort(m_carriedOn, QStringLiteral("interrupted"));
+        m_store.addEvent(m_run, { run.startedWall, 0, QStringLiteral("resumed"), QStringLiteral("run %1").arg(m_carriedOn) });
+        m_carriedOn = 0;
+    }
     // What the start read, as of the start: the first row, or the class's ticked courses.
     if (mode == StudyMode::SpecialClass)
         writeReadings(StudyEvents::classReadings(m_courses.courseList(), session.courseIndex), run.startedWall, 0);
     else
         writeReadings({ { session.courseName, session.lastProgress, true } }, run.startedWall, 0);
+}
+
+void HistoryRecorder::leaveInterrupted(qint64 id)
+{
+    m_store.endCutShort(id, QStringLiteral("interrupted"));
 }
 
 void HistoryRecorder::endRun(const QString& how)

@@ -25,6 +25,11 @@ public:
 
     // The run being recorded; 0 when none (or it could not be written).
     qint64 runId() const { return m_run; }
+    // The next run carries on run `id`, which the program did not see to its
+    // end: that one ends as interrupted when the next one starts.
+    void carryOn(qint64 id) { m_carriedOn = id; }
+    // Run `id` will not be carried on: it ends as interrupted now.
+    void leaveInterrupted(qint64 id);
 
     // The choices of the running mode as the history keeps them (a JSON object).
     static QString choicesText(StudyMode mode, const StudySession& session, const CourseList& list, int netSpeed,
@@ -46,6 +51,7 @@ private:
     LoginFlow& m_login;
     const NetworkWait& m_waits;
     qint64 m_run = 0;
+    qint64 m_carriedOn = 0;
     bool m_open = false;          // a run began and has not ended (even one the file did not take)
     qint64 m_startedAt = 0;       // clock time of the run's start
     // The login that preceded the run, written once the run is there.

@@ -248,6 +248,8 @@ QString endText(const HistoryRun& run)
         return QStringLiteral("ran out of courses");
     if (run.how == QLatin1String("gave_up"))
         return QStringLiteral("given up: the portal stayed faulty");
+    if (run.how == QLatin1String("interrupted"))
+        return QStringLiteral("interrupted: the program ended before the run");
     if (run.how == QLatin1String("replaced"))
         return QStringLiteral("replaced by a new run");
     return run.how;

@@ -391,6 +391,23 @@ void HistoryStore::endRun(qint64 run, qint64 wall, qint64 at, const QString& how
         d->writeFailed("the end of a run cannot be written");
 }
 
+void HistoryStore::endCutShort(qint64 run, const QString& how)
+{
+    if (run <= 0 || !open())
+        return;
+    SqlStatement st(d->db,
+        "UPDATE runs SET "
+        "ended_wall_ms = max(started_wall_ms, coalesce((SELECT max(wall_ms) FROM samples WHERE run = ?1), 0), "
+        "  coalesce((SELECT max(wall_ms) FROM events WHERE run = ?1), 0)), "
+        "ended_at_ms = max(0, coalesce((SELECT max(at_ms) FROM samples WHERE run = ?1), 0), "
+        "  coalesce((SELECT max(at_ms) FROM events WHERE run = ?1), 0)), "
+        "how_ended = ?2 WHERE id = ?1 AND how_ended IS NULL");
+    st.bindInt(1, run);
+    st.bindText(2, how);
+    if (st.step() != SQLITE_DONE)
+        d->writeFailed("the end of a run cannot be written");
+}
+
 QList<HistoryRun> HistoryStore::runs(const QString& learner)
 {
     QList<HistoryRun> out;

@@ -72,6 +72,9 @@ public:
     void addSamples(qint64 run, const QList<HistorySample>& samples);
     void addEvent(qint64 run, const HistoryEvent& event);
     void endRun(qint64 run, qint64 wall, qint64 at, const QString& how);
+    // Gives a run the program did not see to its end (killed, crashed) the
+    // end `how`, at the last thing recorded of it; a run that has an end keeps it.
+    void endCutShort(qint64 run, const QString& how);
 
     // Runs in the order they began, of one learner or (empty) of all.
     QList<HistoryRun> runs(const QString& learner = {});
