@@ -13,6 +13,7 @@
 #include "store/HistoryStore.h"
 #include "store/LearnerDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/ReportWindow.h"
 #include "ui/SleepInhibitor.h"
 #include "ui/StudyPanel.h"
 #include "ui/ToolbarRow.h"
@@ -63,7 +64,7 @@ LearnerWindow::LearnerWindow(
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
         Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"));
     });
-    wireToolbar(store, settings);
+    wireToolbar(store, settings, dataDir);
 }
 
 LearnerWindow::~LearnerWindow()
@@ -79,7 +80,7 @@ Workspace LearnerWindow::workspace() const
     return { m_window->tabs(), m_window->page(), *m_window, m_clock, *m_waits };
 }
 
-void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings)
+void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, const QString& dataDir)
 {
     MainWindow* w = m_window.get();
     ToolbarRow& toolbar = w->toolbar();
@@ -91,6 +92,8 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings)
         [courses] { courses->startFromButton(StudyMode::UnfinishedCourses); });
     QObject::connect(&toolbar, &ToolbarRow::specialClassRequested, courses,
         [courses] { courses->startFromButton(StudyMode::SpecialClass); });
+    auto* report = new ReportWindow(dataDir, w);
+    QObject::connect(&toolbar, &ToolbarRow::reportRequested, report, &ReportWindow::openFresh);
     auto* dump = new PageDump(w->tabs(), w->page(), w, w);
     QObject::connect(&toolbar, &ToolbarRow::pageAnalysisRequested, dump, &PageDump::start);
 }

@@ -36,7 +36,7 @@ public:
     HistoryRecorder& history() { return *m_recorder; }
 
 private:
-    void wireToolbar(LearnerStore& store, const Settings& settings);
+    void wireToolbar(LearnerStore& store, const Settings& settings, const QString& dataDir);
 
     const Clock& m_clock;
     std::unique_ptr<MainWindow> m_window;

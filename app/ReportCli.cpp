@@ -4,6 +4,7 @@
 #include "core/AppLog.h"
 #include "store/HistoryReport.h"
 #include "store/HistoryStore.h"
+#include "ui/HistoryChart.h"
 
 #include <QTextStream>
 
@@ -38,8 +39,12 @@ int ReportCli::run(const CommandLine& cl, const QString& dataDir)
     QString out;
     if (cl.reportFormat == QLatin1String("csv"))
         out = HistoryReport::csv(summaries);
-    else if (cl.reportFormat == QLatin1String("html"))
-        out = HistoryReport::html(summaries);
+    else if (cl.reportFormat == QLatin1String("html")) {
+        QList<QByteArray> charts;
+        for (const RunSummary& s : std::as_const(summaries))
+            charts.append(HistoryChart::png(s));
+        out = HistoryReport::html(summaries, charts);
+    }
     else
         out = HistoryReport::text(summaries);
     QTextStream stream(stdout);

@@ -177,7 +177,9 @@ RunSummary summarize(const HistoryRun& run, const QList<HistorySample>& samples,
         if (!current)
             continue;
         const bool last = i + 1 == ticks.size();
-        const qint64 span = std::max<qint64>(0, (last ? end : ticks[i + 1].at) - ticks[i].at);
+        // Rows dated past the run's end (a clock that jumped) count up to the end only.
+        const qint64 from = std::min(ticks[i].at, end);
+        const qint64 span = std::max<qint64>(0, std::min(last ? end : ticks[i + 1].at, end) - from);
         CourseSummary& course = s.courses[index.value(current->course)];
         course.studiedMs += span;
         bool moved = false;
@@ -304,7 +306,7 @@ QString csv(const QList<RunSummary>& runs)
     return out;
 }
 
-QString html(const QList<RunSummary>& runs)
+QString html(const QList<RunSummary>& runs, const QList<QByteArray>& charts)
 {
     auto cell = [](const QString& tag, const QString& text) {
         return QStringLiteral("<%1>%2</%1>").arg(tag, text.toHtmlEscaped());
@@ -322,7 +324,8 @@ QString html(const QList<RunSummary>& runs)
     QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>学习报告</title>\n"
                                  "<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 8px}"
                                  "</style></head><body>\n<h1>学习报告</h1>\n");
-    for (const RunSummary& s : runs) {
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const RunSummary& s = runs[i];
         out += cell(QStringLiteral("h2"),
                    QStringLiteral("run %1: %2, mode %3").arg(s.run.id).arg(s.run.learner, modeText(s.run.mode)))
             + QLatin1Char('\n');
@@ -334,7 +337,11 @@ QString html(const QList<RunSummary>& runs)
         out += cell(QStringLiteral("li"),
             QStringLiteral("portal time: %1, progress rose in %2 of it")
                 .arg(duration(s.durationMs), percentText(risingPercent(s))));
-        out += QStringLiteral("</ul>\n<h3>events</h3>\n");
+        out += QStringLiteral("</ul>\n");
+        if (i < charts.size() && !charts[i].isEmpty())
+            out += QStringLiteral("<img alt=\"学习进度\" src=\"data:image/png;base64,%1\">\n")
+                       .arg(QString::fromLatin1(charts[i].toBase64()));
+        out += QStringLiteral("<h3>events</h3>\n");
         QList<QStringList> events { { QStringLiteral("time"), QStringLiteral("kind"), QStringLiteral("detail") } };
         events += eventRows(s);
         out += tableHtml(events, true);

@@ -42,6 +42,7 @@ QString endText(const HistoryRun& run);
 QString text(const QList<RunSummary>& runs);
 // Two tables after each other, an empty line between: the runs' courses, then their events.
 QString csv(const QList<RunSummary>& runs);
-QString html(const QList<RunSummary>& runs);
+// `charts`: a PNG image per run (or none), embedded under the run's heading.
+QString html(const QList<RunSummary>& runs, const QList<QByteArray>& charts = {});
 
 } // namespace HistoryReport

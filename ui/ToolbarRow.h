@@ -34,6 +34,7 @@ signals:
     void helpRequested();
     void makerPageRequested();
     void pageAnalysisRequested();
+    void reportRequested();              // 学习报告
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,6 +194,13 @@ private slots:
         QVERIFY(!r.out.contains(QStringLiteral("\"上\"")));
         QCOMPARE(r.out.count(QStringLiteral("<h2>")), 2);
         QVERIFY(r.out.contains(QStringLiteral("progress rose in 80% of it")));
+        // Each run's chart, embedded as a PNG image.
+        const QString marker = QStringLiteral("<img alt=\"学习进度\" src=\"data:image/png;base64,");
+        QCOMPARE(r.out.count(marker), 2);
+        const qsizetype from = r.out.indexOf(marker) + marker.size();
+        const QByteArray png = QByteArray::fromBase64(r.out.mid(from, r.out.indexOf(QLatin1Char('"'), from) - from).toLatin1());
+        const QImage chart = QImage::fromData(png, "PNG");
+        QCOMPARE(chart.size(), QSize(800, 400));
     }
 
     void refusals_data()
