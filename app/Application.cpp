@@ -8,6 +8,7 @@
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
 #include "app/ReportCli.h"
+#include "app/RunNotices.h"
 #include "app/RunResume.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
@@ -169,6 +170,9 @@ int Application::run(const CommandLine& commandLine)
         // Later status texts replace the note; the strip keeps it in sight for the whole run.
         window.setBanner(note);
     }
+    // Headless runs notify nothing: their log says it all.
+    if (!cl.headless)
+        RunNotices::wire(learner, settings);
     CourseAutomation& courses = learner.courses();
     // Headless, nobody can answer a dialog: every start takes the command line's answers.
     if (cl.headless)

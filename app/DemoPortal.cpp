@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroProcess>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -29,7 +30,18 @@ DemoPortal::~DemoPortal()
 
 QString DemoPortal::defaultProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/veltrano-sim");
+    return programFor(QCoreApplication::applicationDirPath());
+}
+
+QString DemoPortal::programFor(const QString& programDir)
+{
+    // The build folder keeps the simulator beside kovrel; an install keeps it
+    // off PATH, in the program's libexec folder, at the same distance from
+    // the program wherever the prefix is.
+    const QString beside = programDir + QStringLiteral("/veltrano-sim");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(programDir + QStringLiteral("/" KOVREL_INSTALLED_SIM));
 }
 
 QString DemoPortal::loginUrl() const

@@ -20,7 +20,7 @@ struct DemoLearner {
     static DemoLearner get();
 };
 
-// Runs build-dir veltrano-sim with its demo scenario on a free loopback port
+// Runs veltrano-sim with its demo scenario on a free loopback port
 // for `kovrel --demo`, and stops it when destroyed (kovrel exits).
 // Keep the object alive until start() has finished.
 class DemoPortal : public QObject {
@@ -29,8 +29,11 @@ public:
     explicit DemoPortal(double timeScale, QString program = defaultProgram(), QObject* parent = nullptr);
     ~DemoPortal() override;
 
-    // veltrano-sim beside the kovrel executable.
+    // veltrano-sim for the running kovrel: see programFor().
     static QString defaultProgram();
+    // veltrano-sim beside a kovrel in programDir (a build folder), else where
+    // the install puts it relative to kovrel's folder.
+    static QString programFor(const QString& programDir);
 
     // Starts the simulator and resolves to its base URL ("http://127.0.0.1:PORT"),
     // or nullopt when it did not start or name its port within the time-out.

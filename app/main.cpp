@@ -44,5 +44,7 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     QApplication app(argc, argv);
+    // Lets the desktop match the window to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.pelmar.kovrel"));
     return Application::run(cl);
 }

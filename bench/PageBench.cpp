@@ -132,81 +132,78 @@ double bareRoundTripMs(QWebEnginePage* page, int n)
     return double(timer.nsecsElapsed()) / 1e6 / n;
 }
 
-QCoro::Task<double> cellTextMs(PageBridge* bridge, int n)
+// Mean milliseconds of n calls; -1 when one of them failed (it says why).
+QCoro::Task<double> timedMs(int n, std::function<QCoro::Task<bool>(int)> call)
 {
     QElapsedTimer timer;
     timer.start();
     try {
-        for (int i = 0; i < n; ++i)
-            co_await bridge->tableCellText(0, 0, i % 200, i % 5);
+        for (int i = 0; i < n; ++i) {
+            const bool ok = co_await call(i);
+            if (!ok)
+                co_return -1.0;
+        }
     } catch (const PageError& e) {
         out << "page call failed: " << e.what() << Qt::endl;
         co_return -1.0;
     }
     co_return double(timer.nsecsElapsed()) / 1e6 / n;
+}
+
+QCoro::Task<double> cellTextMs(PageBridge* bridge, int n)
+{
+    return timedMs(n, [bridge](int i) -> QCoro::Task<bool> {
+        co_await bridge->tableCellText(0, 0, i % 200, i % 5);
+        co_return true;
+    });
 }
 
 QCoro::Task<double> trivialMs(PageBridge* bridge, int n)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < n; ++i)
+    return timedMs(n, [bridge](int) -> QCoro::Task<bool> {
         co_await bridge->run(0, QStringLiteral("({v: 1})"));
-    co_return double(timer.nsecsElapsed()) / 1e6 / n;
+        co_return true;
+    });
 }
 
 QCoro::Task<double> rowCountMs(PageBridge* bridge, int n)
 {
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        for (int i = 0; i < n; ++i)
-            if (co_await bridge->tableRowCount(0, 0) != 200)
-                out << "unexpected row count" << Qt::endl;
-    } catch (const PageError& e) {
-        out << "page call failed: " << e.what() << Qt::endl;
-        co_return -1.0;
-    }
-    co_return double(timer.nsecsElapsed()) / 1e6 / n;
+    return timedMs(n, [bridge](int) -> QCoro::Task<bool> {
+        const int rows = co_await bridge->tableRowCount(0, 0);
+        if (rows != 200)
+            out << "unexpected row count" << Qt::endl;
+        co_return true;
+    });
 }
 
 QCoro::Task<double> frameCellMs(PageBridge* bridge, FramePath frame, int n)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < n; ++i) {
+    return timedMs(n, [bridge, frame](int i) -> QCoro::Task<bool> {
         const std::optional<QString> cell = co_await bridge->tableCellText(0, 0, i % 20, i % 5, frame);
-        if (!cell) {
+        if (!cell)
             out << "no cell in the frame" << Qt::endl;
-            co_return -1.0;
-        }
-    }
-    co_return double(timer.nsecsElapsed()) / 1e6 / n;
+        co_return cell.has_value();
+    });
 }
 
 QCoro::Task<double> frameClickMs(PageBridge* bridge, FramePath frame, int n)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < n; ++i) {
+    return timedMs(n, [bridge, frame](int) -> QCoro::Task<bool> {
         const bool clicked = co_await bridge->clickLink(0, frame, 0);
-        if (!clicked) {
+        if (!clicked)
             out << "no link in the frame" << Qt::endl;
-            co_return -1.0;
-        }
-    }
-    co_return double(timer.nsecsElapsed()) / 1e6 / n;
+        co_return clicked;
+    });
 }
 
 // The top agent answers "later" at once: the web channel's share of a
 // cross-origin call, without any frame.
 QCoro::Task<double> lateOnlyMs(PageBridge* bridge, int n)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < n; ++i)
+    return timedMs(n, [bridge](int) -> QCoro::Task<bool> {
         co_await bridge->run(0, QStringLiteral("__kovrelLate(__kovrelCall.id, {v: 1}); ({p: 1})"));
-    co_return double(timer.nsecsElapsed()) / 1e6 / n;
+        co_return true;
+    });
 }
 
 // A page on one loopback origin with two frames, the first on the same

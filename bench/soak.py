@@ -15,15 +15,11 @@ Linux only (/proc).
 """
 
 import argparse
-import json
 import os
 import random
 import secrets
-import shutil
 import signal
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -109,50 +105,20 @@ def state_or_none(sim):
 
 
 def run(args, tmp):
-    build = os.path.abspath(args.build)
-    kovrel_bin, sim_bin = os.path.join(build, "kovrel"), os.path.join(build, "veltrano-sim")
-    for path in (kovrel_bin, sim_bin):
-        if not os.access(path, os.X_OK):
-            sys.exit(f"missing {path}: build kovrel and veltrano-sim first")
-    password = secrets.token_hex(8)
-    courses = [{"name": f"课程{i:02d}", "requiredMinutes": args.minutes, "progress": 0}
-               for i in range(1, args.courses + 1)]
-    scenario = {"sessionMinutes": 0, "heartbeatSeconds": 5,
-                "users": [{"account": sr.ACCOUNT, "password": password, "displayName": LEARNER, "courses": courses}]}
-    scenario_file = os.path.join(tmp, "scenario.json")
-    with open(scenario_file, "w", encoding="utf-8") as f:
-        json.dump(scenario, f, ensure_ascii=False)
+    kovrel_bin, sim_bin = sr.binaries(args.build, ["kovrel", "veltrano-sim"], "build kovrel and veltrano-sim first")
+    users = [{"account": sr.ACCOUNT, "password": secrets.token_hex(8), "displayName": LEARNER,
+              "courses": sr.course_list(args)}]
     scale = repr(args.time_scale)
     procs = {}
     try:
-        procs["sim"] = sr.start([sim_bin, "--port", "0", "--scenario", scenario_file, "--time-scale", scale],
-                                stdout=subprocess.PIPE)
-        sim = sr.Sim(sr.wait_listening(procs["sim"]))
-        base = f"http://127.0.0.1:{sim.port}"
-        config = os.path.join(tmp, "kovrel.ini")
-        with open(config, "w", encoding="utf-8") as f:
-            f.write(f"[portal]\nhost=127.0.0.1:{sim.port}\n")
-        common = ["--data-dir", tmp, "--config", config]
-        add = subprocess.run([kovrel_bin, "learners", "add", LEARNER, "--url", f"{base}/portal/index.action",
-                              "--account", sr.ACCOUNT, "--minutes", str(args.minutes)] + common,
-                             input=(password + "\n").encode(), capture_output=True, timeout=120)
-        if add.returncode != 0:
-            raise RuntimeError(f"learners add failed: {add.stderr.decode(errors='replace')}")
-        out = open(os.path.join(tmp, "kovrel.out"), "wb")
+        sim, common = sr.start_portal(procs, tmp, sim_bin, kovrel_bin, users, scale, LEARNER, args.minutes)
         t0 = sim.state()["simSeconds"]
-        procs["kovrel"] = sr.start([kovrel_bin, "--headless"] + common + [
-            "--time-scale", scale, "--login", LEARNER, "--open", "/portal/index.action", "--click", "未完成课程",
-            "--auto", "1", "--exit-when-done"], stdout=out, stderr=subprocess.STDOUT)
+        out = sr.start_study(procs, tmp, kovrel_bin, common, scale, LEARNER)
         result = watch(args, sim, procs["kovrel"], t0)
         out.close()
         return result
     finally:
-        left = sr.process_tree(procs["kovrel"].pid)[1:] if "kovrel" in procs else []
-        for name in ("kovrel", "sim"):
-            if name in procs:
-                sr.stop(procs[name], name)
-        time.sleep(1)
-        sr.kill_left(left)
+        sr.stop_all(procs)
 
 
 def watch(args, sim, kovrel, t0):
@@ -215,20 +181,11 @@ def report(args, r):
     for f in r["faults"]:
         cost = f"{(f['resumed_at'] - f['at']) / 60:.1f} min" if f["resumed_at"] is not None else "credit never resumed"
         rows.append((f"  {f['kind']} at {f['at'] / 3600:.2f} h", cost))
-    width = max(len(a) for a, _ in rows)
-    print(f"\n| {'measure':<{width}} | value |\n|{'-' * (width + 2)}|---|")
-    for a, b in rows:
-        print(f"| {a:<{width}} | {b} |")
+    sr.print_table(("measure", "value"), rows)
 
 
 def main():
-    args = parse_args()
-    tmp = tempfile.mkdtemp(prefix="kovrel-soak-")
-    try:
-        r = run(args, tmp)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    report(args, r)
+    sr.run_in_temp_folder("kovrel-soak-", parse_args(), run, report)
 
 
 if __name__ == "__main__":

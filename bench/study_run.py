@@ -59,6 +59,7 @@ def parse_args():
 class Sim:
     def __init__(self, port):
         self.port = port
+        self.base = f"http://127.0.0.1:{port}"
 
     def _request(self, method, path, body=None, headers=None):
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
@@ -88,20 +89,6 @@ class Sim:
             if name.lower() == "set-cookie" and value.startswith("JSESSIONID="):
                 return value.split(";", 1)[0].split("=", 1)[1]
         raise RuntimeError(f"login of {account} failed (status {status})")
-
-
-def scenario(args, password, bare_password):
-    def courses():
-        return [{"name": f"课程{i:02d}", "requiredMinutes": args.minutes, "progress": 0}
-                for i in range(1, args.courses + 1)]
-    return {
-        "sessionMinutes": 0,
-        "heartbeatSeconds": 5,
-        "users": [
-            {"account": ACCOUNT, "password": password, "displayName": "基准学员", "courses": courses()},
-            {"account": BARE_ACCOUNT, "password": bare_password, "displayName": "对照窗口", "courses": courses()},
-        ],
-    }
 
 
 # ---- /proc
@@ -214,35 +201,92 @@ def kill_left(pids):
             pass
 
 
-def run(args, tmp):
-    build = os.path.abspath(args.build)
-    kovrel = os.path.join(build, "kovrel")
-    sim_bin = os.path.join(build, "veltrano-sim")
-    bare_bin = os.path.join(build, "bench", "kovrel_bench_bare")
-    for path in (kovrel, sim_bin, bare_bin):
+def binaries(build, names, hint):
+    """Absolute paths of the built programs, or exit naming the one that is missing."""
+    paths = [os.path.join(os.path.abspath(build), *name.split("/")) for name in names]
+    for path in paths:
         if not os.access(path, os.X_OK):
-            sys.exit(f"missing {path}: configure with -DKOVREL_BUILD_BENCH=ON and build")
+            sys.exit(f"missing {path}: {hint}")
+    return paths
 
-    password, bare_password = secrets.token_hex(8), secrets.token_hex(8)
+
+def start_portal(procs, tmp, sim_bin, kovrel_bin, users, scale, learner, minutes):
+    """Starts veltrano-sim on the users (the first is kovrel's learner) and adds the
+    learner to a data folder in tmp. Returns the simulator and kovrel's common options."""
     scenario_file = os.path.join(tmp, "scenario.json")
     with open(scenario_file, "w", encoding="utf-8") as f:
-        json.dump(scenario(args, password, bare_password), f, ensure_ascii=False)
-    scale = repr(args.time_scale)
-    procs, result = {}, {}
+        json.dump({"sessionMinutes": 0, "heartbeatSeconds": 5, "users": users}, f, ensure_ascii=False)
+    procs["sim"] = start([sim_bin, "--port", "0", "--scenario", scenario_file, "--time-scale", scale],
+                         stdout=subprocess.PIPE)
+    sim = Sim(wait_listening(procs["sim"]))
+    config = os.path.join(tmp, "kovrel.ini")
+    with open(config, "w", encoding="utf-8") as f:
+        f.write(f"[portal]\nhost=127.0.0.1:{sim.port}\n")
+    common = ["--data-dir", tmp, "--config", config]
+    add = subprocess.run([kovrel_bin, "learners", "add", learner, "--url", f"{sim.base}/portal/index.action",
+                          "--account", users[0]["account"], "--minutes", str(minutes)] + common,
+                         input=(users[0]["password"] + "\n").encode(), capture_output=True, timeout=120)
+    if add.returncode != 0:
+        raise RuntimeError(f"learners add failed: {add.stderr.decode(errors='replace')}")
+    return sim, common
+
+
+def start_study(procs, tmp, kovrel_bin, common, scale, learner, extra=()):
+    """kovrel headless in auto-switch 1 from the learner's login; its output goes to tmp/kovrel.out."""
+    out = open(os.path.join(tmp, "kovrel.out"), "wb")
+    procs["kovrel"] = start([kovrel_bin, "--headless"] + common + [
+        "--time-scale", scale, "--login", learner, "--open", "/portal/index.action", "--click", "未完成课程",
+        "--auto", "1", "--exit-when-done"] + list(extra), stdout=out, stderr=subprocess.STDOUT)
+    return out
+
+
+def stop_all(procs, before_stop=None):
+    """Stops kovrel, the other programs and the simulator, then whatever they left behind."""
+    left = []
+    for name, proc in procs.items():
+        if name != "sim":
+            left += process_tree(proc.pid)[1:]
+    for name in [n for n in procs if n != "sim"] + (["sim"] if "sim" in procs else []):
+        if before_stop:
+            before_stop(name, procs[name])
+        stop(procs[name], name)
+    time.sleep(1)
+    kill_left(left)
+
+
+def course_list(args):
+    return [{"name": f"课程{i:02d}", "requiredMinutes": args.minutes, "progress": 0}
+            for i in range(1, args.courses + 1)]
+
+
+def print_table(headers, rows):
+    width = max(len(r[0]) for r in rows)
+    print(f"\n| {headers[0]:<{width}} | " + " | ".join(headers[1:]) + " |")
+    print(f"|{'-' * (width + 2)}|" + "---|" * (len(headers) - 1))
+    for r in rows:
+        print(f"| {r[0]:<{width}} | " + " | ".join(r[1:]) + " |")
+
+
+def run_in_temp_folder(prefix, args, run, report):
+    tmp = tempfile.mkdtemp(prefix=prefix)
     try:
-        procs["sim"] = start([sim_bin, "--port", "0", "--scenario", scenario_file, "--time-scale", scale],
-                             stdout=subprocess.PIPE)
-        sim = Sim(wait_listening(procs["sim"]))
-        base = f"http://127.0.0.1:{sim.port}"
-        config = os.path.join(tmp, "kovrel.ini")
-        with open(config, "w", encoding="utf-8") as f:
-            f.write(f"[portal]\nhost=127.0.0.1:{sim.port}\n")
-        common = ["--data-dir", tmp, "--config", config]
-        add = subprocess.run([kovrel, "learners", "add", LEARNER, "--url", f"{base}/portal/index.action",
-                              "--account", ACCOUNT, "--minutes", str(args.minutes)] + common,
-                             input=(password + "\n").encode(), capture_output=True, timeout=120)
-        if add.returncode != 0:
-            raise RuntimeError(f"learners add failed: {add.stderr.decode(errors='replace')}")
+        r = run(args, tmp)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    report(args, r)
+
+
+def run(args, tmp):
+    kovrel, sim_bin, bare_bin = binaries(args.build, ["kovrel", "veltrano-sim", "bench/kovrel_bench_bare"],
+                                         "configure with -DKOVREL_BUILD_BENCH=ON and build")
+    password, bare_password = secrets.token_hex(8), secrets.token_hex(8)
+    users = [{"account": ACCOUNT, "password": password, "displayName": "基准学员", "courses": course_list(args)},
+             {"account": BARE_ACCOUNT, "password": bare_password, "displayName": "对照窗口", "courses": course_list(args)}]
+    scale = repr(args.time_scale)
+    procs = {}
+    try:
+        sim, common = start_portal(procs, tmp, sim_bin, kovrel, users, scale, LEARNER, args.minutes)
+        base = sim.base
 
         # The yardstick first: it needs no timing, and is settled by the time kovrel logs in.
         state = sim.state()
@@ -254,13 +298,9 @@ def run(args, tmp):
         if procs["bare"].stdout.readline().strip() != b"ready":
             raise RuntimeError("the bare window did not start its player")
 
-        kovrel_out = open(os.path.join(tmp, "kovrel.out"), "wb")
         t0 = sim.state()["simSeconds"]
-        procs["kovrel"] = start([kovrel, "--headless"] + common + ["--time-scale", scale, "--login", LEARNER,
-                                                                   "--open", "/portal/index.action", "--click", "未完成课程", "--auto", "1",
-                                                                   "--exit-when-done"]
-                                + (["--quick-switch"] if args.quick_switch else []),
-                                stdout=kovrel_out, stderr=subprocess.STDOUT)
+        kovrel_out = start_study(procs, tmp, kovrel, common, scale, LEARNER,
+                                 ["--quick-switch"] if args.quick_switch else [])
         result = watch(args, sim, procs, t0)
         kovrel_out.close()
         result["log"] = read_log(tmp)
@@ -269,22 +309,14 @@ def run(args, tmp):
         result["bare_heartbeats"] = sim.state()["users"][BARE_ACCOUNT]["heartbeats"]
         return result
     finally:
-        left = []
-        for name in ("kovrel", "bare", "sim"):
-            proc = procs.get(name)
-            if proc is None:
-                continue
-            if name != "sim":
-                left += process_tree(proc.pid)[1:]
+        def close_bare(name, proc):
             if name == "bare" and proc.poll() is None:
                 proc.stdin.close()  # the window's own way out
                 try:
                     proc.wait(20)
                 except subprocess.TimeoutExpired:
                     pass
-            stop(proc, name)
-        time.sleep(1)
-        kill_left(left)
+        stop_all(procs, close_bare)
 
 
 def watch(args, sim, procs, t0):
@@ -425,20 +457,11 @@ def report(args, r):
     print(f"\nStudy run: mode 1, {cycle}, {args.courses} x {args.minutes} min courses, {t / 3600:.2f} simulated hours "
           f"at time scale {args.time_scale}, expiries at {args.expire_at} h, stall at {args.stall_at} h"
           + (f", kovrel exited {r['exit_code']}" if r["exit_code"] is not None else ""))
-    width = max(len(a) for a, _, _ in rows)
-    print(f"\n| {'measure':<{width}} | value | target |\n|{'-' * (width + 2)}|---|---|")
-    for a, b, c in rows:
-        print(f"| {a:<{width}} | {b} | {c} |")
+    print_table(("measure", "value", "target"), rows)
 
 
 def main():
-    args = parse_args()
-    tmp = tempfile.mkdtemp(prefix="kovrel-study-run-")
-    try:
-        r = run(args, tmp)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    report(args, r)
+    run_in_temp_folder("kovrel-study-run-", parse_args(), run, report)
 
 
 if __name__ == "__main__":

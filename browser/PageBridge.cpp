@@ -11,7 +11,6 @@
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEngineScript>
 
@@ -254,10 +253,9 @@ QCoro::Task<std::optional<FetchedPage>> PageBridge::fetchPage(int tab, QString u
     if (!id)
         co_return std::nullopt;
     const auto pause = std::chrono::milliseconds(std::max(kFetchPollFloorMs, m_clock.scaled(kFetchPollNominalMs)));
-    QElapsedTimer waited;
-    waited.start();
     // The page aborts the fetch at the bound; the extra poll takes that answer.
-    while (waited.elapsed() <= boundRealMs + pause.count()) {
+    const QDeadlineTimer deadline(boundRealMs + pause.count());
+    while (!deadline.hasExpired()) {
         co_await QCoro::sleepFor(pause);
         const std::optional<QVariant> reply = co_await run(tab, PageScripts::fetchResult(id->toInt()));
         if (!reply)

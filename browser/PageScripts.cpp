@@ -42,10 +42,17 @@ var __kovrel = (function () {
   }
   // Pages fetched aside (fetchStart/fetchResult), by number, until their result is taken.
   var fetched = {}, nextFetch = 1;
+  var CHARSET = /charset\s*=\s*["']?([^;"'\s>\/]+)/i;
+  // The header's charset, else the one a <meta> in the first 1024 bytes names,
+  // as a browser finds it; pages of Chinese portals often declare GBK only there.
   function decodeBody(response) {
-    var type = response.headers.get('content-type') || '';
-    var m = /charset=["']?([^;"'\s]+)/i.exec(type);
+    var m = CHARSET.exec(response.headers.get('content-type') || '');
     return response.arrayBuffer().then(function (bytes) {
+      if (!m) {
+        var head = new TextDecoder('windows-1252').decode(bytes.slice(0, 1024));
+        var metas = head.match(/<meta[^>]*>/gi) || [];
+        for (var i = 0; i < metas.length && !m; ++i) m = CHARSET.exec(metas[i]);
+      }
       var decoder;
       try { decoder = new TextDecoder(m ? m[1] : 'utf-8'); } catch (e) { decoder = new TextDecoder('utf-8'); }
       return decoder.decode(bytes);

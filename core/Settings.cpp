@@ -55,6 +55,31 @@ QString unusable(const QString& path)
     return {};
 }
 
+// true/false (or 1/0); anything else keeps the default.
+void readSwitch(const QSettings& ini, Settings& s, const char* key, bool& value)
+{
+    const QString text = ini.value(QLatin1String(key), value ? QStringLiteral("true") : QStringLiteral("false")).toString();
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("true") || word == QLatin1String("1"))
+        value = true;
+    else if (word == QLatin1String("false") || word == QLatin1String("0"))
+        value = false;
+    else
+        fallBack(s, key, text);
+}
+
+// Whole portal minutes from 1 to a day; anything else keeps the default.
+void readMinutes(const QSettings& ini, Settings& s, const char* key, int& value)
+{
+    const QString text = ini.value(QLatin1String(key), QString::number(value)).toString();
+    bool ok = false;
+    const int minutes = text.trimmed().toInt(&ok);
+    if (ok && minutes >= 1 && minutes <= 24 * 60)
+        value = minutes;
+    else
+        fallBack(s, key, text);
+}
+
 } // namespace
 
 QString Settings::defaultPath()
@@ -113,21 +138,13 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
     else
         fallBack(s, "clock/timeScale", scaleText);
 
-    const QString giveUpText = ini.value(QStringLiteral("study/giveUpMinutes"), QStringLiteral("30")).toString();
-    const int giveUp = giveUpText.trimmed().toInt(&ok);
-    if (ok && giveUp >= 1 && giveUp <= 24 * 60)
-        s.giveUpMinutes = giveUp;
-    else
-        fallBack(s, "study/giveUpMinutes", giveUpText);
-
-    const QString quickText = ini.value(QStringLiteral("study/quickSwitch"), QStringLiteral("false")).toString();
-    const QString quick = quickText.trimmed().toLower();
-    if (quick == QLatin1String("true") || quick == QLatin1String("1"))
-        s.quickSwitch = true;
-    else if (quick == QLatin1String("false") || quick == QLatin1String("0"))
-        s.quickSwitch = false;
-    else
-        fallBack(s, "study/quickSwitch", quickText);
+    readMinutes(ini, s, "study/giveUpMinutes", s.giveUpMinutes);
+    readSwitch(ini, s, "study/quickSwitch", s.quickSwitch);
+    readSwitch(ini, s, "notify/runEnded", s.notify.runEnded);
+    readSwitch(ini, s, "notify/courseFinished", s.notify.courseFinished);
+    readSwitch(ini, s, "notify/reloginFailed", s.notify.reloginFailed);
+    readSwitch(ini, s, "notify/portalAway", s.notify.portalAway);
+    readMinutes(ini, s, "notify/portalAwayMinutes", s.notify.portalAwayMinutes);
     return s;
 }
 

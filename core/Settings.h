@@ -21,6 +21,14 @@ struct Settings {
     int giveUpMinutes = 30;
     // Between study ticks, look at the current course every 30 portal seconds.
     bool quickSwitch = false;
+    // Desktop notices (notify/...), each kind on its own switch.
+    struct Notify {
+        bool runEnded = true;
+        bool courseFinished = true;
+        bool reloginFailed = true;
+        bool portalAway = true;
+        int portalAwayMinutes = 10;   // portal minutes of a faulty course list before telling
+    } notify;
 
     // What fell back to its default, one text per key (also logged).
     QStringList fallbacks;

@@ -54,7 +54,6 @@ NetSpeedDialog::NetSpeedDialog(NetworkWait& waits, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tfrm_TSForm"));
     setWindowTitle(QStringLiteral("重要提示："));
-    setFixedSize(384, 390);
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(16);
     setFont(f);
@@ -80,6 +79,8 @@ NetSpeedDialog::NetSpeedDialog(NetworkWait& waits, QWidget* parent)
     layout->addWidget(group);
     layout->addWidget(note);
     layout->addWidget(ok);
+    // 384 by 390, unless this desktop's fonts need more: then no line is cut.
+    setFixedSize(QSize(384, 390).expandedTo(sizeHint()));
 }
 
 QCoro::Task<> NetSpeedDialog::ask(DialogAnswers answers)

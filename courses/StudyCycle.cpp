@@ -57,7 +57,7 @@ void StudyCycle::switchOff()
 {
     m_timer.stop();
     m_quickTimer.stop();
-    m_faultSince.invalidate();
+    m_faultSince.reset();
 }
 
 void StudyCycle::onQuickTimer()
@@ -167,7 +167,7 @@ void StudyCycle::finishTick(TickOutcome outcome)
 {
     switch (outcome) {
     case TickOutcome::GoesOn:
-        m_faultSince.invalidate();
+        m_faultSince.reset();
         break;
     case TickOutcome::Fault:
         emit tickFaulted(m_ws.tabs.url(0));
@@ -181,7 +181,7 @@ void StudyCycle::finishTick(TickOutcome outcome)
         break;
     case TickOutcome::RunEnded:
         // The timer goes on idle, as it always has: no mode is left to tick.
-        m_faultSince.invalidate();
+        m_faultSince.reset();
         emit runEnded(RunEnd::RanOut);
         break;
     }
@@ -189,13 +189,16 @@ void StudyCycle::finishTick(TickOutcome outcome)
 
 bool StudyCycle::faultLastsTooLong()
 {
-    if (!m_faultSince.isValid()) {
-        m_faultSince.start();
+    // Portal time, like the stall rule: the log then reads in the minutes the setting names.
+    const qint64 now = m_ws.clock.now();
+    if (!m_faultSince)
+        m_faultSince = now;
+    const qint64 lasted = now - *m_faultSince;
+    emit faultLasts(lasted);
+    if (lasted == 0)
         return false;
-    }
-    const qint64 lasted = m_faultSince.elapsed();
     AppLog::instance().note(QStringLiteral("FKTimerTimer: the course list has been faulty for %1 ms").arg(lasted));
-    return lasted >= m_ws.clock.scaled(m_giveUpMs);
+    return lasted >= m_giveUpMs;
 }
 
 QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixedWait)
@@ -247,6 +250,7 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
         m_looksHeld = true;
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
+        emit reloginFailed();
         const QString loginPage = m_login.currentLearnerAddress();
         if (!loginPage.isEmpty())
             m_ws.tabs.navigate(0, QUrl::fromUserInput(loginPage));

@@ -9,7 +9,8 @@
 #include <QString>
 #include <QTimer>
 
-#include <QElapsedTimer>
+#include <optional>
+
 
 class LoginFlow;
 class QuickLook;
@@ -60,6 +61,11 @@ signals:
     void runEnded(RunEnd how);
     // A tick could not read its courses or open one; `address` is what tab 0 showed.
     void tickFaulted(const QString& address);
+    // A tick could not read its courses; `lastedMs` (portal time) since the
+    // first faulty tick of this spell, 0 for the first.
+    void faultLasts(qint64 lastedMs);
+    // A re-login after the portal logged the learner out did not log in.
+    void reloginFailed();
 
 private:
     void onTimer();
@@ -91,5 +97,5 @@ private:
     // after a failed re-login (a wrong password is not tried more often than the ticks try it).
     bool m_looksHeld = false;
     int m_giveUpMs = DefaultGiveUpMs;
-    QElapsedTimer m_faultSince;   // invalid while the ticks go well
+    std::optional<qint64> m_faultSince;   // clock time of the first faulty tick; none while the ticks go well
 };

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages kovrel needs to build, run and test; only the
-# missing ones, through sudo when not root.
+# Installs the Debian packages kovrel needs to build, run, test and package;
+# only the missing ones, through sudo when not root. fonts-wqy-zenhei is the
+# font with Chinese that a fresh Debian lacks (the .deb accepts it or
+# fonts-noto-cjk); librsvg2-bin draws the PNG icons; dpkg-dev, binutils,
+# file, desktop-file-utils and appstream build and check the package; xvfb
+# and xauth give the layout check a real X server.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libgl-dev qcoro-qt6-dev libsodium-dev libsqlite3-dev libcpp-httplib-dev qt6-charts-dev
-  fonts-wqy-zenhei qt6-translations-l10n dbus-daemon
+  fonts-wqy-zenhei qt6-translations-l10n dbus dbus-daemon
+  librsvg2-bin dpkg-dev binutils file desktop-file-utils appstream xvfb xauth
 )
 
 missing=()

@@ -365,6 +365,14 @@ void MainWindow::minimiseToTray()
     hide();
 }
 
+bool MainWindow::showTrayMessage(const QString& title, const QString& body)
+{
+    if (!m_tray->isVisible())
+        return false;
+    m_tray->showMessage(title, body, QSystemTrayIcon::Information);
+    return true;
+}
+
 void MainWindow::restoreFromTray()
 {
     setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -60,6 +60,8 @@ public:
 
     // Whether the desktop has a tray to minimise to (tests decide it).
     void setTrayCheck(std::function<bool()> check) { m_trayAvailable = std::move(check); }
+    // A notice on the tray icon while the window sits in the tray; false otherwise.
+    bool showTrayMessage(const QString& title, const QString& body);
 
     // The start-up page load: home page from the store into the address bar,
     // tab 0 sent there unless it shows exactly that address; then homePageLoaded.

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int panelWidth = 402;
@@ -19,7 +21,11 @@ QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, co
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
+    // As laid out, unless this desktop's fonts need more room, as far as the
+    // panel's edge: a cut text is unreadable.
+    const int room = parent->contentsRect().right() - geometry.left() + 1;
+    const QSize hint = label->sizeHint();
+    label->setGeometry(QRect(geometry.topLeft(), geometry.size().expandedTo(QSize(std::min(hint.width(), room), hint.height()))));
     return label;
 }
 
@@ -74,7 +80,7 @@ void StudyPanel::buildContent()
     m_button->setObjectName(QStringLiteral("Pnl_ts_btn"));
     m_button->setText(reduceCaption);
     m_button->setToolTip(QStringLiteral("提示框最小化"));
-    m_button->setGeometry(panelWidth - 30, 6, 24, 24);
+    m_button->setGeometry(QRect(QPoint(panelWidth - 30, 6), QSize(24, 24).expandedTo(m_button->sizeHint())));
     connect(m_button, &QToolButton::clicked, this,
         [this] { Guard::run(QStringLiteral("Pnl_ts_btnClick"), [this] { toggleReduced(); }); });
 }

@@ -38,6 +38,10 @@ void TrayIcon::setUserHint(const QString& name)
 
 QIcon TrayIcon::programIcon()
 {
+    // The installed icon where the desktop's theme has it; run from a build, a drawn one.
+    const QIcon installed = QIcon::fromTheme(QStringLiteral("io.github.pelmar.kovrel"));
+    if (!installed.isNull())
+        return installed;
     QPixmap pixmap(32, 32);
     pixmap.fill(QColor(0x2E, 0x7D, 0x32));
     QPainter painter(&pixmap);

@@ -5,8 +5,11 @@
 #include <httplib.h>
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -16,6 +19,8 @@ class TestDemoPortal : public QObject {
 private slots:
     void startsDemoScenarioAndStops();
     void missingProgramFails();
+    void findsSimulatorBesideOrInstalled_data();
+    void findsSimulatorBesideOrInstalled();
 };
 
 void TestDemoPortal::startsDemoScenarioAndStops()
@@ -57,6 +62,58 @@ void TestDemoPortal::missingProgramFails()
     QVERIFY(!QCoro::waitFor(demo.start(5000)).has_value());
     QVERIFY(!demo.errorString().isEmpty());
     QVERIFY(demo.baseUrl().isEmpty());
+}
+
+namespace {
+
+enum class Beside { None, NotExecutable, Executable };
+
+void placeProgram(const QString& path, bool executable)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    QVERIFY(file.setPermissions(permissions));
+}
+
+} // namespace
+
+void TestDemoPortal::findsSimulatorBesideOrInstalled_data()
+{
+    QTest::addColumn<Beside>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("expectBeside");
+    QTest::newRow("build folder") << Beside::Executable << false << true;
+    QTest::newRow("build folder wins over an install") << Beside::Executable << true << true;
+    QTest::newRow("installed") << Beside::None << true << false;
+    QTest::newRow("a file beside that cannot run") << Beside::NotExecutable << true << false;
+    // Neither: the error then names where an install would have put it.
+    QTest::newRow("missing") << Beside::None << false << false;
+}
+
+void TestDemoPortal::findsSimulatorBesideOrInstalled()
+{
+    QFETCH(Beside, beside);
+    QFETCH(bool, installed);
+    QFETCH(bool, expectBeside);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString bin = prefix.filePath(QStringLiteral("usr/bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString besidePath = bin + QStringLiteral("/veltrano-sim");
+    const QString installedPath = QDir::cleanPath(bin + QStringLiteral("/" KOVREL_INSTALLED_SIM));
+    QVERIFY(installedPath.startsWith(prefix.filePath(QStringLiteral("usr/"))));
+    if (beside != Beside::None)
+        placeProgram(besidePath, beside == Beside::Executable);
+    if (installed)
+        placeProgram(installedPath, true);
+
+    QCOMPARE(DemoPortal::programFor(bin), expectBeside ? besidePath : installedPath);
 }
 
 QTEST_GUILESS_MAIN(TestDemoPortal)

@@ -93,6 +93,8 @@ private slots:
     void submitWithShadowingField();
     void missingTab();
     void callWhileAlertHoldsPage();
+    void fetchPageDecodesAsDeclared_data();
+    void fetchPageDecodesAsDeclared();
 
 private:
     void load(const QString& path);
@@ -437,6 +439,40 @@ void TestPageBridge::callWhileAlertHoldsPage()
     QVERIFY2(held.elapsedMs >= m_page->callTimeoutMs() * 9 / 10, qPrintable(held.error));
     QTRY_VERIFY_WITH_TIMEOUT(visibleMessageBox() == nullptr, 30000);
     QCOMPARE(await(m_page->tableCount(0)), 4);
+}
+
+void TestPageBridge::fetchPageDecodesAsDeclared_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("gbk named by <meta charset> only") << "fetch-gbk-meta.htm" << 200 << "安全生产 第一讲";
+    QTest::newRow("gb2312 named by http-equiv only") << "fetch-gb2312-equiv.htm" << 200 << "安全生产 第一讲";
+    QTest::newRow("nothing declared: utf-8") << "fetch-undeclared.htm" << 200 << "安全生产 第一讲";
+    QTest::newRow("header's charset wins over <meta>") << "fetch-header-wins.html" << 200 << "安全生产 第一讲";
+    QTest::newRow("missing page") << "no-such-page.html" << 404 << QString();
+}
+
+// A course list fetched aside reads as the tab would show it, whatever
+// encoding the page declares and wherever it declares it.
+void TestPageBridge::fetchPageDecodesAsDeclared()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, cell);
+    load(QStringLiteral("tables.html"));
+    const std::optional<FetchedPage> page = await(m_page->fetchPage(0, m_server.url(path).toString(), 30000));
+    QVERIFY(page.has_value());
+    QCOMPARE(page->status, status);
+    if (cell.isEmpty()) {
+        QVERIFY(page->tables.isEmpty());
+        return;
+    }
+    QCOMPARE(page->tables.size(), 1);
+    QCOMPARE(page->tables.at(0).size(), 2);
+    QCOMPARE(page->tables.at(0).at(0).at(0), QStringLiteral("课件名称"));
+    QCOMPARE(page->tables.at(0).at(1).at(0), cell);
+    QVERIFY2(!page->text.contains(QLatin1String("script text")), qPrintable(page->text));
 }
 
 KOVREL_GUI_TEST_MAIN(TestPageBridge)

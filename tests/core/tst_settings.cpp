@@ -59,6 +59,9 @@ private slots:
         QTest::newRow("update host garbage") << QByteArray("[update]\nhost=http://x/y\n") << "update/host";
         QTest::newRow("empty store password") << QByteArray("[store]\npassword=\n") << "store/password";
         QTest::newRow("quick switch neither on nor off") << QByteArray("[study]\nquickSwitch=soon\n") << "study/quickSwitch";
+        QTest::newRow("notice switch neither on nor off") << QByteArray("[notify]\nrunEnded=maybe\n") << "notify/runEnded";
+        QTest::newRow("portal-away minutes zero") << QByteArray("[notify]\nportalAwayMinutes=0\n")
+                                                  << "notify/portalAwayMinutes";
     }
 
     void garbageFallsBackWithALogLine()
@@ -74,6 +77,8 @@ private slots:
         QCOMPARE(s.updateHost, defaults.updateHost);
         QCOMPARE(s.storePassword, defaults.storePassword);
         QCOMPARE(s.quickSwitch, defaults.quickSwitch);
+        QCOMPARE(s.notify.runEnded, defaults.notify.runEnded);
+        QCOMPARE(s.notify.portalAwayMinutes, defaults.notify.portalAwayMinutes);
         QVERIFY2(log().mid(logBefore).contains(key), qPrintable(log()));
         QCOMPARE(s.fallbacks.size(), 1);
         QVERIFY(s.fallbacks.first().contains(key));
@@ -82,10 +87,14 @@ private slots:
     void goodValuesAreTaken()
     {
         write("[portal]\nhost=127.0.0.1:8080\n[clock]\ntimeScale=0.01\n[ui]\ncaptionSuffix=测试\n"
-              "[store]\npassword=ini-pass\n[study]\nquickSwitch=true\n");
+              "[store]\npassword=ini-pass\n[study]\nquickSwitch=true\n"
+              "[notify]\ncourseFinished=false\nportalAwayMinutes=25\n");
         Settings s = Settings::load(ini()).value();
         QVERIFY(s.fallbacks.isEmpty());
         QVERIFY(s.quickSwitch);
+        QVERIFY(!s.notify.courseFinished);
+        QVERIFY(s.notify.runEnded);
+        QCOMPARE(s.notify.portalAwayMinutes, 25);
         QCOMPARE(s.portalHost, QStringLiteral("127.0.0.1:8080"));
         QCOMPARE(s.timeScale, 0.01);
         QCOMPARE(s.captionSuffix, QStringLiteral("测试"));

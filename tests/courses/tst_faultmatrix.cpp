@@ -31,6 +31,9 @@ const QString kStopped = QStringLiteral("已超过规定学习时间，停止挂
 const QString kNoList = QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。");
 constexpr int kRunMs = 240000;
 
+// Whether the fault makes a tick find no course list.
+enum class Miss { No, Yes, Maybe };
+
 // What a row throws at the run, once the first course credits.
 using Fault = std::function<void(Run&)>;
 
@@ -67,6 +70,21 @@ void lockStoreDuringRelogin(Run& run)
     QVERIFY(failedOnce);
 }
 
+// The list's renderer, which serves the player too, stops answering for
+// longer than a page call waits, at two loads of the list in a row; the
+// fault has hit once a page call has run into its time-out.
+void busyPage(Run& run)
+{
+    QCOMPARE(run.sim->post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=busy&text=6000&times=2")), 200);
+    const auto timedOut = [&] {
+        for (const QString& note : run.rig->notes())
+            if (note.contains(QLatin1String("gave no answer within")))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(timedOut(), kRunMs);
+}
+
 void killRenderer(Run& run)
 {
     TabHost& tabs = run.rig->window().tabs();
@@ -94,6 +112,7 @@ Fault both(Fault a, Fault b)
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Miss)
 
 class TestFaultMatrix : public QObject {
     Q_OBJECT
@@ -104,29 +123,30 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("userName");
         QTest::addColumn<QString>("firstCourse");
-        QTest::addColumn<bool>("portalAway");
+        QTest::addColumn<Miss>("listMissed");
 
         const QString name = QStringLiteral("张三");
         const QString course = QStringLiteral("课程一");
-        QTest::newRow("renderer killed") << Fault(killRenderer) << name << course << false;
-        QTest::newRow("portal down for 10 minutes") << post(QStringLiteral("/__sim/down?seconds=600")) << name << course << true;
-        QTest::newRow("session ended three times") << Fault(expireThreeTimes) << name << course << false;
+        QTest::newRow("renderer killed") << Fault(killRenderer) << name << course << Miss::No;
+        QTest::newRow("portal down for 10 minutes") << post(QStringLiteral("/__sim/down?seconds=600")) << name << course << Miss::Yes;
+        QTest::newRow("session ended three times") << Fault(expireThreeTimes) << name << course << Miss::No;
         QTest::newRow("alert storm in the list and the player")
             << both(post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=alert")),
                     post(QStringLiteral("/__sim/dialog?path=/portal/player*&kind=alert")))
-            << name << course << false;
+            << name << course << Miss::No;
         QTest::newRow("confirm storm in the list and the player")
             << both(post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=confirm")),
                     post(QStringLiteral("/__sim/dialog?path=/portal/player*&kind=confirm")))
-            << name << course << false;
+            << name << course << Miss::No;
         QTest::newRow("window.open storm on the list")
-            << post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=open&times=3")) << name << course << false;
+            << post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=open&times=3")) << name << course << Miss::No;
         QTest::newRow("player closes its own tab")
-            << post(QStringLiteral("/__sim/dialog?path=/portal/player.action&kind=close&times=2")) << name << course << false;
-        QTest::newRow("store locked during a re-login") << Fault(lockStoreDuringRelogin) << name << course << false;
+            << post(QStringLiteral("/__sim/dialog?path=/portal/player.action&kind=close&times=2")) << name << course << Miss::No;
+        QTest::newRow("page busy beyond the call time-out") << Fault(busyPage) << name << course << Miss::Maybe;
+        QTest::newRow("store locked during a re-login") << Fault(lockStoreDuringRelogin) << name << course << Miss::No;
         QTest::newRow("markup in the user and course names")
             << Fault([](Run&) {}) << QStringLiteral("<b>张</b></script><script>alert(1)</script>")
-            << QStringLiteral("<i>课程</i>\"'&amp;</td>") << false;
+            << QStringLiteral("<i>课程</i>\"'&amp;</td>") << Miss::No;
     }
 
     void nightHolds()
@@ -134,7 +154,7 @@ private slots:
         QFETCH(Fault, fault);
         QFETCH(QString, userName);
         QFETCH(QString, firstCourse);
-        QFETCH(bool, portalAway);
+        QFETCH(Miss, listMissed);
         const QString second = QStringLiteral("课程二");
         QByteArray json = scenario({course(firstCourse, 2), course(second, 1)});
         json.replace(QJsonDocument(QJsonArray{QStringLiteral("张三")}).toJson(QJsonDocument::Compact).mid(1).chopped(1),
@@ -159,10 +179,11 @@ private slots:
         QCOMPARE(run.progress(firstCourse), 100);
         QCOMPARE(run.progress(second), 100);
         QCOMPARE(run.rig->statuses().last(), kStopped);
-        // Only a portal that is really away makes a tick miss the list.
-        if (portalAway)
+        // Only a portal that is really away makes a tick miss the list; a page
+        // that does not answer may, depending on which call it holds up.
+        if (listMissed == Miss::Yes)
             QVERIFY(run.rig->countStatus(kNoList) >= 1);
-        else
+        else if (listMissed == Miss::No)
             QCOMPARE(run.rig->countStatus(kNoList), 0);
         const Stored<Learner> after = run.rig->data.store().find(QStringLiteral("学员"));
         QVERIFY(after.ok());

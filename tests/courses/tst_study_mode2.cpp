@@ -20,6 +20,9 @@ namespace {
 const QString kClassesPath = QStringLiteral("/portal/classes.action");
 const QString kReopened = QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。");
 constexpr int kRunMs = 120000;
+// Quick looks come every 30 portal seconds: a scale at which one is a
+// noticeable real time apart from the next on a busy machine.
+constexpr double kQuickScale = 0.05;
 
 QJsonObject specialClass(const QString& name, const QJsonArray& courses)
 {
@@ -133,6 +136,65 @@ private slots:
         QCOMPARE(run.opens(QStringLiteral("长课")), 1);
         QCOMPARE(run.rig->countStatus(kReopened), 0);
         QVERIFY2(run.progress(QStringLiteral("长课")) >= 13, qPrintable(QString::number(run.progress(QStringLiteral("长课")))));
+    }
+
+    void quickSwitchActsBetweenTicks_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("quickStatus");
+        QTest::newRow("course done") << "done" << QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。");
+        QTest::newRow("course stalled") << "stall"
+                                        << QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。");
+        QTest::newRow("session ended") << "expire" << QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。");
+    }
+
+    // The quick look reads the class's course list fetched aside, by the row
+    // of the course being studied, and acts before the next tick.
+    void quickSwitchActsBetweenTicks()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, quickStatus);
+        Run run;
+        const QString first = QStringLiteral("班课甲");
+        const QString second = QStringLiteral("班课乙");
+        const QJsonArray chosen{course(first, 45), course(second, 45)};
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}), specialClass(QStringLiteral("二班"), chosen)}),
+                           45, kQuickScale)
+                     .isEmpty(),
+                 "set-up");
+        run.rig->courses().cycle().setQuickSwitch(true);
+        QVERIFY(startOnClasses(run, 2, {}));
+        const QString goesOn = QStringLiteral("课程未完，继续学习。");
+        const QString reload = QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。");
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(goesOn) >= 1 && !run.rig->courses().cycle().tickRunning(), 2 * kRunMs);
+        const int before = int(run.rig->statuses().size());
+        if (event == QLatin1String("done"))
+            QVERIFY(run.sim->setProgress(kAccount, first, 100));
+        else if (event == QLatin1String("stall"))
+            QVERIFY(run.sim->setStalled(kAccount, first, true));
+        else
+            QVERIFY(run.sim->expire(kAccount));
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->statuses().mid(before).contains(quickStatus), 2 * kRunMs);
+        const QStringList after = run.rig->statuses().mid(before);
+        // A stall is seen only once the text stood still for its time: one tick may come first.
+        const int ticksBefore = int(after.mid(0, int(after.indexOf(quickStatus))).count(reload));
+        QVERIFY2(ticksBefore <= (event == QLatin1String("stall") ? 1 : 0), qPrintable(after.join(QLatin1Char('\n'))));
+        if (event == QLatin1String("done")) {
+            QTRY_COMPARE_WITH_TIMEOUT(run.opens(second), 1, kRunMs);
+            const double doneAt = run.course(first).value(QStringLiteral("completedAt")).toDouble();
+            const double nextAt = run.course(second).value(QStringLiteral("lastOpenAt")).toDouble();
+            QVERIFY2(nextAt - doneAt < 150, qPrintable(QString::number(nextAt - doneAt)));
+        } else if (event == QLatin1String("stall")) {
+            QTRY_VERIFY_WITH_TIMEOUT(run.opens(first) >= 2, kRunMs);
+            QCOMPARE(run.opens(second), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(run.userCount("loginsOk"), 2, kRunMs);
+            // Back in the class, on the same course, crediting again.
+            const double credited = run.course(first).value(QStringLiteral("creditedSeconds")).toDouble();
+            QTRY_VERIFY_WITH_TIMEOUT(run.course(first).value(QStringLiteral("creditedSeconds")).toDouble() > credited, kRunMs);
+            QCOMPARE(run.rig->courses().session().mode, StudyMode::SpecialClass);
+        }
     }
 
     void sessionExpiredMidRunReentersTheClass()

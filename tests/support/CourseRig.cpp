@@ -141,3 +141,8 @@ QStringList CourseRig::messages() const
 {
     return logLines(QStringLiteral("message: "));
 }
+
+QStringList CourseRig::notes() const
+{
+    return logLines(QStringLiteral("note: "));
+}

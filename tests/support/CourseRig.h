@@ -38,6 +38,8 @@ public:
     // Status texts and message texts logged since the rig started, in order.
     QStringList statuses() const;
     QStringList messages() const;
+    // The log's notes (what went wrong and was handled), in order.
+    QStringList notes() const;
     int countStatus(const QString& text) const { return int(statuses().count(text)); }
 
     Settings settings;

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 QString esc(const QString& s)
@@ -36,13 +38,22 @@ QString PageRenderer::dialogScript(const QString& kind, const QString& text)
         return QStringLiteral("<script>for (var i = 0; i < 3; ++i) window.open('about:blank');</script>");
     if (kind == QLatin1String("close"))
         return QStringLiteral("<script>window.close();</script>");
+    if (kind == QLatin1String("busy")) {
+        // Shortly after the load, so that the page has finished loading when its renderer stops answering.
+        bool ok = false;
+        const int ms = text.toInt(&ok);
+        return QStringLiteral("<script>setTimeout(function () { var end = Date.now() + %1; while (Date.now() < end) {} }, "
+                              "300);</script>")
+            .arg(ok && ms > 0 ? std::min(ms, 60000) : 6000);
+    }
     const QString call = kind == QLatin1String("confirm") ? QStringLiteral("confirm") : QStringLiteral("alert");
     return QStringLiteral("<script>%1(%2);</script>").arg(call, jsString(text));
 }
 
 QStringList PageRenderer::dialogKinds()
 {
-    return {QStringLiteral("alert"), QStringLiteral("confirm"), QStringLiteral("open"), QStringLiteral("close")};
+    return {QStringLiteral("alert"), QStringLiteral("confirm"), QStringLiteral("open"), QStringLiteral("close"),
+            QStringLiteral("busy")};
 }
 
 QString PageRenderer::document(const QString& title, const QString& head, const QString& body)

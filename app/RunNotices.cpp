@@ -1,0 +1,62 @@
+#include "app/RunNotices.h"
+
+#include "app/LearnerWindow.h"
+#include "core/Settings.h"
+#include "courses/CourseAutomation.h"
+#include "portal/LoginFlow.h"
+#include "ui/DesktopNotifier.h"
+#include "ui/MainWindow.h"
+
+#include <QPointer>
+
+namespace {
+
+QString aboutLearner(const LoginFlow& login, const QString& text)
+{
+    const QString name = login.currentLearner();
+    return name.isEmpty() ? text : QStringLiteral("学员 %1：%2").arg(name, text);
+}
+
+} // namespace
+
+void RunNotices::wire(LearnerWindow& learner, const Settings& settings)
+{
+    MainWindow* window = &learner.window();
+    const Settings::Notify& on = settings.notify;
+    DesktopNotifier::Switches switches;
+    switches.runEnded = on.runEnded;
+    switches.courseFinished = on.courseFinished;
+    switches.reloginFailed = on.reloginFailed;
+    switches.portalAway = on.portalAway;
+    auto* notifier = new DesktopNotifier(
+        switches,
+        [window = QPointer<MainWindow>(window)](const QString& title, const QString& body) {
+            return window && window->showTrayMessage(title, body);
+        },
+        window);
+
+    const LoginFlow* login = &learner.login();
+    CourseAutomation* courses = &learner.courses();
+    QObject::connect(courses, &CourseAutomation::runEnded, notifier, [notifier, login, minutes = settings.giveUpMinutes](RunEnd how) {
+        const QString why = how == RunEnd::RanOut
+            ? QStringLiteral("所有课程都已学完，停止挂机。")
+            : QStringLiteral("课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。").arg(minutes);
+        notifier->notify(DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), aboutLearner(*login, why));
+    });
+    QObject::connect(&courses->cycle(), &StudyCycle::reloginFailed, notifier, [notifier, login] {
+        notifier->notify(DesktopNotifier::Kind::ReloginFailed, QStringLiteral("自动登陆失败"),
+                         aboutLearner(*login, QStringLiteral("用户被退出后重新登陆失败，将在下一次自动换课时再试。")));
+    });
+    // Once per spell of faulty ticks, when it has lasted the set time.
+    auto told = std::make_shared<bool>(false);
+    QObject::connect(&courses->cycle(), &StudyCycle::faultLasts, notifier,
+                     [notifier, login, told, awayMs = qint64(on.portalAwayMinutes) * 60000, minutes = on.portalAwayMinutes](qint64 lasted) {
+                         if (lasted == 0)
+                             *told = false;
+                         if (*told || lasted < awayMs)
+                             return;
+                         *told = true;
+                         notifier->notify(DesktopNotifier::Kind::PortalAway, QStringLiteral("学习网站连不上"),
+                                          aboutLearner(*login, QStringLiteral("已连续%1分钟读不到课程页面（网络或网站出错），仍在重试。").arg(minutes)));
+                     });
+}

@@ -1,0 +1,202 @@
+// The main window and the dialogs at the scale the run is given
+// (QT_SCALE_FACTOR): every visible label and button gets at least the room
+// its text asks for. Each window is saved as a screenshot beside the test
+// (layout-<scale>-<window>.png) for a person to look at.
+#include "core/Clock.h"
+#include "core/NetworkWait.h"
+#include "core/Settings.h"
+#include "courses/CourseList.h"
+#include "courses/CourseSelectDialog.h"
+#include "courses/NetSpeedDialog.h"
+#include "courses/SpecialClassDialog.h"
+#include "courses/StudySession.h"
+#include "store/LearnerDialog.h"
+#include "support/GuiTestMain.h"
+#include "support/TempStore.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// An address on 127.0.0.1 where nothing listens: the window shows its start page.
+QString refusedUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/portal/index.action").arg(port);
+}
+
+QString scaleName()
+{
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    return scale.isEmpty() ? QStringLiteral("1") : QString::fromLatin1(scale);
+}
+
+// What a control shows that does not fit: its text, its size, the size its text needs.
+QStringList clippedControls(QWidget* top)
+{
+    QStringList clipped;
+    QList<QWidget*> controls;
+    for (QLabel* label : top->findChildren<QLabel*>())
+        controls << label;
+    for (QAbstractButton* button : top->findChildren<QAbstractButton*>())
+        controls << button;
+    for (QWidget* control : controls) {
+        if (!control->isVisibleTo(top) || control->window() != top)
+            continue;
+        const QSize hint = control->sizeHint();
+        const int neededHeight
+            = control->hasHeightForWidth() ? control->heightForWidth(control->width()) : hint.height();
+        const auto* label = qobject_cast<QLabel*>(control);
+        // A wrapping label may be narrower than its one-line hint: it wraps.
+        const bool wraps = label && label->wordWrap();
+        if ((!wraps && control->width() < hint.width()) || control->height() < neededHeight) {
+            const QString text = label ? label->text() : static_cast<QAbstractButton*>(control)->text();
+            clipped << QStringLiteral("%1 \"%2\" %3x%4, needs %5x%6")
+                           .arg(control->objectName(), text.left(40))
+                           .arg(control->width())
+                           .arg(control->height())
+                           .arg(wraps ? control->width() : hint.width())
+                           .arg(neededHeight);
+        }
+    }
+    return clipped;
+}
+
+void saveShot(QWidget* top, const QString& name)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("layout-%1-%2.png").arg(scaleName(), name));
+    QVERIFY2(top->grab().save(path), qPrintable(path));
+}
+
+bool settled(QWidget* top)
+{
+    return QTest::qWaitForWindowExposed(top, 30000);
+}
+
+} // namespace
+
+class LayoutScaleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void windowFits_data();
+    void windowFits();
+
+private:
+    // Opens the window a row names and returns it once it is on screen.
+    QWidget* openWindow(const QString& which);
+
+    Settings m_settings;
+    Clock m_clock { 0.01 };
+    std::unique_ptr<TempStore> m_data;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<NetworkWait> m_waits;
+    StudySession m_session;
+    CourseList m_courses;
+    std::unique_ptr<QDialog> m_dialog;
+    std::optional<QCoro::Task<>> m_message;
+};
+
+void LayoutScaleTest::init()
+{
+    m_data = std::make_unique<TempStore>(refusedUrl());
+    QVERIFY(m_data->isValid());
+    m_window = std::make_unique<MainWindow>(m_settings, m_clock, m_data->store(), m_data->dataDir());
+    m_waits = std::make_unique<NetworkWait>(m_clock, *m_window);
+    m_window->showMaximisedAtUsableSize();
+    QVERIFY(settled(m_window.get()));
+}
+
+void LayoutScaleTest::cleanup()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top))
+            box->accept();
+    m_message.reset();
+    m_dialog.reset();
+    m_waits.reset();
+    m_window.reset();
+    m_data.reset();
+}
+
+QWidget* LayoutScaleTest::openWindow(const QString& which)
+{
+    if (which == QLatin1String("main")) {
+        m_window->setStatus(QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。"));
+        m_window->showCurrentUser(QStringLiteral("演示学员"));
+        return m_window.get();
+    }
+    if (which == QLatin1String("study panel")) {
+        m_window->studyPanel().show();
+        return m_window->studyPanel().window();
+    }
+    if (which == QLatin1String("message")) {
+        m_message.emplace(m_window->showMessage(MessageIcon::Information,
+            QStringLiteral("请先在“学员管理”中添加学员，再点“一键登陆”。若网页中没有显示登陆成功，则检查学员信息是否正确。")));
+        QMessageBox* box = nullptr;
+        (void)QTest::qWaitFor(
+            [&box] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if ((box = qobject_cast<QMessageBox*>(top)) && box->isVisible())
+                        return true;
+                return false;
+            },
+            30000);
+        return box;
+    }
+    if (which == QLatin1String("learners"))
+        m_dialog = std::make_unique<LearnerDialog>(m_data->store(), m_settings, *m_window, m_window.get());
+    else if (which == QLatin1String("network speed"))
+        m_dialog = std::make_unique<NetSpeedDialog>(*m_waits, m_window.get());
+    else if (which == QLatin1String("special class"))
+        m_dialog = std::make_unique<SpecialClassDialog>(m_session, m_window.get());
+    else if (which == QLatin1String("course choice")) {
+        for (const char* name : { "安全生产法律法规解读", "职业道德与职业素养（第二版）", "信息技术应用能力提升" })
+            m_courses.addName(QString::fromUtf8(name));
+        m_dialog = std::make_unique<CourseSelectDialog>(m_courses, m_window.get());
+    } else
+        return nullptr;
+    m_dialog->open();
+    return m_dialog.get();
+}
+
+void LayoutScaleTest::windowFits_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* window :
+         { "main", "study panel", "message", "learners", "network speed", "special class", "course choice" })
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
+
+void LayoutScaleTest::windowFits()
+{
+    QFETCH(QString, window);
+    QWidget* top = openWindow(window);
+    QVERIFY2(top, qPrintable(window));
+    QVERIFY(settled(top));
+    // One more turn of the event loop: layouts settle after the first show.
+    QCoreApplication::processEvents();
+    saveShot(top, QString(window).replace(QLatin1Char(' '), QLatin1Char('-')));
+    const QStringList clipped = clippedControls(top);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+}
+
+KOVREL_GUI_TEST_MAIN(LayoutScaleTest)
+#include "tst_layoutscale.moc"
