@@ -3,11 +3,14 @@
 #include "app/DemoPortal.h"
 #include "app/DemoSetup.h"
 #include "app/ExitCode.h"
+#include "app/HistoryRecorder.h"
 #include "app/LearnerCli.h"
 #include "app/LearnerRuns.h"
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
+#include "app/ReportCli.h"
 #include "app/RunNotices.h"
+#include "app/RunResume.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
 #include "app/StoreCli.h"
@@ -61,6 +64,25 @@ int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString&
     return Application::kSettingsRefused;
 }
 
+// The run the history has no end for, offered once the window is up: carried on
+// through the script, or given its end as interrupted so that it is not offered again.
+QCoro::Task<> offerResume(QPointer<MainWindow> window, HistoryRun run, CommandLine* cl, ScriptRunner* script,
+    QPointer<CourseAutomation> courses, HistoryRecorder* recorder)
+{
+    const bool yes = co_await window->askYesNo(MessageIcon::None, RunResume::question(run));
+    if (!window || !courses)
+        co_return;
+    if (!yes) {
+        recorder->leaveInterrupted(run.id);
+        co_return;
+    }
+    RunResume::script(run, *cl);
+    if (cl->quickSwitch)
+        courses->cycle().setQuickSwitch(true);
+    recorder->carryOn(run.id);
+    script->start();
+}
+
 QCoro::Task<> tellDemoFinished(QPointer<MainWindow> window)
 {
     if (window)
@@ -85,6 +107,9 @@ bool Application::installQtTranslations()
 int Application::run(const CommandLine& commandLine)
 {
     CommandLine cl = commandLine;
+    // The report reads the data folder's history and nothing else.
+    if (cl.reportCommand)
+        return ReportCli::run(cl, DataFolder::path(cl.dataDir));
     // The learners commands' stdout carries their own output.
     AppLog::instance().setEchoToStdout(cl.headless && !cl.learnersCommand && !cl.storeCommand);
     const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;
@@ -108,6 +133,18 @@ int Application::run(const CommandLine& commandLine)
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));
     installQtTranslations();
+    const std::optional<HistoryRun> unfinished = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir);
+    if (cl.resume) {
+        if (!unfinished) {
+            AppLog::instance().note(QStringLiteral("--resume: the history holds no run without an end"));
+            if (cl.exitWhenDone)
+                return ExitCode::RanOut;
+        } else {
+            RunResume::script(*unfinished, cl);
+            if (cl.quickSwitch)
+                settings.quickSwitch = true;
+        }
+    }
     // Before the simulator starts: a signal during start-up still ends the run the clean way.
     QuitSignals quitSignals;
 
@@ -167,8 +204,13 @@ int Application::run(const CommandLine& commandLine)
     LearnerRuns runs(settings, clock, store, dataDir, cl, learner);
     runs.stopOn(quitSignals);
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
-    script.setAutoStarter(
-        [&courses, answers = cl.dialogAnswers()](StudyMode mode) { return courses.startAnswered(mode, answers); });
+    // The answers as the command line stands when the start comes: a resumed run fills it late.
+    script.setAutoStarter([&courses, &cl](StudyMode mode) { return courses.startAnswered(mode, cl.dialogAnswers()); });
+    if (cl.resume && unfinished)
+        learner.history().carryOn(unfinished->id);
+    else if (unfinished && !cl.headless && cl.login.isEmpty())
+        Guard::detach(offerResume(&window, *unfinished, &cl, &script, &courses, &learner.history()),
+            QStringLiteral("resume offer"));
     runs.adoptFirstScript(script);
     runs.startScripts();
     script.start();

@@ -59,8 +59,31 @@ QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
         if (cl.logins.count(name) > 1)
             return QStringLiteral("--login %1 is given twice").arg(name);
     }
+    if (cl.resume && (!cl.login.isEmpty() || cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()))
+        return QStringLiteral("--resume takes the learner, the mode and the choices from the history: "
+                              "it goes without --login, --open, --click and --auto");
     if ((cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()) && cl.login.isEmpty())
         return QStringLiteral("--open, --click and --auto need --login NAME");
+    return {};
+}
+
+QString checkReport(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
+{
+    cl.reportCommand = true;
+    if (positional.size() > 1)
+        return QStringLiteral("report takes no words after it: %1").arg(positional.at(1));
+    cl.reportLearner = p.value(QStringLiteral("learner"));
+    if (p.isSet(QStringLiteral("learner")) && cl.reportLearner.trimmed().isEmpty())
+        return QStringLiteral("--learner takes a learner's name");
+    const QString run = p.isSet(QStringLiteral("run")) ? p.value(QStringLiteral("run")) : QStringLiteral("last");
+    if (run != QLatin1String("last") && run != QLatin1String("all"))
+        return QStringLiteral("--run takes last or all");
+    cl.reportAllRuns = run == QLatin1String("all");
+    if (p.isSet(QStringLiteral("format")))
+        cl.reportFormat = p.value(QStringLiteral("format"));
+    if (cl.reportFormat != QLatin1String("text") && cl.reportFormat != QLatin1String("csv")
+        && cl.reportFormat != QLatin1String("html"))
+        return QStringLiteral("--format takes text, csv or html");
     return {};
 }
 
@@ -72,9 +95,11 @@ QString helpText(const QList<QCommandLineOption>& options)
         QStringLiteral("Usage: kovrel [--data-dir DIR] [--config FILE] [--time-scale X] [--headless] [--demo]"),
         QStringLiteral("              [--login NAME]... [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
         QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]"),
+        QStringLiteral("              [--resume [--exit-when-done]]"),
         QStringLiteral("       kovrel --demo [--learners N]"),
         QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
         QStringLiteral("       kovrel store rekey [--keyring]"),
+        QStringLiteral("       kovrel report [--learner NAME] [--run last|all] [--format text|csv|html]"),
         QString(),
         QStringLiteral("kovrel studies unattended on the Veltrano learning portal. "
                        "learners add reads the password from standard input."),
@@ -125,11 +150,15 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         {QStringLiteral("courses"), QStringLiteral("Courses to tick in mode 2: all, or numbers such as 1,3."), QStringLiteral("LIST")},
         {QStringLiteral("net-speed"), QStringLiteral("Network-speed choice 0 (fast) to 4 (very slow)."), QStringLiteral("N")},
         {QStringLiteral("quick-switch"), QStringLiteral("Between study ticks, look at the course every 30 s and switch, reopen or log in again at once.")},
+        {QStringLiteral("resume"), QStringLiteral("Carry on the last run if it did not end: its learner, course list, mode and choices.")},
         {QStringLiteral("exit-when-done"), QStringLiteral("Exit when the run ends: 0 when done, non-zero when refused.")},
         {QStringLiteral("url"), QStringLiteral("learners add: the login page address."), QStringLiteral("URL")},
         {QStringLiteral("account"), QStringLiteral("learners add: the portal account."), QStringLiteral("ACC")},
         {QStringLiteral("minutes"), QStringLiteral("learners add: minutes per course (10..10000)."), QStringLiteral("M")},
         {QStringLiteral("keyring"), QStringLiteral("store rekey: keep the new key in the desktop keyring.")},
+        {QStringLiteral("learner"), QStringLiteral("report: only the runs of learner NAME."), QStringLiteral("NAME")},
+        {QStringLiteral("run"), QStringLiteral("report: the last run (default) or all runs."), QStringLiteral("last|all")},
+        {QStringLiteral("format"), QStringLiteral("report: text (default), csv or html."), QStringLiteral("FORMAT")},
     };
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("learners"),
@@ -162,6 +191,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     cl.clicks = p.values(QStringLiteral("click"));
     cl.exitWhenDone = p.isSet(QStringLiteral("exit-when-done"));
     cl.quickSwitch = p.isSet(QStringLiteral("quick-switch"));
+    cl.resume = p.isSet(QStringLiteral("resume"));
     cl.learnerUrl = p.value(QStringLiteral("url"));
     cl.learnerAccount = p.value(QStringLiteral("account"));
     cl.learnerMinutes = p.value(QStringLiteral("minutes"));
@@ -180,6 +210,14 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     }
 
     const QStringList positional = p.positionalArguments();
+    if (!positional.isEmpty() && positional.first() == QLatin1String("report")) {
+        const QString error = checkReport(cl, p, positional);
+        if (!error.isEmpty()) {
+            cl.outcome = Outcome::Error;
+            cl.text = error;
+        }
+        return cl;
+    }
     if (!positional.isEmpty()) {
         if (positional.first() == QLatin1String("store")) {
             cl.storeCommand = true;

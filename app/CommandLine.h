@@ -30,6 +30,7 @@ struct CommandLine {
     std::optional<int> netSpeed;      // 0..4
     bool exitWhenDone = false;
     bool quickSwitch = false;         // turns study/quickSwitch on for this run
+    bool resume = false;              // carry on the run the history has no end for
 
     // `learners list | add NAME --url URL --account ACC --minutes M | remove NAME`
     bool learnersCommand = false;
@@ -42,6 +43,11 @@ struct CommandLine {
     bool storeCommand = false;
     QStringList storeWords;           // the words after `store`
     bool toKeyring = false;
+    // `report [--learner NAME] [--run last|all] [--format text|csv|html]`
+    bool reportCommand = false;
+    QString reportLearner;            // empty: every learner
+    bool reportAllRuns = false;       // else the last run only
+    QString reportFormat = QStringLiteral("text");
 
     enum class Outcome { Run, Help, Version, Error };
     Outcome outcome = Outcome::Run;

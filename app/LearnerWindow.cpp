@@ -1,5 +1,7 @@
 #include "app/LearnerWindow.h"
 
+#include "app/HistoryRecorder.h"
+
 #include "browser/DialogSweep.h"
 #include "browser/PageDump.h"
 #include "core/Guard.h"
@@ -8,9 +10,11 @@
 #include "courses/CourseAutomation.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
+#include "store/HistoryStore.h"
 #include "store/LearnerDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsDialog.h"
+#include "ui/ReportWindow.h"
 #include "ui/SleepInhibitor.h"
 #include "ui/StudyPanel.h"
 #include "ui/ToolbarRow.h"
@@ -47,6 +51,8 @@ LearnerWindow::LearnerWindow(
     m_courses = std::make_unique<CourseAutomation>(workspace(), *m_login, w->studyPanel(), w);
     m_courses->cycle().setGiveUpMs(settings.giveUpMinutes * 60000);
     m_courses->cycle().setQuickSwitch(settings.quickSwitch);
+    m_history = std::make_unique<HistoryStore>(HistoryStore::pathIn(dataDir), HistoryStore::Access::Record);
+    m_recorder = std::make_unique<HistoryRecorder>(*m_history, clock, *m_courses, *m_login, *m_waits);
     // The computer stays awake while a run goes on, and only then.
     auto* awake = new SleepInhibitor(w);
     QObject::connect(m_courses.get(), &CourseAutomation::runStarted, awake,
@@ -60,12 +66,13 @@ LearnerWindow::LearnerWindow(
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
         Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"));
     });
-    wireToolbar(store, settings);
+    wireToolbar(store, settings, dataDir);
 }
 
 LearnerWindow::~LearnerWindow()
 {
     // What works in the window goes before the window it works in.
+    m_recorder.reset();
     m_courses.reset();
     m_login.reset();
 }
@@ -75,7 +82,7 @@ Workspace LearnerWindow::workspace() const
     return { m_window->tabs(), m_window->page(), *m_window, m_clock, *m_waits };
 }
 
-void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings)
+void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, const QString& dataDir)
 {
     MainWindow* w = m_window.get();
     ToolbarRow& toolbar = w->toolbar();
@@ -94,6 +101,8 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings)
         courses->cycle().setGiveUpMs(saved.giveUpMinutes * 60000);
         courses->cycle().setQuickSwitch(saved.quickSwitch);
     });
+    auto* report = new ReportWindow(dataDir, w);
+    QObject::connect(&toolbar, &ToolbarRow::reportRequested, report, &ReportWindow::openFresh);
     auto* dump = new PageDump(w->tabs(), w->page(), w, w);
     QObject::connect(&toolbar, &ToolbarRow::pageAnalysisRequested, dump, &PageDump::start);
 }

@@ -9,6 +9,8 @@
 class Clock;
 class CourseAutomation;
 class LearnerDialog;
+class HistoryRecorder;
+class HistoryStore;
 class LearnerStore;
 class LoginFlow;
 class LoginPanel;
@@ -39,9 +41,10 @@ public:
     CourseAutomation& courses() { return *m_courses; }
     LearnerDialog& learnerDialog() { return *m_learnerDialog; }
     SettingsDialog& settingsDialog() { return *m_settingsDialog; }
+    HistoryRecorder& history() { return *m_recorder; }
 
 private:
-    void wireToolbar(LearnerStore& store, const Settings& settings);
+    void wireToolbar(LearnerStore& store, const Settings& settings, const QString& dataDir);
 
     const Clock& m_clock;
     std::unique_ptr<MainWindow> m_window;
@@ -51,4 +54,6 @@ private:
     LearnerDialog* m_learnerDialog = nullptr;   // a child of the window
     SettingsDialog* m_settingsDialog = nullptr;   // a child of the window
     std::unique_ptr<CourseAutomation> m_courses;
+    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<HistoryRecorder> m_recorder;
 };

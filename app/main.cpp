@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
 
     // The platform plugin and the web engine's sandbox cannot change once the
     // application object exists.
-    if (cl.headless || cl.learnersCommand || cl.storeCommand)
+    if (cl.headless || cl.learnersCommand || cl.storeCommand || cl.reportCommand)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -42,15 +42,16 @@ CourseAutomation::CourseAutomation(
     , m_opener(std::make_unique<CourseOpener>(workspace, display))
     , m_reader(std::make_unique<ClassCourseReader>(workspace, m_session, *m_list))
     , m_unfinishedCourses(std::make_unique<UnfinishedCoursesStudy>(
-          workspace, m_session, display, *m_opener, *m_netSpeedDialog, m_answers))
+          workspace, m_session, display, *m_opener, *m_netSpeedDialog, m_answers, m_events))
     , m_specialClass(std::make_unique<SpecialClassStudy>(workspace, m_session, *m_list, *m_reader, *m_opener,
-          SpecialClassDialogs { *m_specialClassDialog, *m_courseDialog, *m_netSpeedDialog }, m_answers))
+          SpecialClassDialogs { *m_specialClassDialog, *m_courseDialog, *m_netSpeedDialog }, m_answers, m_events))
     , m_quickLook(std::make_unique<QuickLook>(workspace, m_session, *m_list))
     , m_cycle(std::make_unique<StudyCycle>(
           workspace, login, m_session, *m_unfinishedCourses, *m_specialClass, *m_quickLook))
     , m_monitor(std::make_unique<PlayerMonitor>(workspace, m_session, display))
 {
     connect(m_cycle.get(), &StudyCycle::runEnded, this, &CourseAutomation::endRun);
+    connect(m_cycle.get(), &StudyCycle::tickFaulted, &m_events, &StudyEvents::tickFaulted);
 }
 
 void CourseAutomation::endRun(RunEnd how)
@@ -75,6 +76,7 @@ void CourseAutomation::stop(const QString& reason)
     m_session.mode = StudyMode::SingleCourse;
     m_studying = false;
     AppLog::instance().note(QStringLiteral("study stopped: %1").arg(reason));
+    emit runStopped(reason);
 }
 
 CourseAutomation::~CourseAutomation()

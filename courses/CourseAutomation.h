@@ -3,6 +3,7 @@
 #include "browser/Workspace.h"
 #include "courses/DialogAnswers.h"
 #include "courses/StudyCycle.h"
+#include "courses/StudyEvents.h"
 #include "courses/StudySession.h"
 
 #include <QCoro/QCoroTask>
@@ -58,6 +59,8 @@ public:
     CourseList& courseList() { return *m_list; }
     StudyCycle& cycle() { return *m_cycle; }
     PlayerMonitor& monitor() { return *m_monitor; }
+    // What the run goes through, for its record.
+    StudyEvents& events() { return m_events; }
 
 signals:
     // An auto-switch mode started its run.
@@ -65,6 +68,8 @@ signals:
     // The run came to its end: auto-switch 1 ran out of courses, auto-switch 2
     // found no chosen course below 100%, or the portal stayed faulty too long.
     void runEnded(RunEnd how);
+    // The run was stopped before its end (a signal, the window closed).
+    void runStopped(const QString& reason);
 
 private:
     void endRun(RunEnd how);
@@ -74,6 +79,7 @@ private:
     StudyDisplay& m_display;
     StudySession m_session;
     DialogAnswers m_answers;
+    StudyEvents m_events;
     std::unique_ptr<CourseList> m_list;
     // Children of the main window, which may go first at shutdown.
     QPointer<SpecialClassDialog> m_specialClassDialog;

@@ -14,6 +14,7 @@
 #include "courses/CourseSelectDialog.h"
 #include "courses/NetSpeedDialog.h"
 #include "courses/SpecialClassDialog.h"
+#include "courses/StudyEvents.h"
 #include "courses/StudySession.h"
 
 #include <QUrl>
@@ -39,7 +40,8 @@ QString missingClassMessage(int chosen, int listed)
 } // namespace
 
 SpecialClassStudy::SpecialClassStudy(Workspace workspace, StudySession& session, CourseList& list,
-    ClassCourseReader& reader, CourseOpener& opener, SpecialClassDialogs dialogs, const DialogAnswers& answers)
+    ClassCourseReader& reader, CourseOpener& opener, SpecialClassDialogs dialogs, const DialogAnswers& answers,
+    StudyEvents& events)
     : m_ws(workspace)
     , m_session(session)
     , m_list(list)
@@ -47,6 +49,7 @@ SpecialClassStudy::SpecialClassStudy(Workspace workspace, StudySession& session,
     , m_opener(opener)
     , m_dialogs(dialogs)
     , m_answers(answers)
+    , m_events(events)
     , m_page(workspace.page)
 {
 }
@@ -142,6 +145,7 @@ QCoro::Task<TickOutcome> SpecialClassStudy::tick(qint64 startedAt)
         m_ws.shell.setStatus(QStringLiteral("学习专题班课程时读取课程列表失败。"));
         co_return TickOutcome::Fault;
     }
+    emit m_events.coursesRead(StudyEvents::classReadings(m_list, m_session.courseIndex));
     const CourseRules::ClassDecision next = CourseRules::classStep(m_list, m_session, m_ws.tabs.count() >= 2, startedAt);
     switch (next.step) {
     case CourseRules::ClassStep::Finished:
@@ -151,6 +155,7 @@ QCoro::Task<TickOutcome> SpecialClassStudy::tick(qint64 startedAt)
         m_session.noteProgress(next.progress, startedAt);
         co_return TickOutcome::GoesOn;
     case CourseRules::ClassStep::Reopen: {
+        emit m_events.courseReopened(m_list.gridCell(next.index, 0));
         // As the portal's own helper did: the stalled course is reopened, then opened once more.
         const bool reopened = co_await reopen(next.index);
         if (!reopened)
@@ -186,6 +191,8 @@ QCoro::Task<bool> SpecialClassStudy::reopen(int index)
 
 QCoro::Task<bool> SpecialClassStudy::open(int index, QString progress, qint64 startedAt)
 {
+    if (index != m_session.courseIndex)
+        emit m_events.courseSwitched(m_list.gridCell(m_session.courseIndex, 0), m_list.gridCell(index, 0));
     m_session.courseIndex = index;
     const std::optional<int> link = m_list.linkNumber(index);
     if (!link) {

@@ -13,6 +13,7 @@ class CourseSelectDialog;
 class NetSpeedDialog;
 class SpecialClassDialog;
 class StudyDisplay;
+class StudyEvents;
 struct DialogAnswers;
 struct StudySession;
 
@@ -28,7 +29,7 @@ struct SpecialClassDialogs {
 class SpecialClassStudy : public StudyModeRun {
 public:
     SpecialClassStudy(Workspace workspace, StudySession& session, CourseList& list, ClassCourseReader& reader,
-        CourseOpener& opener, SpecialClassDialogs dialogs, const DialogAnswers& answers);
+        CourseOpener& opener, SpecialClassDialogs dialogs, const DialogAnswers& answers, StudyEvents& events);
 
     QCoro::Task<bool> start() override;
     QCoro::Task<TickOutcome> tick(qint64 startedAt) override;
@@ -54,5 +55,6 @@ private:
     CourseOpener& m_opener;
     SpecialClassDialogs m_dialogs;
     const DialogAnswers& m_answers;
+    StudyEvents& m_events;
     CoursePage m_page;
 };

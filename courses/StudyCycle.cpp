@@ -170,6 +170,7 @@ void StudyCycle::finishTick(TickOutcome outcome)
         m_faultSince.reset();
         break;
     case TickOutcome::Fault:
+        emit tickFaulted(m_ws.tabs.url(0));
         if (faultLastsTooLong()) {
             m_ws.shell.setStatusFailed(true);
             m_ws.shell.setStatus(QStringLiteral("课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。")

@@ -59,6 +59,8 @@ public:
 
 signals:
     void runEnded(RunEnd how);
+    // A tick could not read its courses or open one; `address` is what tab 0 showed.
+    void tickFaulted(const QString& address);
     // A tick could not read its courses; `lastedMs` (portal time) since the
     // first faulty tick of this spell, 0 for the first.
     void faultLasts(qint64 lastedMs);

@@ -10,6 +10,7 @@
 #include "core/StudyDisplay.h"
 #include "courses/CourseOpener.h"
 #include "courses/NetSpeedDialog.h"
+#include "courses/StudyEvents.h"
 #include "courses/StudySession.h"
 #include "portal/LoginFlow.h"
 
@@ -28,13 +29,14 @@ bool showsCourseList(const QString& text)
 } // namespace
 
 UnfinishedCoursesStudy::UnfinishedCoursesStudy(Workspace workspace, StudySession& session, StudyDisplay& display,
-    CourseOpener& opener, NetSpeedDialog& netSpeed, const DialogAnswers& answers)
+    CourseOpener& opener, NetSpeedDialog& netSpeed, const DialogAnswers& answers, StudyEvents& events)
     : m_ws(workspace)
     , m_session(session)
     , m_display(display)
     , m_opener(opener)
     , m_netSpeed(netSpeed)
     , m_answers(answers)
+    , m_events(events)
     , m_page(workspace.page)
 {
 }
@@ -159,6 +161,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
     // A first row that cannot be read is opened all the same, as the next course.
     const std::optional<CourseRules::CourseRow> first = co_await readFirstRow(table);
     if (first) {
+        emit m_events.coursesRead({ { first->name, first->progress, true } });
         switch (CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2, startedAt)) {
         case CourseRules::UnfinishedStep::GoOn:
             m_ws.shell.setStatus(QStringLiteral("继续学习中。"));
@@ -166,6 +169,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
             m_ws.tabs.setCurrentIndex(1);
             co_return TickOutcome::GoesOn;
         case CourseRules::UnfinishedStep::Reopen: {
+            emit m_events.courseReopened(first->name);
             // A reopened player needs its own while before its text can move.
             m_session.restartProgress(first->progress, startedAt);
             const bool reopened = co_await reopen();
@@ -173,6 +177,8 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
         }
         case CourseRules::UnfinishedStep::Switch:
             m_ws.shell.setStatus(QStringLiteral("开始自动换课。"));
+            if (first->name != m_session.courseName)
+                emit m_events.courseSwitched(m_session.courseName, first->name);
             m_ws.tabs.closeSecondTab();
             m_opener.showCourse(first->name);
             m_session.courseName = first->name;

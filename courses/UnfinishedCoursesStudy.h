@@ -12,6 +12,7 @@
 class CourseOpener;
 class NetSpeedDialog;
 class StudyDisplay;
+class StudyEvents;
 struct DialogAnswers;
 struct StudySession;
 
@@ -21,7 +22,7 @@ struct StudySession;
 class UnfinishedCoursesStudy : public StudyModeRun {
 public:
     UnfinishedCoursesStudy(Workspace workspace, StudySession& session, StudyDisplay& display, CourseOpener& opener,
-        NetSpeedDialog& netSpeed, const DialogAnswers& answers);
+        NetSpeedDialog& netSpeed, const DialogAnswers& answers, StudyEvents& events);
 
     QCoro::Task<bool> start() override;
     QCoro::Task<TickOutcome> tick(qint64 startedAt) override;
@@ -48,5 +49,6 @@ private:
     CourseOpener& m_opener;
     NetSpeedDialog& m_netSpeed;
     const DialogAnswers& m_answers;
+    StudyEvents& m_events;
     CoursePage m_page;
 };

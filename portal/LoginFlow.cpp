@@ -72,6 +72,7 @@ QCoro::Task<LoginOutcome> LoginFlow::login(QString name)
     if (outcome == LoginOutcome::LoggedIn) {
         m_currentLearner = name;
         m_currentMinutes = m_readMinutes;
+        emit loggedIn(name);
     }
     co_return outcome;
 }
@@ -94,15 +95,19 @@ QCoro::Task<LoginOutcome> LoginFlow::relogin()
     if (m_currentLearner.isEmpty()) {
         // Logged in by hand: nobody was chosen whose account could be used again.
         m_ws.shell.setStatus(kNoLearnerChosen);
+        emit reloginEnded(LoginOutcome::NoLearner);
         co_return LoginOutcome::NoLearner;
     }
     const LoginOutcome outcome = co_await loginSequence(m_currentLearner);
-    if (outcome == LoginOutcome::NoLearner || outcome == LoginOutcome::PageFailed)
+    if (outcome == LoginOutcome::NoLearner || outcome == LoginOutcome::PageFailed) {
+        emit reloginEnded(outcome);
         co_return outcome;
+    }
     // The learner's row may have been edited meanwhile.
     if (outcome == LoginOutcome::LoggedIn)
         m_currentMinutes = m_readMinutes;
     co_await m_ws.waits.announceAndWait(4000);
+    emit reloginEnded(outcome);
     co_return outcome;
 }
 

@@ -60,6 +60,12 @@ public:
     // ASCII letters lower-cased, then trimmed.
     static QString loginAddress(const QString& stored);
 
+signals:
+    // A login of `learner` succeeded (not a re-login).
+    void loggedIn(const QString& learner);
+    // A re-login of the current learner ended: LoggedIn or why not.
+    void reloginEnded(LoginOutcome outcome);
+
 private:
     QCoro::Task<LoginOutcome> loginSequence(QString learnerName);
     QCoro::Task<bool> openLoginPage(QString address);

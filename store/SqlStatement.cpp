@@ -58,3 +58,8 @@ qint64 SqlStatement::columnInt64(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
 }
+
+bool SqlStatement::columnIsNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}

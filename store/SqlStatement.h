@@ -26,6 +26,7 @@ public:
     QByteArray columnBlob(int column) const;
     int columnInt(int column) const;
     qint64 columnInt64(int column) const;
+    bool columnIsNull(int column) const;
 
 private:
     sqlite3_stmt* m_stmt = nullptr;

@@ -51,6 +51,9 @@ ToolbarRow::ToolbarRow(QWidget* parent)
     connect(addButton(QStringLiteral("BitBtn2"), QStringLiteral("自动换课2"),
                 QStringLiteral("选择“我的专题班”中的课程自动学习"), QKeySequence(Qt::ALT | Qt::Key_2)),
         &QPushButton::clicked, this, &ToolbarRow::specialClassRequested);
+    connect(addButton(QStringLiteral("Btn_report"), QStringLiteral("学习报告"),
+                QStringLiteral("查看每次挂机学习的进度图表、事件和课程"), QKeySequence(Qt::ALT | Qt::Key_R)),
+        &QPushButton::clicked, this, &ToolbarRow::reportRequested);
     addUserLabels();
     connect(addButton(QStringLiteral("Btn_settings"), QStringLiteral("设置"),
                 QStringLiteral("门户地址、更新地址、学习设置和学员密码的保护"), QKeySequence()),

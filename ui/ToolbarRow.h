@@ -35,6 +35,7 @@ signals:
     void makerPageRequested();
     void pageAnalysisRequested();
     void settingsRequested();
+    void reportRequested();              // 学习报告
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -83,7 +83,8 @@ dpkg --root="$root" -s kovrel | grep -q '^Status: install ok ' || fail "dpkg doe
 
 for file in usr/bin/kovrel usr/libexec/kovrel/veltrano-sim \
             usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
-            usr/share/icons/hicolor/scalable/apps/$app_id.svg usr/share/doc/kovrel/教程.html; do
+            usr/share/icons/hicolor/scalable/apps/$app_id.svg usr/share/doc/kovrel/教程.html \
+            usr/lib/systemd/user/kovrel-resume.service; do
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 for size in 16 22 24 32 48 64 128 256; do

@@ -14,6 +14,7 @@
 #include "courses/NetSpeedDialog.h"
 #include "courses/SpecialClassDialog.h"
 #include "courses/SpecialClassStudy.h"
+#include "courses/StudyEvents.h"
 #include "courses/StudySession.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
@@ -231,8 +232,9 @@ class TestLogin : public QObject {
         SpecialClassDialog classDialog(session);
         CourseSelectDialog courseDialog(list);
         NetSpeedDialog speedDialog(ws.waits);
+        StudyEvents events;
         SpecialClassStudy study(
-            ws, session, list, reader, opener, { classDialog, courseDialog, speedDialog }, answers);
+            ws, session, list, reader, opener, { classDialog, courseDialog, speedDialog }, answers, events);
         const LoginOutcome outcome = AwaitTask::await(m_flow->relogin());
         if (outcome != LoginOutcome::LoggedIn)
             return std::nullopt;

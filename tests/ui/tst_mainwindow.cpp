@@ -218,6 +218,7 @@ void TestMainWindow::chrome()
         { "Btn_onelog", "一键登陆" },
         { "Btn_cdfk", "自动换课1" },
         { "BitBtn2", "自动换课2" },
+        { "Btn_report", "学习报告" },
         { "Btn_useSM", "如何使用" },
         { "Btn_myhome", "最新软件" },
         { "btn_wyfx", "分析网页" },

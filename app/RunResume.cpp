@@ -1,0 +1,80 @@
+#include "app/RunResume.h"
+
+#include "app/CommandLine.h"
+#include "core/AppLog.h"
+
+#include <QJsonArray>
+#include <QStringList>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+QJsonObject choicesOf(const HistoryRun& run)
+{
+    return QJsonDocument::fromJson(run.choices.toUtf8()).object();
+}
+
+} // namespace
+
+namespace RunResume {
+
+std::optional<HistoryRun> unfinishedRun(const QString& dataDir)
+{
+    const QString path = HistoryStore::pathIn(dataDir);
+    HistoryStore history(path, HistoryStore::Access::Read);
+    if (!history.open())
+        return std::nullopt;
+    const QList<HistoryRun> runs = history.runs();
+    if (runs.isEmpty() || runs.constLast().ended())
+        return std::nullopt;
+    return runs.constLast();
+}
+
+void script(const HistoryRun& run, CommandLine& cl)
+{
+    const QJsonObject choices = choicesOf(run);
+    cl.login = run.learner;
+    cl.autoMode = run.mode == 2 ? 2 : 1;
+    cl.openUrl = cl.autoMode == 1 ? run.courseList : QString();
+    cl.clicks.clear();
+    cl.specialClass = std::clamp(choices.value(QStringLiteral("specialClass")).toInt(1), 1, 5);
+    const QJsonValue courses = choices.value(QStringLiteral("courses"));
+    cl.allCourses = !courses.isArray();
+    cl.courses.clear();
+    for (const QJsonValue& n : courses.toArray())
+        cl.courses.append(n.toInt());
+    if (choices.contains(QStringLiteral("netSpeed")))
+        cl.netSpeed = std::clamp(choices.value(QStringLiteral("netSpeed")).toInt(), 0, 4);
+    cl.quickSwitch = cl.quickSwitch || choices.value(QStringLiteral("quickSwitch")).toBool();
+    AppLog::instance().note(QStringLiteral("resuming run %1 of learner %2, mode %3, choices %4")
+                                .arg(run.id)
+                                .arg(run.learner)
+                                .arg(cl.autoMode)
+                                .arg(run.choices));
+}
+
+QString question(const HistoryRun& run)
+{
+    const QJsonObject choices = choicesOf(run);
+    QStringList chosen;
+    if (run.mode == 2) {
+        chosen << QStringLiteral("第%1个专题班").arg(choices.value(QStringLiteral("specialClass")).toInt(1));
+        const QJsonValue courses = choices.value(QStringLiteral("courses"));
+        QStringList numbers;
+        for (const QJsonValue& n : courses.toArray())
+            numbers << QString::number(n.toInt());
+        chosen << QStringLiteral("课程：%1").arg(courses.isArray() ? numbers.join(QLatin1Char(',')) : QStringLiteral("全部"));
+    }
+    chosen << QStringLiteral("网速：%1").arg(choices.value(QStringLiteral("netSpeed")).toInt(1));
+    if (choices.value(QStringLiteral("quickSwitch")).toBool())
+        chosen << QStringLiteral("快速换课");
+    return QStringLiteral("继续上次的学习？\n学员：%1\n模式：自动换课%2\n选择：%3")
+        .arg(run.learner)
+        .arg(run.mode == 2 ? 2 : 1)
+        .arg(chosen.join(QStringLiteral("，")));
+}
+
+} // namespace RunResume

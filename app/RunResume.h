@@ -1,0 +1,28 @@
+#pragma once
+
+#include "store/HistoryStore.h"
+
+#include <QString>
+
+#include <optional>
+
+struct CommandLine;
+
+// Carrying on a run the program did not see to its end (killed, crashed,
+// the computer went down), as the history recorded it.
+namespace RunResume {
+
+// The last run of the history when it has no end; nullopt otherwise or
+// without a readable history.
+std::optional<HistoryRun> unfinishedRun(const QString& dataDir);
+
+// Fills the scripted run that carries `run` on: its learner logged in, its
+// course list reached (mode 1: the stored address; mode 2: the portal's
+// landing page, from which the class is entered again), its mode started
+// with its choices.
+void script(const HistoryRun& run, CommandLine& cl);
+
+// The question the window asks, naming the learner, the mode and the choices.
+QString question(const HistoryRun& run);
+
+} // namespace RunResume

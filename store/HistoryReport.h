@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/HistoryStore.h"
+
+#include <QList>
+#include <QString>
+
+// What one run of the study history comes to: its courses, its events and
+// how much of its time the course being studied moved. Times are portal
+// milliseconds since the run began.
+struct CourseSummary {
+    QString name;
+    QString startProgress;   // as first read
+    QString endProgress;     // as last read
+    // Reached 100%, or (unfinished courses) left the list as the portal does with a finished course.
+    bool finished = false;
+    qint64 studiedMs = 0;    // while it was the course being studied
+};
+
+struct RunSummary {
+    HistoryRun run;
+    qint64 durationMs = 0;   // to its end, or to the last thing recorded while it has none
+    qint64 risingMs = 0;     // the share of it in which the current course's progress rose
+    QList<CourseSummary> courses;
+    QList<HistoryEvent> events;
+    QList<HistorySample> samples;
+};
+
+namespace HistoryReport {
+
+RunSummary summarize(const HistoryRun& run, const QList<HistorySample>& samples, const QList<HistoryEvent>& events);
+
+// Whole percent of the run's time in which the progress rose; -1 for a run of no time.
+int risingPercent(const RunSummary& summary);
+// "H:MM:SS" of portal time (a leading '-' before the run began).
+QString duration(qint64 ms);
+// The run's choices in words.
+QString choicesText(const QString& choicesJson);
+QString modeText(int mode);
+QString endText(const HistoryRun& run);
+
+QString text(const QList<RunSummary>& runs);
+// Two tables after each other, an empty line between: the runs' courses, then their events.
+QString csv(const QList<RunSummary>& runs);
+// `charts`: a PNG image per run (or none), embedded under the run's heading.
+QString html(const QList<RunSummary>& runs, const QList<QByteArray>& charts = {});
+
+} // namespace HistoryReport

@@ -1,0 +1,184 @@
+// A headless run killed with SIGKILL mid-run, then `--resume`: the history
+// the killed process left opens, and the resumed run logs the same learner
+// in, reaches the same course list and studies to the end.
+#include "store/HistoryStore.h"
+#include "support/SimServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr double kScale = 0.02;
+const QString kScaleText = QStringLiteral("0.02");
+const QString kAccount = QStringLiteral("zhang");
+const QString kLearner = QStringLiteral("学员");
+
+QJsonObject course(const QString& name, int minutes)
+{
+    return { { QStringLiteral("name"), name }, { QStringLiteral("requiredMinutes"), minutes },
+        { QStringLiteral("progress"), 0 } };
+}
+
+QByteArray scenario()
+{
+    const QJsonObject user { { QStringLiteral("account"), kAccount }, { QStringLiteral("password"), QStringLiteral("secret") },
+        { QStringLiteral("displayName"), QStringLiteral("张三") },
+        { QStringLiteral("courses"), QJsonArray { course(QStringLiteral("长课程"), 20), course(QStringLiteral("短课程"), 2) } } };
+    const QJsonObject root { { QStringLiteral("heartbeatSeconds"), 5 }, { QStringLiteral("users"), QJsonArray { user } } };
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+};
+
+} // namespace
+
+class TestResume : public QObject {
+    Q_OBJECT
+
+    SimServer m_sim { scenario(), kScale };
+    QTemporaryDir m_dir;
+
+    QString dataDir() const { return m_dir.filePath(QStringLiteral("data")) + QLatin1Char('/'); }
+    QStringList common() const
+    {
+        return { QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--config"), m_dir.filePath(QStringLiteral("kovrel.ini")),
+            QStringLiteral("--time-scale"), kScaleText };
+    }
+
+    Result kovrel(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 120000)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(KOVREL_BIN), common() + args);
+        if (!p.waitForStarted(30000))
+            return {};
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return { -2, QString::fromUtf8(p.readAll()) };
+        }
+        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()) };
+    }
+
+    int progress(const QString& name) const
+    {
+        return m_sim.course(kAccount, name).value(QStringLiteral("progress")).toInt(-1);
+    }
+
+    int samplesRecorded() const
+    {
+        HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Read);
+        const QList<HistoryRun> runs = history.runs();
+        return runs.isEmpty() ? 0 : int(history.samples(runs.constLast().id).size());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_sim.start(), qPrintable(m_sim.errorString()));
+        QVERIFY(m_dir.isValid());
+        QFile ini(m_dir.filePath(QStringLiteral("kovrel.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[portal]\nhost=" + m_sim.host().toUtf8() + "\n");
+        ini.close();
+        const Result added = kovrel({ QStringLiteral("learners"), QStringLiteral("add"), kLearner, QStringLiteral("--url"),
+                                        m_sim.url(QStringLiteral("/portal/login.action")), QStringLiteral("--account"), kAccount,
+                                        QStringLiteral("--minutes"), QStringLiteral("20") },
+            "secret\n");
+        QVERIFY2(added.exitCode == 0, qPrintable(added.out));
+    }
+
+    void nothingToResume()
+    {
+        const Result r = kovrel({ QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("--resume: the history holds no run without an end")));
+        QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 0);
+    }
+
+    void resumeTakesNoScriptOfItsOwn()
+    {
+        const Result r = kovrel({ QStringLiteral("--resume"), QStringLiteral("--login"), kLearner });
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.out.contains(QStringLiteral("--resume takes the learner")), qPrintable(r.out));
+    }
+
+    void killedRunIsCarriedToTheEnd()
+    {
+        const QString list = m_sim.url(QStringLiteral("/portal/courses.action"));
+        QProcess first;
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(QStringLiteral(KOVREL_BIN),
+            common() + QStringList { QStringLiteral("--headless"), QStringLiteral("--login"), kLearner, QStringLiteral("--open"), list,
+                QStringLiteral("--auto"), QStringLiteral("1"), QStringLiteral("--net-speed"), QStringLiteral("0") });
+        QVERIFY(first.waitForStarted(30000));
+        // The start's reading and at least one tick's are in the file.
+        QTRY_VERIFY_WITH_TIMEOUT(samplesRecorded() >= 2, 180000);
+        QVERIFY(progress(QStringLiteral("长课程")) < 100);
+        first.kill();
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+
+        std::optional<qint64> killedRun;
+        {
+            HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Read);
+            QVERIFY2(history.open(), qPrintable(history.error()));
+            const QList<HistoryRun> runs = history.runs();
+            QCOMPARE(runs.size(), 1);
+            QVERIFY(!runs[0].ended());
+            QCOMPARE(runs[0].courseList, list);
+            QVERIFY(history.samples(runs[0].id).size() >= 2);
+            killedRun = runs[0].id;
+        }
+
+        const Result resumed = kovrel(
+            { QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") }, {}, 600000);
+        QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.out.right(3000)));
+        QCOMPARE(progress(QStringLiteral("长课程")), 100);
+        QCOMPARE(progress(QStringLiteral("短课程")), 100);
+        // The killed run's login and the resumed one's.
+        QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 2);
+
+        HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Read);
+        const QList<HistoryRun> runs = history.runs();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs[0].id, *killedRun);
+        QCOMPARE(runs[0].how, QStringLiteral("interrupted"));
+        QVERIFY(runs[0].endedAt > 0);
+        QCOMPARE(runs[1].learner, kLearner);
+        QCOMPARE(runs[1].mode, 1);
+        QCOMPARE(runs[1].courseList, list);
+        QCOMPARE(runs[1].choices, runs[0].choices);
+        QCOMPARE(runs[1].how, QStringLiteral("ran_out"));
+        const QList<HistoryEvent> events = history.events(runs[1].id);
+        QVERIFY(std::any_of(events.begin(), events.end(), [&](const HistoryEvent& e) {
+            return e.kind == QLatin1String("resumed") && e.detail == QStringLiteral("run %1").arg(*killedRun);
+        }));
+        // Where the killed run left the long course is where the resumed one found it, or further.
+        const QList<HistorySample> before = history.samples(runs[0].id);
+        const QList<HistorySample> after = history.samples(runs[1].id);
+        QCOMPARE(after.first().course, QStringLiteral("长课程"));
+        QVERIFY(*after.first().progress >= *before.last().progress);
+
+        // Nothing is left to resume.
+        const Result again = kovrel({ QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
+        QVERIFY2(again.exitCode == 0, qPrintable(again.out));
+        QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResume)
+#include "tst_resume.moc"

@@ -1,0 +1,267 @@
+// The study history file: created private and marked as ours, kept through a
+// killed process, a bad file set aside for a new one, and a file that cannot
+// be written never in the run's way.
+#include "core/AppLog.h"
+#include "store/HistoryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool rawExec(const QString& path, const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+QString rawText(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+HistoryRun aRun(const QString& learner = QStringLiteral("学员"))
+{
+    HistoryRun run;
+    run.learner = learner;
+    run.mode = 1;
+    run.choices = QStringLiteral("{\"netSpeed\":1}");
+    run.courseList = QStringLiteral("http://127.0.0.1:1/portal/courses.action");
+    run.startedWall = 1700000000000;
+    return run;
+}
+
+HistorySample aSample(qint64 at, const QString& course, const QString& text)
+{
+    return { 1700000000000 + at, at, course, text, HistoryStore::percentOf(text), true };
+}
+
+QStringList setAside(const QString& dir)
+{
+    return QDir(dir).entryList({ QStringLiteral("history.sqlite.bad-*") }, QDir::Files);
+}
+
+} // namespace
+
+class TestHistoryStore : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path() const { return HistoryStore::pathIn(m_dir->path() + QLatin1Char('/')); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        AppLog::instance().openFile(m_dir->path() + QLatin1Char('/'));
+    }
+
+    void newFileIsPrivateAndOurs()
+    {
+        HistoryStore store(path(), HistoryStore::Access::Record);
+        QVERIFY(!QFile::exists(path()));
+        QVERIFY(store.beginRun(aRun()) > 0);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(rawText(path(), "SELECT value FROM meta WHERE key = 'file'"), QStringLiteral("kovrel study history"));
+        QCOMPARE(rawText(path(), "SELECT value FROM meta WHERE key = 'schema'"), QStringLiteral("1"));
+        QCOMPARE(rawText(path(), "PRAGMA journal_mode"), QStringLiteral("wal"));
+        // No temporary file of the build is left beside it.
+        QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral(".history*") }, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void writesReadBackInOrder()
+    {
+        qint64 first = 0;
+        {
+            HistoryStore store(path(), HistoryStore::Access::Record);
+            first = store.beginRun(aRun());
+            store.addSamples(first, { aSample(0, QStringLiteral("课程一"), QStringLiteral("0%")) });
+            store.addEvent(first, { 1700000000000, -5000, QStringLiteral("login"), QStringLiteral("学员") });
+            store.addSamples(first, { aSample(300000, QStringLiteral("课程一"), QStringLiteral("45%")),
+                                        { 1700000300000, 300000, QStringLiteral("课程二"), QStringLiteral("未开始"),
+                                            std::nullopt, false } });
+            store.addEvent(first, { 1700000300000, 300000, QStringLiteral("stall_reopen"), QStringLiteral("课程一") });
+            store.endRun(first, 1700000600000, 600000, QStringLiteral("ran_out"));
+            store.beginRun(aRun(QStringLiteral("李四")));
+        }
+        HistoryStore store(path(), HistoryStore::Access::Read);
+        const QList<HistoryRun> runs = store.runs();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs[0].id, first);
+        QCOMPARE(runs[0].learner, QStringLiteral("学员"));
+        QCOMPARE(runs[0].choices, QStringLiteral("{\"netSpeed\":1}"));
+        QCOMPARE(runs[0].how, QStringLiteral("ran_out"));
+        QCOMPARE(runs[0].endedAt, 600000);
+        QVERIFY(!runs[1].ended());
+        QCOMPARE(store.runs(QStringLiteral("李四")).size(), 1);
+        QCOMPARE(store.runs(QStringLiteral("nobody")).size(), 0);
+
+        const QList<HistorySample> samples = store.samples(first);
+        QCOMPARE(samples.size(), 3);
+        QCOMPARE(samples[1].progress, std::optional<int>(45));
+        QCOMPARE(samples[2].course, QStringLiteral("课程二"));
+        QVERIFY(!samples[2].progress);
+        QVERIFY(!samples[2].current);
+        const QList<HistoryEvent> events = store.events(first);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[0].kind, QStringLiteral("login"));
+        QCOMPARE(events[0].at, -5000);
+        QCOMPARE(events[1].detail, QStringLiteral("课程一"));
+    }
+
+    void percentOfProgressText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("percent");   // -1: none
+        QTest::newRow("percent") << "45%" << 45;
+        QTest::newRow("full") << "100%" << 100;
+        QTest::newRow("spaces") << " 7 % " << 7;
+        QTest::newRow("bare number") << "12" << 12;
+        QTest::newRow("words") << "未开始" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("fraction") << "4.5%" << -1;
+    }
+
+    void percentOfProgressText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, percent);
+        QCOMPARE(HistoryStore::percentOf(text).value_or(-1), percent);
+    }
+
+    // A killed process: whatever was committed before the kill is there at the next start.
+    void killedWriterLosesNothingCommitted()
+    {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            HistoryStore store(path(), HistoryStore::Access::Record);
+            const qint64 run = store.beginRun(aRun());
+            for (int i = 0; i < 20; ++i)
+                store.addSamples(run, { aSample(i * 240000, QStringLiteral("课程一"), QStringLiteral("%1%").arg(i)) });
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        HistoryStore store(path(), HistoryStore::Access::Record);
+        const QList<HistoryRun> runs = store.runs();
+        QCOMPARE(runs.size(), 1);
+        QVERIFY(!runs[0].ended());
+        const QList<HistorySample> samples = store.samples(runs[0].id);
+        QCOMPARE(samples.size(), 20);
+        QCOMPARE(samples.last().progressText, QStringLiteral("19%"));
+        QVERIFY(setAside(m_dir->path()).isEmpty());
+    }
+
+    void badFileIsSetAsideAndANewOneStarted_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not SQLite") << "garbage";
+        QTest::newRow("another program's SQLite") << "foreign";
+        QTest::newRow("ours, truncated") << "truncated";
+        QTest::newRow("ours, another schema version") << "version";
+    }
+
+    void badFileIsSetAsideAndANewOneStarted()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("garbage")) {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        } else if (kind == QLatin1String("foreign")) {
+            QVERIFY(rawExec(path(), "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me');"));
+        } else {
+            {
+                HistoryStore store(path(), HistoryStore::Access::Record);
+                const qint64 run = store.beginRun(aRun());
+                for (int i = 0; i < 200; ++i)
+                    store.addSamples(run, { aSample(i, QStringLiteral("课程一"), QStringLiteral("1%")) });
+            }
+            if (kind == QLatin1String("version")) {
+                QVERIFY(rawExec(path(), "PRAGMA user_version = 7"));
+            } else {
+                QFile f(path());
+                QVERIFY(f.resize(f.size() / 2));
+            }
+        }
+        const QByteArray before = bytesOf(path());
+
+        HistoryStore store(path(), HistoryStore::Access::Record);
+        const qint64 run = store.beginRun(aRun(QStringLiteral("新学员")));
+        QVERIFY2(run > 0, qPrintable(store.error()));
+        const QStringList aside = setAside(m_dir->path());
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(store.setAsidePath(), m_dir->filePath(aside.first()));
+        // Set aside as it was, not repaired.
+        QCOMPARE(bytesOf(store.setAsidePath()), before);
+        const QList<HistoryRun> runs = store.runs();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].learner, QStringLiteral("新学员"));
+        const QString log = QString::fromUtf8(bytesOf(m_dir->filePath(QStringLiteral("kovrel.log"))));
+        QVERIFY2(log.contains(QStringLiteral("set aside as ") + store.setAsidePath()), qPrintable(log));
+    }
+
+    // Reading (the report) changes nothing: a bad file stays where it is.
+    void readingLeavesABadFileAlone()
+    {
+        HistoryStore missing(path(), HistoryStore::Access::Read);
+        QVERIFY(!missing.open());
+        QVERIFY(!QFile::exists(path()));
+        QVERIFY(rawExec(path(), "CREATE TABLE notes (body TEXT);"));
+        const QByteArray before = bytesOf(path());
+        HistoryStore foreign(path(), HistoryStore::Access::Read);
+        QVERIFY(!foreign.open());
+        QVERIFY2(foreign.error().contains(QStringLiteral("not kovrel's study history")), qPrintable(foreign.error()));
+        QCOMPARE(bytesOf(path()), before);
+        QVERIFY(setAside(m_dir->path()).isEmpty());
+    }
+
+    // A history that cannot be written costs the run nothing: calls return, one log line says why.
+    void unwritableHistoryIsLoggedOnceAndSkipped()
+    {
+        const QString nowhere = m_dir->filePath(QStringLiteral("missing-folder/history.sqlite"));
+        HistoryStore store(nowhere, HistoryStore::Access::Record);
+        QCOMPARE(store.beginRun(aRun()), 0);
+        store.addSamples(1, { aSample(0, QStringLiteral("课程一"), QStringLiteral("1%")) });
+        store.addEvent(1, { 0, 0, QStringLiteral("fault"), {} });
+        store.endRun(1, 0, 0, QStringLiteral("ran_out"));
+        QCOMPARE(store.beginRun(aRun()), 0);
+        QVERIFY(!QFile::exists(nowhere));
+        const QString log = QString::fromUtf8(bytesOf(m_dir->filePath(QStringLiteral("kovrel.log"))));
+        QCOMPARE(log.count(QStringLiteral("the study goes on without it")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryStore)
+#include "tst_historystore.moc"

@@ -1,0 +1,153 @@
+// The "学习报告" window over a history the test writes: the chart drawn off
+// screen with every course's line in it, the runs to choose from, their
+// tables, and what the save buttons write.
+#include "store/HistoryStore.h"
+#include "ui/HistoryChart.h"
+#include "ui/ReportWindow.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineSeries>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void addRun(HistoryStore& store, const QString& learner, const QList<std::pair<QString, QList<int>>>& courses)
+{
+    HistoryRun run;
+    run.learner = learner;
+    run.mode = 1;
+    run.choices = QStringLiteral("{\"netSpeed\":1}");
+    run.startedWall = 1765000000000;
+    const qint64 id = store.beginRun(run);
+    qint64 at = 0;
+    for (const auto& [name, percents] : courses) {
+        for (int p : percents) {
+            store.addSamples(id, { { run.startedWall + at, at, name, QStringLiteral("%1%").arg(p), p, true } });
+            at += 300000;
+        }
+    }
+    store.addEvent(id, { run.startedWall + 600000, 600000, QStringLiteral("stall_reopen"), courses.first().first });
+    store.endRun(id, run.startedWall + at, at, QStringLiteral("ran_out"));
+}
+
+// Pixels close to `colour`: a drawn line of that series leaves many.
+int pixelsNear(const QImage& image, const QColor& colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue())
+                < 40)
+                ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+class TestReportWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString dataDir() const { return m_dir.path() + QLatin1Char('/'); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        HistoryStore store(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Record);
+        addRun(store, QStringLiteral("学员"), { { QStringLiteral("课程一"), { 0, 30, 60, 90 } }, { QStringLiteral("课程二"), { 10, 70 } } });
+        addRun(store, QStringLiteral("李四"), { { QStringLiteral("班课"), { 20, 20, 40, 80, 100 } } });
+    }
+
+    void chartDrawsEveryCourse()
+    {
+        ReportWindow window(dataDir());
+        window.reload();
+        window.showRun(0);
+        const RunSummary run = *window.shownRun();
+        QScopedPointer<QChart> chart(HistoryChart::build(run));
+        const QList<QAbstractSeries*> series = chart->series();
+        QCOMPARE(series.size(), 2);
+        const QImage image = HistoryChart::render(run, QSize(640, 360));
+        QCOMPARE(image.size(), QSize(640, 360));
+        // The colours the chart's theme gives its lines, in order; each is on the image.
+        const QImage again = HistoryChart::render(run, QSize(640, 360));
+        QCOMPARE(again, image);
+        for (QAbstractSeries* s : series) {
+            const QColor colour = static_cast<QLineSeries*>(s)->color();
+            QVERIFY2(pixelsNear(image, colour) > 100, qPrintable(colour.name()));
+        }
+    }
+
+    void showsTheLastRunAndSwitches()
+    {
+        ReportWindow window(dataDir());
+        window.openFresh();
+        auto* runs = window.findChild<QComboBox*>(QStringLiteral("reportRuns"));
+        auto* courses = window.findChild<QTableWidget*>(QStringLiteral("reportCourses"));
+        auto* events = window.findChild<QTableWidget*>(QStringLiteral("reportEvents"));
+        QVERIFY(runs && courses && events);
+        QCOMPARE(runs->count(), 2);
+        QCOMPARE(runs->currentIndex(), 1);
+        QCOMPARE(courses->rowCount(), 1);
+        QCOMPARE(courses->item(0, 0)->text(), QStringLiteral("班课"));
+        QCOMPARE(courses->item(0, 2)->text(), QStringLiteral("100%"));
+        QCOMPARE(courses->item(0, 3)->text(), QStringLiteral("是"));
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text().contains(QStringLiteral("李四")));
+
+        runs->setCurrentIndex(0);
+        QCOMPARE(courses->rowCount(), 2);
+        QCOMPARE(courses->item(1, 0)->text(), QStringLiteral("课程二"));
+        QCOMPARE(courses->item(1, 1)->text(), QStringLiteral("10%"));
+        QCOMPARE(events->rowCount(), 1);
+        QCOMPARE(events->item(0, 0)->text(), QStringLiteral("0:10:00"));
+        QCOMPARE(events->item(0, 1)->text(), QStringLiteral("stall_reopen"));
+        QCOMPARE(window.findChild<QChartView*>(QStringLiteral("reportChart"))->chart()->series().size(), 2);
+    }
+
+    void savesTheShownRun()
+    {
+        ReportWindow window(dataDir());
+        window.reload();
+        window.showRun(0);
+        const QString png = m_dir.filePath(QStringLiteral("chart.png"));
+        const QString csv = m_dir.filePath(QStringLiteral("tables.csv"));
+        QVERIFY(window.saveChart(png));
+        QVERIFY(window.saveTables(csv));
+        QImage saved(png);
+        QVERIFY(!saved.isNull());
+        QVERIFY(pixelsNear(saved, Qt::white) < saved.width() * saved.height());
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.startsWith(QStringLiteral("run,learner,")));
+        QCOMPARE(text.count(QStringLiteral(",学员,")), 2);
+        QVERIFY(!text.contains(QStringLiteral("李四")));
+        QVERIFY(!window.saveChart(m_dir.filePath(QStringLiteral("no-folder/chart.png"))));
+    }
+
+    void noHistoryYet()
+    {
+        QTemporaryDir empty;
+        ReportWindow window(empty.path() + QLatin1Char('/'));
+        window.openFresh();
+        QCOMPARE(window.runCount(), 0);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text(), QStringLiteral("还没有学习记录。"));
+        QVERIFY(!window.saveTables(empty.filePath(QStringLiteral("t.csv"))));
+        QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("history.sqlite"))));
+    }
+};
+
+QTEST_MAIN(TestReportWindow)
+#include "tst_reportwindow.moc"

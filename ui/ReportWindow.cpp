@@ -1,0 +1,195 @@
+#include "ui/ReportWindow.h"
+
+#include "core/AppLog.h"
+#include "store/HistoryStore.h"
+#include "ui/HistoryChart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidget* newTable(const QString& name, const QStringList& headings, QWidget* parent)
+{
+    auto* table = new QTableWidget(0, int(headings.size()), parent);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headings);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+void setRow(QTableWidget* table, int row, const QStringList& cells)
+{
+    for (int c = 0; c < cells.size(); ++c)
+        table->setItem(row, c, new QTableWidgetItem(cells[c]));
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    AppLog::instance().note(QStringLiteral("study report: %1 cannot be written: %2").arg(path, file.errorString()));
+    return false;
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(QString dataDir, QWidget* parent)
+    : QDialog(parent)
+    , m_dataDir(std::move(dataDir))
+{
+    setObjectName(QStringLiteral("reportWindow"));
+    setWindowTitle(QStringLiteral("学习报告"));
+    resize(900, 700);
+    auto* layout = new QVBoxLayout(this);
+    m_choice = new QComboBox(this);
+    m_choice->setObjectName(QStringLiteral("reportRuns"));
+    layout->addWidget(m_choice);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("reportSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_summary);
+    m_chart = new QChartView(this);
+    m_chart->setObjectName(QStringLiteral("reportChart"));
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_chart->setMinimumHeight(280);
+    layout->addWidget(m_chart, 2);
+    m_events = newTable(QStringLiteral("reportEvents"), { QStringLiteral("时间"), QStringLiteral("事件"), QStringLiteral("说明") }, this);
+    layout->addWidget(m_events, 1);
+    m_courses = newTable(QStringLiteral("reportCourses"),
+        { QStringLiteral("课程"), QStringLiteral("开始进度"), QStringLiteral("结束进度"), QStringLiteral("已学完"),
+            QStringLiteral("学习时间") },
+        this);
+    layout->addWidget(m_courses, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* saveChart = new QPushButton(QStringLiteral("保存图表…"), this);
+    saveChart->setObjectName(QStringLiteral("reportSaveChart"));
+    auto* saveTables = new QPushButton(QStringLiteral("保存表格…"), this);
+    saveTables->setObjectName(QStringLiteral("reportSaveTables"));
+    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    buttons->addWidget(saveChart);
+    buttons->addWidget(saveTables);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(saveChart, &QPushButton::clicked, this, &ReportWindow::askAndSaveChart);
+    connect(saveTables, &QPushButton::clicked, this, &ReportWindow::askAndSaveTables);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_choice, &QComboBox::currentIndexChanged, this, &ReportWindow::showRun);
+}
+
+void ReportWindow::reload()
+{
+    m_runs.clear();
+    m_shown = -1;
+    HistoryStore history(HistoryStore::pathIn(m_dataDir), HistoryStore::Access::Read);
+    for (const HistoryRun& run : history.runs())
+        m_runs.append(HistoryReport::summarize(run, history.samples(run.id), history.events(run.id)));
+    const QSignalBlocker quiet(m_choice);
+    m_choice->clear();
+    for (const RunSummary& s : std::as_const(m_runs))
+        m_choice->addItem(QStringLiteral("第%1次：%2，%3").arg(s.run.id).arg(s.run.learner,
+            QDateTime::fromMSecsSinceEpoch(s.run.startedWall).toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    if (m_runs.isEmpty()) {
+        const bool none = history.error().isEmpty() || !QFile::exists(HistoryStore::pathIn(m_dataDir));
+        m_summary->setText(none ? QStringLiteral("还没有学习记录。")
+                                                     : QStringLiteral("无法读取学习记录：%1").arg(history.error()));
+        QChart* old = m_chart->chart();
+        m_chart->setChart(new QChart);
+        delete old;
+        m_events->setRowCount(0);
+        m_courses->setRowCount(0);
+        return;
+    }
+    m_choice->setCurrentIndex(int(m_runs.size()) - 1);
+    showRun(int(m_runs.size()) - 1);
+}
+
+void ReportWindow::showRun(int index)
+{
+    if (index < 0 || index >= m_runs.size())
+        return;
+    m_shown = index;
+    const RunSummary& s = m_runs[index];
+    const int rising = HistoryReport::risingPercent(s);
+    m_summary->setText(QStringLiteral("学员：%1　模式：自动换课%2　选择：%3\n结束：%4　用时：%5　进度上升的时间：%6")
+                           .arg(s.run.learner)
+                           .arg(s.run.mode)
+                           .arg(HistoryReport::choicesText(s.run.choices), HistoryReport::endText(s.run),
+                               HistoryReport::duration(s.durationMs),
+                               rising < 0 ? QStringLiteral("-") : QStringLiteral("%1%").arg(rising)));
+    QChart* old = m_chart->chart();
+    m_chart->setChart(HistoryChart::build(s));
+    delete old;
+    fillTables(s);
+}
+
+const RunSummary* ReportWindow::shownRun() const
+{
+    return m_shown >= 0 ? &m_runs[m_shown] : nullptr;
+}
+
+void ReportWindow::fillTables(const RunSummary& run)
+{
+    m_events->setRowCount(int(run.events.size()));
+    for (int r = 0; r < run.events.size(); ++r) {
+        const HistoryEvent& e = run.events[r];
+        setRow(m_events, r, { HistoryReport::duration(e.at), e.kind, e.detail });
+    }
+    m_courses->setRowCount(int(run.courses.size()));
+    for (int r = 0; r < run.courses.size(); ++r) {
+        const CourseSummary& c = run.courses[r];
+        setRow(m_courses, r, { c.name, c.startProgress, c.endProgress, c.finished ? QStringLiteral("是") : QStringLiteral("否"),
+            HistoryReport::duration(c.studiedMs) });
+    }
+}
+
+bool ReportWindow::saveChart(const QString& path) const
+{
+    const RunSummary* run = shownRun();
+    return run && writeFile(path, HistoryChart::png(*run));
+}
+
+bool ReportWindow::saveTables(const QString& path) const
+{
+    const RunSummary* run = shownRun();
+    return run && writeFile(path, HistoryReport::csv({ *run }).toUtf8());
+}
+
+void ReportWindow::openFresh()
+{
+    reload();
+    show();
+    raise();
+    activateWindow();
+}
+
+void ReportWindow::askAndSaveChart()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"), QStringLiteral("学习进度.png"),
+        QStringLiteral("PNG 图片 (*.png)"));
+    if (!path.isEmpty())
+        saveChart(path);
+}
+
+void ReportWindow::askAndSaveTables()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存表格"), QStringLiteral("学习报告.csv"),
+        QStringLiteral("CSV 表格 (*.csv)"));
+    if (!path.isEmpty())
+        saveTables(path);
+}

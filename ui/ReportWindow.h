@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/HistoryReport.h"
+
+#include <QDialog>
+#include <QList>
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QTableWidget;
+
+// "学习报告": the runs of the study history one at a time, with the chart of
+// their courses' progress, the share of time in which it rose, the events
+// in time order and the table of courses; the chart saves as PNG and the
+// tables as CSV. It only reads the history.
+class ReportWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportWindow(QString dataDir, QWidget* parent = nullptr);
+
+    // Reads the history again and shows its last run.
+    void reload();
+    void showRun(int index);
+    int runCount() const { return int(m_runs.size()); }
+    const RunSummary* shownRun() const;
+
+    // What the save buttons write after asking where; false with a log line when it cannot be written.
+    bool saveChart(const QString& path) const;
+    bool saveTables(const QString& path) const;
+
+    // Opens the window on the history as it now is.
+    void openFresh();
+
+private:
+    void fillTables(const RunSummary& run);
+    void askAndSaveChart();
+    void askAndSaveTables();
+
+    QString m_dataDir;
+    QList<RunSummary> m_runs;
+    int m_shown = -1;
+    QComboBox* m_choice = nullptr;
+    QLabel* m_summary = nullptr;
+    QChartView* m_chart = nullptr;
+    QTableWidget* m_events = nullptr;
+    QTableWidget* m_courses = nullptr;
+};
