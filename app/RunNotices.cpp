@@ -59,6 +59,15 @@ void RunNotices::wire(LearnerWindow& learner, const Settings& settings)
             : QStringLiteral("课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。").arg(minutes->giveUp);
         notifier->notify(DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), aboutLearner(*login, why));
     });
+    // A run moves on from a course once that course is done (it left the list of
+    // unfinished ones, or reached 100% in the class).
+    QObject::connect(&courses->events(), &StudyEvents::courseSwitched, notifier,
+                     [notifier, login](const QString& from, const QString& to) {
+                         if (from.isEmpty())
+                             return;
+                         notifier->notify(DesktopNotifier::Kind::CourseFinished, QStringLiteral("课程已学完"),
+                                          aboutLearner(*login, QStringLiteral("“%1”已学完，开始学习“%2”。").arg(from, to)));
+                     });
     QObject::connect(&courses->cycle(), &StudyCycle::reloginFailed, notifier, [notifier, login] {
         notifier->notify(DesktopNotifier::Kind::ReloginFailed, QStringLiteral("自动登陆失败"),
                          aboutLearner(*login, QStringLiteral("用户被退出后重新登陆失败，将在下一次自动换课时再试。")));

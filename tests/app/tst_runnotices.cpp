@@ -75,7 +75,7 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         QFile ini(dir.filePath(QStringLiteral("kovrel.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[portal]\nhost=%1\n[notify]\ncourseFinished=false\n").arg(sim.host()).toUtf8());
+        ini.write(QStringLiteral("[portal]\nhost=%1\n").arg(sim.host()).toUtf8());
         ini.close();
         const QStringList common{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--config"), ini.fileName(),
                                  QStringLiteral("--time-scale"), QString::number(kScale)};
@@ -123,11 +123,14 @@ private slots:
             QVERIFY2(m_service.summaries.isEmpty(), qPrintable(m_service.summaries.join(QLatin1Char(','))));
             return;
         }
-        // A finished course is switched off in the settings.
         QTRY_COMPARE_WITH_TIMEOUT(m_service.summaries,
-                                  (QStringList{QStringLiteral("自动登陆失败"), QStringLiteral("学习结束")}), 10000);
-        QVERIFY2(m_service.bodies.last().contains(QStringLiteral("所有课程都已学完")), qPrintable(m_service.bodies.last()));
+                                  (QStringList{QStringLiteral("自动登陆失败"), QStringLiteral("课程已学完"),
+                                               QStringLiteral("学习结束")}),
+                                  10000);
         QVERIFY(m_service.bodies.first().contains(QStringLiteral("学员")));
+        QVERIFY2(m_service.bodies.at(1).contains(QStringLiteral("“课程一”已学完，开始学习“课程二”")),
+                 qPrintable(m_service.bodies.at(1)));
+        QVERIFY2(m_service.bodies.last().contains(QStringLiteral("所有课程都已学完")), qPrintable(m_service.bodies.last()));
     }
 };
 
