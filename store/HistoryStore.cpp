@@ -58,21 +58,6 @@ bool exec(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-QString describe(int rc)
-{
-    switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-        return QStringLiteral("not an SQLite database");
-    case SQLITE_CORRUPT:
-        return QStringLiteral("damaged");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("locked by another program");
-    default:
-        return QString::fromUtf8(sqlite3_errstr(rc));
-    }
-}
-
 bool badFile(int rc)
 {
     const int primary = rc & 0xff;
@@ -192,7 +177,7 @@ Verdict HistoryStore::Impl::openExisting()
     const int flags = access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        error = QStringLiteral("cannot be opened: %1").arg(describe(rc));
+        error = QStringLiteral("cannot be opened: %1").arg(sqliteFileError(rc));
         close();
         return badFile(rc) ? Verdict::Bad : Verdict::Unavailable;
     }
@@ -217,7 +202,7 @@ Verdict HistoryStore::Impl::check()
 {
     SqlStatement id(db, "PRAGMA application_id");
     if (id.step() != SQLITE_ROW) {
-        error = describe(id.rc());
+        error = sqliteFileError(id.rc());
         return badFile(id.rc()) ? Verdict::Bad : Verdict::Unavailable;
     }
     if (id.columnInt(0) != kApplicationId) {
@@ -226,7 +211,7 @@ Verdict HistoryStore::Impl::check()
     }
     SqlStatement integrity(db, "PRAGMA integrity_check(1)");
     if (integrity.step() != SQLITE_ROW) {
-        error = describe(integrity.rc());
+        error = sqliteFileError(integrity.rc());
         return badFile(integrity.rc()) ? Verdict::Bad : Verdict::Unavailable;
     }
     if (integrity.columnText(0) != QLatin1String("ok")) {
@@ -431,7 +416,7 @@ QList<HistoryRun> HistoryStore::runs(const QString& learner)
         out.append(run);
     }
     if (st.rc() != SQLITE_DONE)
-        d->error = QStringLiteral("cannot be read: %1").arg(describe(st.rc()));
+        d->error = QStringLiteral("cannot be read: %1").arg(sqliteFileError(st.rc()));
     return out;
 }
 

@@ -135,21 +135,6 @@ bool wholeNumber(const QString& text, int& value)
     return ok && digits.match(text).hasMatch();
 }
 
-QString describeOpenError(int rc)
-{
-    switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-        return QStringLiteral("not an SQLite database");
-    case SQLITE_CORRUPT:
-        return QStringLiteral("damaged");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("locked by another program");
-    default:
-        return QString::fromUtf8(sqlite3_errstr(rc));
-    }
-}
-
 bool fatal(int rc)
 {
     const int primary = rc & 0xff;
@@ -325,13 +310,13 @@ bool LearnerStore::Impl::checkIdentity()
 {
     SqlStatement id(db, "PRAGMA application_id");
     if (id.step() != SQLITE_ROW)
-        return refuse(describeOpenError(id.rc()));
+        return refuse(sqliteFileError(id.rc()));
     if (id.columnInt(0) != kApplicationId)
         return refuse(QStringLiteral("not a kovrel learner database (another program's SQLite file)"));
     // A full check: quick_check passes a file one byte short whose index lost a row.
     SqlStatement integrity(db, "PRAGMA integrity_check(1)");
     if (integrity.step() != SQLITE_ROW)
-        return refuse(describeOpenError(integrity.rc()));
+        return refuse(sqliteFileError(integrity.rc()));
     if (integrity.columnText(0) != QLatin1String("ok"))
         return refuse(QStringLiteral("damaged (%1)").arg(integrity.columnText(0)));
     SqlStatement version(db, "PRAGMA user_version");
@@ -371,7 +356,7 @@ bool LearnerStore::Impl::checkKey()
     Sealing sealing;
     const int rc = readSealing(db, sealing);
     if (rc != SQLITE_DONE)
-        return refuse(describeOpenError(rc));
+        return refuse(sqliteFileError(rc));
     if (sealing.check.isEmpty())
         return refuse(QStringLiteral("damaged (key parameters unusable)"));
     if (!openKey(sealing))
@@ -683,7 +668,7 @@ std::optional<LearnerStore::SealInfo> LearnerStore::sealInfo(const QString& path
     if (rc == SQLITE_DONE)
         info = SealInfo { sealing.kind, sealing.entry };
     else if (error)
-        *error = describeOpenError(rc);
+        *error = sqliteFileError(rc);
     sqlite3_close_v2(db);
     return info;
 }

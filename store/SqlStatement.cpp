@@ -63,3 +63,18 @@ bool SqlStatement::columnIsNull(int column) const
 {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
+
+QString sqliteFileError(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("not an SQLite database");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("damaged");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("locked by another program");
+    default:
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    }
+}

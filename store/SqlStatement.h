@@ -6,6 +6,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// What an SQLite result code means for a file the program opens, in the
+// words the log uses: not a database, damaged, locked, else SQLite's own text.
+QString sqliteFileError(int rc);
+
 // One prepared statement, finalised when it goes out of scope. A statement
 // that failed to prepare steps to its preparation error.
 class SqlStatement {

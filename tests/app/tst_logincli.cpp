@@ -1,4 +1,5 @@
 #include "support/SimServer.h"
+#include "support/ProgramRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,10 +21,7 @@ QByteArray scenario()
         .toUtf8();
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-};
+using Run = ProgramRun;
 
 } // namespace
 
@@ -43,19 +41,7 @@ class TestLoginCli : public QObject {
 
     Run kovrel(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 120000)
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(KOVREL_BIN), common() + args);
-        if (!p.waitForStarted(30000))
-            return {};
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished(5000);
-            return { -2, QString::fromUtf8(p.readAll()) };
-        }
-        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()) };
+        return runProgram(common() + args, input, timeoutMs);
     }
 
     void addLearner(const QString& name, const QString& password)

@@ -2,6 +2,7 @@
 // in a window of its own, the log says whose each line is, and
 // --exit-when-done waits for all of them and ends with the worst outcome.
 #include "support/SimServer.h"
+#include "support/ProgramRun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -32,10 +33,7 @@ QByteArray scenario()
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-};
+using Run = ProgramRun;
 
 } // namespace
 
@@ -53,19 +51,7 @@ class TestMultiLogin : public QObject {
 
     Run kovrel(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 600000)
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(KOVREL_BIN), common() + args);
-        if (!p.waitForStarted(30000))
-            return {};
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished(5000);
-            return { -2, QString::fromUtf8(p.readAll()) };
-        }
-        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()) };
+        return runProgram(common() + args, input, timeoutMs);
     }
 
     void addLearner(const QString& name, const QString& account, const QString& password)

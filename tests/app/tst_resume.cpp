@@ -3,6 +3,7 @@
 // in, reaches the same course list and studies to the end.
 #include "store/HistoryStore.h"
 #include "support/SimServer.h"
+#include "support/ProgramRun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -36,10 +37,7 @@ QByteArray scenario()
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-};
+using Result = ProgramRun;
 
 } // namespace
 
@@ -58,19 +56,7 @@ class TestResume : public QObject {
 
     Result kovrel(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 120000)
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(KOVREL_BIN), common() + args);
-        if (!p.waitForStarted(30000))
-            return {};
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished(5000);
-            return { -2, QString::fromUtf8(p.readAll()) };
-        }
-        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()) };
+        return runProgram(common() + args, input, timeoutMs);
     }
 
     int progress(const QString& name) const

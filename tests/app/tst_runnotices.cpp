@@ -2,6 +2,7 @@
 // desktop's notification service on a private bus: a failed re-login and the
 // run's end in a window, nothing at all headless.
 #include "support/StudyRun.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -34,27 +35,18 @@ public slots:
 class TestRunNotices : public QObject {
     Q_OBJECT
 
-    QProcess m_bus;
+    PrivateBus m_bus;
     FakeNotifications m_service;
 
 private slots:
     void initTestCase()
     {
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon (package dbus-daemon) is needed");
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+        QVERIFY2(m_bus.start(), "dbus-daemon (package dbus-daemon) is needed");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address);
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_service,
                                    QDBusConnection::ExportAllSlots));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-    }
-
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
     }
 
     void noticesOfARun_data()

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 #include "store/LearnerStore.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -39,31 +40,6 @@ public:
     bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
 };
 
-// A session bus of the test's own, gone with the object.
-class PrivateBus {
-public:
-    bool start()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
-        if (!m_daemon.waitForStarted(10000))
-            return false;
-        for (int i = 0; i < 100 && !m_daemon.canReadLine(); ++i)
-            m_daemon.waitForReadyRead(100);
-        address = m_daemon.readLine().trimmed();
-        return !address.isEmpty();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-    QByteArray address;
-
-private:
-    QProcess m_daemon;
-};
-
 } // namespace
 
 // `kovrel store rekey`, and which key a new learner database gets when no
@@ -74,7 +50,7 @@ class TestStoreCli : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_data;
     QString m_store;
-    QProcess m_bus;             // a private session bus with no Secret Service on it
+    PrivateBus m_bus;           // a private session bus with no Secret Service on it
     QByteArray m_busAddress;
 
     QStringList common() const
@@ -131,17 +107,12 @@ class TestStoreCli : public QObject {
 private slots:
     void initTestCase()
     {
-        m_bus.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
-        QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon (package dbus-daemon) is needed");
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-        m_busAddress = m_bus.readLine().trimmed();
+        QVERIFY2(m_bus.start(), "dbus-daemon (package dbus-daemon) is needed");
+        m_busAddress = m_bus.address;
     }
 
     void cleanupTestCase()
     {
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
     }
 
     void init()

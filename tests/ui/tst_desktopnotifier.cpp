@@ -2,6 +2,7 @@
 // process standing in for the desktop's notification service.
 #include "core/AppLog.h"
 #include "ui/DesktopNotifier.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -35,7 +36,7 @@ public slots:
 class TestDesktopNotifier : public QObject {
     Q_OBJECT
 
-    QProcess m_bus;
+    PrivateBus m_bus;
     QTemporaryDir m_logDir;
 
     QString log() const
@@ -64,18 +65,9 @@ private slots:
     {
         QVERIFY(m_logDir.isValid());
         AppLog::instance().openFile(m_logDir.path());
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon (package dbus-daemon) is needed");
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+        QVERIFY2(m_bus.start(), "dbus-daemon (package dbus-daemon) is needed");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address);
         QVERIFY(QDBusConnection::sessionBus().isConnected());
-    }
-
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
     }
 
     // First, while no service is there: the tray shows it, and the log says so once.

@@ -2,6 +2,7 @@
 // test process standing in for the desktop's ScreenSaver service.
 #include "core/AppLog.h"
 #include "ui/SleepInhibitor.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -26,7 +27,7 @@ public slots:
 class TestSleepInhibitor : public QObject {
     Q_OBJECT
 
-    QProcess m_bus;
+    PrivateBus m_bus;
     QTemporaryDir m_logDir;
 
     QString log() const
@@ -42,18 +43,9 @@ private slots:
         AppLog::instance().openFile(m_logDir.path());
         // No system bus either: logind cannot answer in this test.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_logDir.filePath(QStringLiteral("no-bus")).toUtf8());
-        m_bus.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
-        QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon (package dbus-daemon) is needed");
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+        QVERIFY2(m_bus.start(), "dbus-daemon (package dbus-daemon) is needed");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address);
         QVERIFY(QDBusConnection::sessionBus().isConnected());
-    }
-
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
     }
 
     // First: the service is not there yet.
