@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -36,6 +37,7 @@ CourseRig::CourseRig(QString portalHost, double timeScale)
     // For a failed run: its kovrel.log shows every status text in order.
     AppLog::instance().openFile(dataDir());
     learner = std::make_unique<LearnerWindow>(settings, clock, data.store(), dataDir());
+    QSignalSpy loads(&window().tabs(), &TabHost::loadFinished);
     window().setMessageAnswerer([](const QString&) { return std::nullopt; });
     DialogAnswers scripted;
     scripted.scripted = true;
@@ -46,6 +48,21 @@ CourseRig::CourseRig(QString portalHost, double timeScale)
     const QString home = QUrl(settings.portalIndexUrl()).toString();
     if (!QTest::qWaitFor([&] { return window().tabs().url(0) == home; }, 10000))
         qWarning("the start-up page load did not reach %s", qPrintable(home));
+    // ...and over, with the start page in its place where it failed: a test's
+    // own load of tab 0 must neither be cut short by it nor be covered by the
+    // start page afterwards (seen on a busy machine, on a test's first load).
+    const auto tab0Loads = [&] {
+        QList<bool> ends;
+        for (const QList<QVariant>& load : std::as_const(loads))
+            if (load.at(0).toInt() == 0)
+                ends << load.at(1).toBool();
+        return ends;
+    };
+    if (!QTest::qWaitFor([&] { return !tab0Loads().isEmpty(); }, 30000))
+        qWarning("the start-up page load did not end");
+    else if (!tab0Loads().first() && data.store().names().value.isEmpty()
+             && !QTest::qWaitFor([&] { return tab0Loads().size() >= 2; }, 30000))
+        qWarning("the start page did not come after the failed start-up load");
 }
 
 CourseRig::~CourseRig()
