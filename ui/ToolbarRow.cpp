@@ -37,7 +37,8 @@ ToolbarRow::ToolbarRow(QWidget* parent)
     setFixedHeight(33);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(4);
+    // Tight: eleven controls share a row of 1024 pixels.
+    layout->setSpacing(2);
 
     connect(addButton(QStringLiteral("Btn_xygn"), QStringLiteral("学员管理"),
                 QStringLiteral("新增、修改或删除学员"), QKeySequence(Qt::ALT | Qt::Key_X)),
@@ -80,7 +81,7 @@ void ToolbarRow::addUserLabels()
     m_user->setObjectName(QStringLiteral("lbl_username"));
     // The name comes from the portal's page: shown as text, never as markup.
     m_user->setTextFormat(Qt::PlainText);
-    m_user->setMinimumWidth(100);
+    m_user->setMinimumWidth(60);
     setColours(m_user, Qt::red, QColor(0xA6, 0xCA, 0xF0));
     for (QLabel* label : { m_caption, m_user }) {
         label->setCursor(Qt::PointingHandCursor);
