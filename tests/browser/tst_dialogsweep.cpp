@@ -243,6 +243,7 @@ void TestDialogSweep::dialogsInTheMiddleOfALogin()
     QVERIFY(AwaitTask::await(page.setInputValue(0, "pass", "secret")));
     QVERIFY(AwaitTask::await(page.submitForm(0, "loginForm")));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->tabs().url(0).endsWith("/portal/index.action"), 60000);
+    QVERIFY(m_window->settled());
     QTRY_VERIFY_WITH_TIMEOUT(
         AwaitTask::await(page.pageText(0)).value_or(QString()).contains("欢迎您:张三"), 60000);
 

@@ -192,6 +192,7 @@ void TestPageDump::simulatorPlayerFrameOnSecondOrigin()
     QVERIFY(AwaitTask::await(page.setInputValue(0, "pass", "p")));
     QVERIFY(AwaitTask::await(page.submitForm(0, "loginForm")));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->tabs().url(0).endsWith("/portal/index.action"), 30000);
+    QVERIFY(m_window->settled());
     const int course = sim.course("a", "课一").value("id").toInt();
     QVERIFY(m_window->load(sim.url(QStringLiteral("/portal/player.action?course=%1").arg(course))));
 

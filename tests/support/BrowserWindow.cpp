@@ -23,3 +23,9 @@ bool BrowserWindow::load(const QString& url)
     const int bound = int(60000 / m_clock.timeScale());
     return QCoro::waitFor(m_tabs->load(0, QUrl(url), bound)) == PageLoad::Loaded;
 }
+
+bool BrowserWindow::settled()
+{
+    const int bound = int(60000 / m_clock.timeScale());
+    return QCoro::waitFor(m_tabs->settle(0, bound)) == PageLoad::Loaded;
+}

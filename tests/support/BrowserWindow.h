@@ -24,6 +24,9 @@ public:
 
     // Loads `url` into tab 0; true when the load finished without an error.
     bool load(const QString& url);
+    // Waits for tab 0's load under way, if any, to end; true when it ended without an error.
+    // A page whose address has changed may still be loading, and its end would end a later load's wait.
+    bool settled();
 
 private:
     const Clock& m_clock;
