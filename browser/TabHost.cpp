@@ -91,7 +91,17 @@ QCoro::Task<PageLoad> TabHost::load(int index, QUrl url, int boundMs)
 {
     if (!view(index))
         co_return PageLoad::Failed;
+    // A load still under way ends first: its end could come after the new
+    // load was asked for and pass for the new load's end.
+    if (view(index)->page()->isLoading()) {
+        const std::unique_ptr<LoadWatch> stopped = watchLoad(index);
+        stop(index);
+        co_await stopped->finished(kStopBoundMs);
+        if (!view(index))
+            co_return PageLoad::Failed;
+    }
     const std::unique_ptr<LoadWatch> watch = watchLoad(index);
+    watch->countFromNextStart();
     navigate(index, url);
     co_return co_await watch->finished(boundMs);
 }
@@ -255,7 +265,7 @@ LoadWatch::LoadWatch(TabHost& tabs, int index, const Clock& clock)
 {
     connect(&tabs, &TabHost::loadFinished, this, [this, &tabs](int finished, bool ok) {
         QWebEngineView* v = tabs.view(finished);
-        if (v && (v == m_view || v == m_opened))
+        if (v && ((v == m_view && m_started) || v == m_opened))
             end(ok ? PageLoad::Loaded : PageLoad::Failed);
     });
     connect(&tabs, &TabHost::secondTabChanged, this, [this, &tabs](bool present) {
@@ -272,6 +282,14 @@ LoadWatch::LoadWatch(TabHost& tabs, int index, const Clock& clock)
     } else {
         m_result = PageLoad::Failed;
     }
+}
+
+void LoadWatch::countFromNextStart()
+{
+    if (!m_view)
+        return;
+    m_started = false;
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_started = true; });
 }
 
 QCoro::Task<PageLoad> LoadWatch::finished(int boundMs)

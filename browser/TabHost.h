@@ -35,6 +35,8 @@ public:
     static constexpr int kLoadBoundMs = 60000;
     // Nominal bound for a page still arriving after a fixed wait has passed.
     static constexpr int kLateLoadBoundMs = 30000;
+    // Nominal bound for a stopped load to report its end.
+    static constexpr int kStopBoundMs = 5000;
 
     // Without a profile the tabs use the engine's default one.
     explicit TabHost(const Clock& clock, QWidget* parent = nullptr, QWebEngineProfile* profile = nullptr);
@@ -106,6 +108,9 @@ public:
     // The first finished load of the watched tab since the watch began (at
     // once when one has finished already), or TimedOut after the bound.
     QCoro::Task<PageLoad> finished(int boundMs = TabHost::kLoadBoundMs);
+    // For a load the caller is about to begin: the end of a load already under
+    // way may still arrive after the new one was asked for, and must not count.
+    void countFromNextStart();
 
 signals:
     void ended();
@@ -117,4 +122,5 @@ private:
     QPointer<QWebEngineView> m_view;
     QPointer<QWebEngineView> m_opened;
     std::optional<PageLoad> m_result;
+    bool m_started = true;
 };

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 namespace {
@@ -290,7 +291,10 @@ void MainWindow::loadHomePage()
     Guard::run(QStringLiteral("softShowMD"), [this] {
         const QString url = m_store.readHomePage().value;
         m_address->setText(url);
-        if (m_tabs->url(0) != url) {
+        // Before its first commit the tab has no address, only the one asked for.
+        QWebEngineView* tab0 = m_tabs->view(0);
+        const QUrl shown = !tab0 || !tab0->url().isEmpty() ? QUrl(m_tabs->url(0)) : tab0->page()->requestedUrl();
+        if (shown != QUrl::fromUserInput(url)) {
             watchHomeLoad(url);
             m_tabs->navigate(0, QUrl::fromUserInput(url));
         }
@@ -300,15 +304,20 @@ void MainWindow::loadHomePage()
 
 void MainWindow::watchHomeLoad(const QString& homePage)
 {
-    // Only the first load of tab 0 after start-up counts: later failures are the portal's business.
+    QWebEngineView* view = m_tabs->view(0);
+    if (!view)
+        return;
+    // Only the first load of tab 0 after start-up counts: later failures are the
+    // portal's business. A load stopped for another navigation is not a failure.
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(m_tabs, &TabHost::loadFinished, this, [this, once, homePage](int index, bool ok) {
-        if (index != 0)
+    *once = connect(view->page(), &QWebEnginePage::loadingChanged, this,
+                    [this, once, homePage](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             return;
         disconnect(*once);
-        Guard::run(QStringLiteral("start page"), [this, ok, homePage] {
-            if (ok)
-                return;
+        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+            return;
+        Guard::run(QStringLiteral("start page"), [this, homePage] {
             const Stored<QStringList> names = m_store.names();
             if (names.ok() && names.value.isEmpty()) {
                 AppLog::instance().note(

@@ -302,6 +302,8 @@ void TestTabHost::awaitedLoad_data()
     QTest::newRow("a server that never answers") << "silent" << PageLoad::TimedOut;
     QTest::newRow("the user dismisses the wait") << "release" << PageLoad::Released;
     QTest::newRow("a click that opens tab 1") << "new window" << PageLoad::Loaded;
+    QTest::newRow("the tab is still loading another page") << "over a held load" << PageLoad::Loaded;
+    QTest::newRow("the last page's end arrives late") << "late end" << PageLoad::Loaded;
 }
 
 void TestTabHost::awaitedLoad()
@@ -321,6 +323,20 @@ void TestTabHost::awaitedLoad()
         QVERIFY(AwaitTask::await(m_page->clickElement(0, QStringLiteral("blank"))));
         result = AwaitTask::await(watch->finished(bound));
         QCOMPARE(m_tabs->count(), 2);
+    } else if (action == QLatin1String("over a held load")) {
+        m_tabs->navigate(0, m_server.url(QStringLiteral("held.html?port=%1").arg(silent.serverPort())));
+        QTRY_VERIFY_WITH_TIMEOUT(m_tabs->url(0).contains(QLatin1String("held.html")), 30000);
+        QVERIFY(m_tabs->view(0)->page()->isLoading());
+        result = AwaitTask::await(m_tabs->load(0, m_server.url(QStringLiteral("target.html")), bound));
+        QCOMPARE(m_tabs->view(0)->title(), QStringLiteral("target one"));
+        QVERIFY(AwaitTask::await(m_page->pageText(0)).value_or(QString()).contains(QLatin1String("target one")));
+    } else if (action == QLatin1String("late end")) {
+        // As the engine may deliver it: the end of the page before, after the next load was asked for.
+        load(0, QStringLiteral("frames.html"));
+        auto loading = m_tabs->load(0, m_server.url(QStringLiteral("target.html")), bound);
+        emit m_tabs->view(0)->loadFinished(true);
+        result = AwaitTask::await(std::move(loading));
+        QCOMPARE(m_tabs->view(0)->title(), QStringLiteral("target one"));
     } else if (action == QLatin1String("release")) {
         QTimer::singleShot(200, m_tabs.get(), &TabHost::releaseLoadWaits);
         result = AwaitTask::await(m_tabs->load(0, silentUrl, bound));
