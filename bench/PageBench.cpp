@@ -206,6 +206,22 @@ QCoro::Task<double> lateOnlyMs(PageBridge* bridge, int n)
     });
 }
 
+// The same, but the top agent answers one message task later, as it does when
+// a frame's answer comes back on its port: the floor of a cross-origin call.
+QCoro::Task<double> lateAfterTaskMs(PageBridge* bridge, int n)
+{
+    return timedMs(n, [bridge](int) -> QCoro::Task<bool> {
+        co_await bridge->run(0, QStringLiteral("(function (id) {"
+                                               "  var c = new MessageChannel();"
+                                               "  c.port2.onmessage = function () {"
+                                               "    c.port1.close(); c.port2.close(); __kovrelLate(id, {v: 1});"
+                                               "  };"
+                                               "  c.port1.postMessage(0);"
+                                               "})(__kovrelCall.id); ({p: 1})"));
+        co_return true;
+    });
+}
+
 // A page on one loopback origin with two frames, the first on the same
 // origin and the second on another port (another origin).
 int runFrames(TabHost& tabs, PageBridge& bridge, int n)
@@ -227,10 +243,12 @@ int runFrames(TabHost& tabs, PageBridge& bridge, int n)
     const int perRound = qMax(1, n / rounds);
     bareRoundTripMs(tabs.page(0), 20);   // warm-up
     QCoro::waitFor(frameCellMs(&bridge, cross, 20));
-    double bare = 1e9, sameCell = 1e9, crossCell = 1e9, sameClick = 1e9, crossClick = 1e9, late = 1e9;
+    double bare = 1e9, sameCell = 1e9, crossCell = 1e9, sameClick = 1e9, crossClick = 1e9, late = 1e9,
+           lateTask = 1e9;
     for (int round = 0; round < rounds; ++round) {
         bare = qMin(bare, bareRoundTripMs(tabs.page(0), perRound));
         late = qMin(late, QCoro::waitFor(lateOnlyMs(&bridge, perRound)));
+        lateTask = qMin(lateTask, QCoro::waitFor(lateAfterTaskMs(&bridge, perRound)));
         const double figures[] = {QCoro::waitFor(frameCellMs(&bridge, same, perRound)),
                                   QCoro::waitFor(frameCellMs(&bridge, cross, perRound)),
                                   QCoro::waitFor(frameClickMs(&bridge, same, perRound)),
@@ -261,6 +279,10 @@ int runFrames(TabHost& tabs, PageBridge& bridge, int n)
     out << QStringLiteral("late answer over the web channel, no frame: %1 ms (%2x bare)")
                .arg(late, 0, 'f', 3)
                .arg(late / bare, 0, 'f', 2)
+        << Qt::endl;
+    out << QStringLiteral("late answer one message task later, no frame: %1 ms (%2x bare)")
+               .arg(lateTask, 0, 'f', 3)
+               .arg(lateTask / bare, 0, 'f', 2)
         << Qt::endl;
     line("tableCellText", sameCell, crossCell);
     line("clickLink", sameClick, crossClick);

@@ -11,10 +11,10 @@ namespace {
 // the page, frames of any origin included. A call from the program walks its
 // frame path from the top document: frames it can enter (same origin) it
 // enters through contentDocument; for a frame it cannot, it asks that frame's
-// own agent over a fresh MessageChannel, whose port goes down with a request
-// carrying the page's agent key, and the answer comes back on the port. An
-// agent answers such requests only from its parent window with the key, only
-// for the frame operations, takes the request's fields as data, and keeps the
+// own agent over a port of a MessageChannel that went down once with the
+// page's agent key, and the answer comes back on the port. An agent takes a
+// port only from its parent window with the key, answers on it only the frame
+// operations, takes the requests' fields as data, and keeps the key's
 // message from the page's own listeners. An answer that comes later than the
 // call goes to the program over the web channel (__kovrelLate, top document
 // only). Frames count over every embedded object, but only frame and iframe
@@ -163,20 +163,56 @@ var __kovrel = (function () {
     if (typeof m.e === 'string') return { e: m.e };
     return NONE;
   }
+  // One kept channel per frame window of another origin: the first request
+  // hands the frame's agent a port with the key, later ones travel on that
+  // port, which saves a new channel and its transfer on every call. The entry
+  // goes when the frame's document goes ("gone" on the port) or a request on
+  // it was not answered in time, so a new document always gets a new port.
+  var kept = new Map(), nextAsk = 1;
+  function release(k) {
+    if (k.dropped && k.pending.size === 0) k.port.close();
+  }
+  function drop(win, k) {
+    if (kept.get(win) === k) kept.delete(win);
+    k.dropped = true;
+    release(k);
+  }
+  function channelTo(win) {
+    var k = kept.get(win);
+    if (k) return k;
+    var channel = new MessageChannel();
+    k = { port: channel.port1, pending: new Map(), dropped: false };
+    k.port.onmessage = function (m) {
+      var d = m.data;
+      if (!d || typeof d !== 'object') return;
+      if (d.gone === 1) {
+        drop(win, k);
+        // Asked of a document that has gone: none now rather than at the time-out.
+        k.pending.forEach(function (finish) { finish(NONE); });
+        return;
+      }
+      var finish = k.pending.get(d.q);
+      if (finish) finish(envelope(d.a));
+    };
+    win.postMessage({ kovrelAgent: KEY, hello: 1 }, '*', [channel.port2]);
+    kept.set(win, k);
+    return k;
+  }
   function ask(win, name, path, args, waitMs, done) {
-    var channel = new MessageChannel(), over = false, timer = 0;
+    var k = null, q = nextAsk++, over = false, timer = 0;
     function finish(answer) {
       if (over) return;
       over = true;
       clearTimeout(timer);
-      channel.port1.onmessage = null;
-      channel.port1.close();
+      if (k) { k.pending.delete(q); release(k); }
       done(answer);
     }
-    channel.port1.onmessage = function (m) { finish(envelope(m.data)); };
-    timer = setTimeout(function () { finish(NONE); }, waitMs);
-    var request = { kovrelAgent: KEY, op: name, path: path, args: args, wait: Math.max(0, waitMs - HOP_MS) };
-    try { win.postMessage(request, '*', [channel.port2]); } catch (e) { finish(NONE); }
+    try { k = channelTo(win); } catch (e) { return finish(NONE); }
+    k.pending.set(q, finish);
+    // A silent port may belong to a document that went without a word: the next call starts anew.
+    timer = setTimeout(function () { drop(win, k); finish(NONE); }, waitMs);
+    var request = { q: q, op: name, path: path, args: args, wait: Math.max(0, waitMs - HOP_MS) };
+    try { k.port.postMessage(request); } catch (e) { drop(win, k); finish(NONE); }
   }
   // Walks the path from this document; `done` gets the envelope at once, or
   // later when the path leads through a frame of another origin.
@@ -197,33 +233,55 @@ var __kovrel = (function () {
   }
   function intOf(x) { return (typeof x === 'number' && Math.floor(x) === x) ? x : -1; }
   function request(m) {
-    if (!m || typeof m !== 'object' || m.kovrelAgent !== KEY) return null;
+    if (!m || typeof m !== 'object' || intOf(m.q) < 0) return null;
     if (typeof m.op !== 'string' || FRAME_OPS.indexOf(m.op) < 0) return null;
     if (!Array.isArray(m.path) || m.path.length > MAX_PATH) return null;
     var wait = intOf(m.wait), a = m.args && typeof m.args === 'object' ? m.args : {};
     return {
+      q: m.q,
       op: m.op,
       path: m.path.map(intOf),
       args: { i: intOf(a.i), t: intOf(a.t), r: intOf(a.r), c: intOf(a.c) },
       wait: wait < 0 ? 0 : Math.min(wait, 120000)
     };
   }
+  // The port the parent's agent handed over; only this closure holds it.
+  var up = null;
+  function serve(port) {
+    if (up) up.close();
+    up = port;
+    port.onmessage = function (m) {
+      var r = request(m.data);
+      if (!r) return;
+      exec(r.op, r.path, r.args, r.wait, function (answer) {
+        try {
+          port.postMessage({ q: r.q, a: answer });
+        } catch (e) {
+          port.postMessage({ q: r.q, a: { e: String(e && e.message ? e.message : e) } });
+        }
+      });
+    };
+  }
   // Registered before any script of the page runs, so it is the first
-  // listener and the page's own never see the agent's requests.
+  // listener and the page's own never see the agent's messages.
   window.addEventListener('message', function (event) {
     var m = event.data;
     if (!m || typeof m !== 'object' || m.kovrelAgent !== KEY) return;
     event.stopImmediatePropagation();
     var port = event.ports && event.ports.length === 1 ? event.ports[0] : null;
-    var r = request(m);
-    if (!port || !r || window.parent === window || event.source !== window.parent) {
+    if (!port || m.hello !== 1 || window.parent === window || event.source !== window.parent) {
       if (port) port.close();
       return;
     }
-    exec(r.op, r.path, r.args, r.wait, function (answer) {
-      try { port.postMessage(answer); } catch (e) { port.postMessage({ e: String(e && e.message ? e.message : e) }); }
-      port.close();
-    });
+    serve(port);
+  }, true);
+  // The parent keeps the port for the next call: tell it this document is
+  // going, so that it asks the next document anew.
+  window.addEventListener('pagehide', function (event) {
+    if (!event.isTrusted || !up) return;
+    up.postMessage({ gone: 1 });
+    up.close();
+    up = null;
   }, true);
 
   return {

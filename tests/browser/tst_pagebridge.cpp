@@ -85,6 +85,9 @@ private slots:
     void deepFrameContent();
     void crossOriginFrameLinks();
     void lookAlikeMessagesGetNothing();
+    void newFrameDocumentIsAskedAnew_data();
+    void newFrameDocumentIsAskedAnew();
+    void slowCrossOriginFrameAnswers();
     void frameHeldByDialogIsNone();
     void links();
     void valuesArriveIntact_data();
@@ -98,6 +101,8 @@ private slots:
 
 private:
     void load(const QString& path);
+    // Runs as the page's own script would; its value.
+    QVariant runAsPage(const QString& script);
     // A page whose frame 0 (or 4 in frames.html) comes from the other origin.
     QString withOtherOrigin(const QString& page) const;
 
@@ -311,6 +316,77 @@ void TestPageBridge::lookAlikeMessagesGetNothing()
     const auto topText = await(m_page->pageText(0));
     QVERIFY(topText);
     QVERIFY2(topText->contains(QStringLiteral("replies 0 heard %1").arg(shapes)), qPrintable(*topText));
+}
+
+QVariant TestPageBridge::runAsPage(const QString& script)
+{
+    QVariant value;
+    bool done = false;
+    m_tabs->page(0)->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant& v) {
+        value = v;
+        done = true;
+    });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 30000); }();
+    return value;
+}
+
+void TestPageBridge::newFrameDocumentIsAskedAnew_data()
+{
+    // How the page changes the cross-origin frame (4), and the new document's title.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("reloaded") << "next.src = frame.src;" << "cross frame";
+    QTest::newRow("navigated to another page") << "next.src = OTHER + '/frame1.html';" << "frame one";
+    QTest::newRow("frame element replaced") << "next = frame.cloneNode(); frame.replaceWith(next);" << "cross frame";
+}
+
+// The agent keeps one port per frame: a document that replaced the one it was
+// handed to must still answer the very first call after it loaded.
+void TestPageBridge::newFrameDocumentIsAskedAnew()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, title);
+    load(withOtherOrigin(QStringLiteral("frames.html")));
+    const FramePath cross{4};
+    QVERIFY(await(m_page->clickLink(0, cross, 0)));
+    const auto before = await(m_page->pageText(0, cross));
+    QVERIFY(before && before->contains(QLatin1String("clicks 1")));
+
+    const QString script = QStringLiteral(
+        "(function () {"
+        "  var OTHER = 'http://127.0.0.1:%1';"
+        "  var frame = document.querySelectorAll('frame, iframe, object, embed')[4], next = frame;"
+        "  window.frameLoaded = false;"
+        "  %2"
+        "  next.addEventListener('load', function () { window.frameLoaded = true; });"
+        "  return true;"
+        "})()")
+                               .arg(m_otherOrigin.serverPort())
+                               .arg(change);
+    QVERIFY(runAsPage(script).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(runAsPage(QStringLiteral("window.frameLoaded")).toBool(), 30000);
+
+    QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(title));
+    if (title == QLatin1String("cross frame")) {
+        const auto after = await(m_page->pageText(0, cross));
+        QVERIFY(after);
+        QVERIFY2(after->contains(QLatin1String("clicks 0")), qPrintable(*after));
+    }
+}
+
+// A frame busy with the call itself answers long after the call returned
+// "later"; the answer still reaches the caller, and the kept port serves the
+// next calls.
+void TestPageBridge::slowCrossOriginFrameAnswers()
+{
+    load(withOtherOrigin(QStringLiteral("slowframe.html")));
+    const FramePath cross{0};
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(await(m_page->clickLink(0, cross, 0)));
+        const auto text = await(m_page->pageText(0, cross));
+        QVERIFY(text);
+        QVERIFY2(text->contains(QStringLiteral("clicks %1").arg(i)), qPrintable(*text));
+    }
 }
 
 void TestPageBridge::frameHeldByDialogIsNone()
