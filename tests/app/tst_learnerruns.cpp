@@ -265,7 +265,7 @@ private slots:
         // lines about the windows themselves are the program's own.
         const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const qsizetype opened = lines.indexOf(
-            QRegularExpression(QStringLiteral("note: learner \"乙\" opened in a window of its own$")));
+            QRegularExpression(QStringLiteral(".* note: learner \"乙\" opened in a window of its own")));
         QVERIFY(opened >= 0);
         static const QRegularExpression whose(QStringLiteral(
             "^\\S+ (\\[(甲|乙)\\] |note: (learner \"|the window of learner \"|script: learner \"|every learner's run))"));
