@@ -64,7 +64,7 @@ LearnerWindow::LearnerWindow(
     QObject::connect(w, &MainWindow::studyStopRequested, courses,
         [courses] { courses->stop(QStringLiteral("the user closed the window")); });
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
-        Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"));
+        Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"), w);
     });
     wireToolbar(store, settings, dataDir);
 }

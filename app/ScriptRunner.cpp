@@ -14,9 +14,9 @@
 
 namespace {
 
-void scriptNote(const QString& text)
+void scriptNote(const QObject* from, const QString& text)
 {
-    AppLog::instance().note(QStringLiteral("script: ") + text);
+    AppLog::instance().note(from, QStringLiteral("script: ") + text);
 }
 
 StudyMode modeOf(int autoMode)
@@ -41,7 +41,7 @@ void ScriptRunner::start()
 {
     if (m_learner.isEmpty())
         return;
-    QTimer::singleShot(0, this, [this] { Guard::detach(run(), QStringLiteral("scripted run")); });
+    QTimer::singleShot(0, this, [this] { Guard::detach(run(), QStringLiteral("scripted run"), &m_ws.tabs); });
 }
 
 QCoro::Task<> ScriptRunner::run()
@@ -50,7 +50,7 @@ QCoro::Task<> ScriptRunner::run()
     try {
         ok = co_await steps();
     } catch (const std::exception& e) {
-        scriptNote(QStringLiteral("stopped by an error: %1").arg(QString::fromUtf8(e.what())));
+        scriptNote(&m_ws.tabs, QStringLiteral("stopped by an error: %1").arg(QString::fromUtf8(e.what())));
     }
     finish(ok);
 }
@@ -74,12 +74,12 @@ QCoro::Task<bool> ScriptRunner::steps()
     if (!m_options.autoMode)
         co_return true;
     if (!m_autoStarter) {
-        scriptNote(QStringLiteral("--auto is not available in this build"));
+        scriptNote(&m_ws.tabs, QStringLiteral("--auto is not available in this build"));
         co_return false;
     }
     const bool started = co_await m_autoStarter(modeOf(m_options.autoMode));
     if (!started)
-        scriptNote(QStringLiteral("auto-switch %1 did not start").arg(m_options.autoMode));
+        scriptNote(&m_ws.tabs, QStringLiteral("auto-switch %1 did not start").arg(m_options.autoMode));
     co_return started;
 }
 
@@ -101,7 +101,7 @@ QCoro::Task<bool> ScriptRunner::openPage(QString address)
 {
     const QUrl url = addressToOpen(address);
     if (!url.isValid()) {
-        scriptNote(QStringLiteral("--open: not an address: %1").arg(address));
+        scriptNote(&m_ws.tabs, QStringLiteral("--open: not an address: %1").arg(address));
         co_return false;
     }
     m_ws.tabs.setCurrentIndex(0);
@@ -120,14 +120,15 @@ QCoro::Task<bool> ScriptRunner::clickLink(QString text)
             index = i;
     }
     if (index < 0) {
-        scriptNote(QStringLiteral("--click: tab 0 has no link with the text \"%1\"").arg(text));
+        scriptNote(&m_ws.tabs, QStringLiteral("--click: tab 0 has no link with the text \"%1\"").arg(text));
         co_return false;
     }
     const std::unique_ptr<LoadWatch> watch = m_ws.tabs.watchLoad(0);
     const FramePath topDocument;
     const bool clicked = co_await m_ws.page.clickLink(0, topDocument, index);
     if (!clicked) {
-        scriptNote(QStringLiteral("--click: the link \"%1\" went away before it was clicked").arg(text));
+        scriptNote(
+            &m_ws.tabs, QStringLiteral("--click: the link \"%1\" went away before it was clicked").arg(text));
         co_return false;
     }
     const PageLoad load = co_await watch->finished();
@@ -141,10 +142,11 @@ bool ScriptRunner::loaded(PageLoad load, const QString& what) const
     case PageLoad::Released:
         return true;
     case PageLoad::TimedOut:
-        scriptNote(QStringLiteral("%1: the page did not load within %2 ms").arg(what).arg(TabHost::kLoadBoundMs));
+        scriptNote(&m_ws.tabs,
+            QStringLiteral("%1: the page did not load within %2 ms").arg(what).arg(TabHost::kLoadBoundMs));
         return false;
     case PageLoad::Failed:
-        scriptNote(QStringLiteral("%1: the page failed to load").arg(what));
+        scriptNote(&m_ws.tabs, QStringLiteral("%1: the page failed to load").arg(what));
         return false;
     }
     return false;
@@ -158,7 +160,7 @@ void ScriptRunner::finish(bool ok)
     // A started auto-switch run decides the exit itself when its study ends.
     if (ok && m_options.autoMode)
         return;
-    scriptNote(ok ? QStringLiteral("done") : QStringLiteral("failed"));
+    scriptNote(&m_ws.tabs, ok ? QStringLiteral("done") : QStringLiteral("failed"));
     const int code = ok ? ExitCode::RanOut : ExitCode::Refused;
     if (m_finisher)
         m_finisher(code);

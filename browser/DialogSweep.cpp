@@ -68,8 +68,10 @@ DialogSweep::DialogSweep(QWidget* mainWindow, const Clock& clock)
 {
     m_timer->setObjectName(QStringLiteral("QDTimer"));
     m_timer->setInterval(clock.scaled(SweepIntervalMs));
-    connect(m_timer, &QTimer::timeout, this,
-        [this] { Guard::run(QStringLiteral("QDTimerTimer"), [this] { sweep(); }); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        Guard::run(
+            QStringLiteral("QDTimerTimer"), [this] { sweep(); }, this);
+    });
     m_timer->start();
 }
 

@@ -29,26 +29,27 @@ QString withTxtSuffix(const QString& fileName)
     return QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".txt") : fileName;
 }
 
-void writeDump(const QString& fileName, const PageDumpLines& lines)
+void writeDump(const QObject* from, const QString& fileName, const PageDumpLines& lines)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(lines.fileBytes()) < 0 || !file.commit())
         AppLog::instance().note(
-            QStringLiteral("page analysis not written to %1: %2").arg(fileName, file.errorString()));
+            from, QStringLiteral("page analysis not written to %1: %2").arg(fileName, file.errorString()));
 }
 
-void noteNoDocument()
+void noteNoDocument(const QObject* from)
 {
-    AppLog::instance().note(QStringLiteral("page analysis: the active tab shows no document"));
+    AppLog::instance().note(from, QStringLiteral("page analysis: the active tab shows no document"));
 }
 
-void noteFrameError(const FramePath& path, const std::exception& e)
+void noteFrameError(const QObject* from, const FramePath& path, const std::exception& e)
 {
     QStringList indexes;
     for (int i : path)
         indexes << QString::number(i);
-    AppLog::instance().note(QStringLiteral("page analysis: frame %1: %2")
-                                .arg(indexes.join(QLatin1Char('.')), QString::fromUtf8(e.what())));
+    AppLog::instance().note(from,
+        QStringLiteral("page analysis: frame %1: %2")
+            .arg(indexes.join(QLatin1Char('.')), QString::fromUtf8(e.what())));
 }
 
 // Built outside the coroutines: g++ 12 cannot keep an initializer list alive across co_await.
@@ -79,7 +80,7 @@ PageDump::PageDump(TabHost& tabs, PageBridge& page, QWidget* dialogOwner, QObjec
 
 void PageDump::start()
 {
-    Guard::detach(dumpActiveTab(), QStringLiteral("btn_wyfxClick"));
+    Guard::detach(dumpActiveTab(), QStringLiteral("btn_wyfxClick"), this);
 }
 
 QString PageDump::proposedFileName()
@@ -97,12 +98,12 @@ QCoro::Task<> PageDump::dumpActiveTab()
 {
     const std::optional<PageDumpLines> lines = co_await read(m_tabs.currentIndex());
     if (!lines) {
-        noteNoDocument();
+        noteNoDocument(this);
         co_return;
     }
     const QString fileName = co_await chooseFileName();
     if (!fileName.isEmpty())
-        writeDump(withTxtSuffix(fileName), *lines);
+        writeDump(this, withTxtSuffix(fileName), *lines);
 }
 
 QCoro::Task<std::optional<PageDumpLines>> PageDump::read(int tab)
@@ -141,7 +142,7 @@ QCoro::Task<> PageDump::readFrame(int tab, FramePath path, PageDumpLines* lines)
         for (int k = 0; k < count; ++k)
             co_await readFrame(tab, childPath(path, k), lines);
     } catch (const std::exception& e) {
-        noteFrameError(path, e);
+        noteFrameError(this, path, e);
         lines->addErrorBlock(PageDumpLines::errorLine(path));
     }
 }

@@ -59,10 +59,10 @@ void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (isNetworkDomain(info.errorDomain())) {
             m_networkFailure = QStringLiteral("%1，主机 %2").arg(info.errorString(), info.url().authority());
-            AppLog::instance().note(QStringLiteral("loading %1 failed: %2 (error %3)")
-                                        .arg(info.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
-                                            info.errorString())
-                                        .arg(info.errorCode()));
+            AppLog::instance().note(this,
+                QStringLiteral("loading %1 failed: %2 (error %3)")
+                    .arg(info.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), info.errorString())
+                    .arg(info.errorCode()));
         }
         break;
     default:
@@ -173,7 +173,8 @@ void WebPage::onWindowCloseRequested()
     const int index = m_tabs.indexOfPage(this);
     // Tab 0 is never closed, and a page in the active tab cannot close its browser.
     if (index == 0 || index == m_tabs.currentIndex()) {
-        AppLog::instance().note(QStringLiteral("%1: the page asked to close its window; ignored").arg(tabName()));
+        AppLog::instance().note(
+            this, QStringLiteral("%1: the page asked to close its window; ignored").arg(tabName()));
         return;
     }
     if (index == 1)
@@ -189,14 +190,16 @@ void WebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status, i
         m_crashesInWindow = 0;
     }
     if (++m_crashesInWindow > kMaxCrashReloads) {
-        AppLog::instance().note(QStringLiteral("%1: renderer process ended (%2, exit code %3) again; not reloading")
-                                    .arg(tabName(), statusName)
-                                    .arg(exitCode));
+        AppLog::instance().note(this,
+            QStringLiteral("%1: renderer process ended (%2, exit code %3) again; not reloading")
+                .arg(tabName(), statusName)
+                .arg(exitCode));
         return;
     }
-    AppLog::instance().note(QStringLiteral("%1: renderer process ended (%2, exit code %3); reloading")
-                                .arg(tabName(), statusName)
-                                .arg(exitCode));
+    AppLog::instance().note(this,
+        QStringLiteral("%1: renderer process ended (%2, exit code %3); reloading")
+            .arg(tabName(), statusName)
+            .arg(exitCode));
     // The engine is still inside its termination handling; reload once it is done.
     QTimer::singleShot(0, this, [this] { triggerAction(QWebEnginePage::Reload); });
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTime>
+#include <QVariant>
 
 #include <cstdio>
 
@@ -9,6 +10,15 @@ namespace {
 
 // Enough for the settings notes of one start-up; more would be a loop, not a start.
 constexpr qsizetype kMaxEarlyLines = 200;
+
+// A dynamic property: the window carries it, and nothing needs to know the window's class.
+constexpr const char* kLearnerProperty = "kovrelLogLearner";
+
+QString forLearner(const QObject* from, const QString& line)
+{
+    const QString learner = AppLog::learnerOf(from);
+    return learner.isEmpty() ? line : QStringLiteral("[%1] %2").arg(learner, line);
+}
 
 bool breaksLine(char16_t c)
 {
@@ -72,6 +82,36 @@ void AppLog::status(const QString& text) { write(text); }
 void AppLog::message(const QString& text) { write(QStringLiteral("message: ") + text); }
 
 void AppLog::note(const QString& text) { write(QStringLiteral("note: ") + text); }
+
+void AppLog::status(const QObject* from, const QString& text)
+{
+    write(forLearner(from, text));
+}
+
+void AppLog::message(const QObject* from, const QString& text)
+{
+    write(forLearner(from, QStringLiteral("message: ") + text));
+}
+
+void AppLog::note(const QObject* from, const QString& text)
+{
+    write(forLearner(from, QStringLiteral("note: ") + text));
+}
+
+void AppLog::setLearner(QObject* scope, const QString& learner)
+{
+    scope->setProperty(kLearnerProperty, learner.isEmpty() ? QVariant() : QVariant(learner));
+}
+
+QString AppLog::learnerOf(const QObject* from)
+{
+    for (const QObject* o = from; o; o = o->parent()) {
+        const QVariant learner = o->property(kLearnerProperty);
+        if (learner.isValid())
+            return learner.toString();
+    }
+    return {};
+}
 
 QString AppLog::oneLine(const QString& text)
 {

@@ -38,7 +38,7 @@ QCoro::Task<bool> ClassCourseReader::readClassCourseList()
     try {
         co_return co_await enterAndRead();
     } catch (const PageError&) {
-        Guard::logError(QString::fromUtf8("getallKC"), std::current_exception());
+        Guard::logError(QString::fromUtf8("getallKC"), std::current_exception(), &m_ws.tabs);
     }
     co_return false;
 }
@@ -63,7 +63,8 @@ QCoro::Task<bool> ClassCourseReader::clickSpecialClass(int waitBase)
         if (link >= 0)
             co_await classPage->finished(TabHost::kLateLoadBoundMs);
     } catch (const PageError&) {
-        Guard::logError(QString::fromUtf8("getallKC: entering the special class"), std::current_exception());
+        Guard::logError(
+            QString::fromUtf8("getallKC: entering the special class"), std::current_exception(), &m_ws.tabs);
     }
     co_return true;
 }
@@ -127,7 +128,7 @@ QCoro::Task<bool> ClassCourseReader::rereadProgress()
         co_await readCourseTable(false);
         co_return true;
     } catch (const PageError&) {
-        Guard::logError(QString::fromUtf8("getallKC2"), std::current_exception());
+        Guard::logError(QString::fromUtf8("getallKC2"), std::current_exception(), &m_ws.tabs);
     }
     co_return false;
 }

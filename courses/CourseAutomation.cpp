@@ -75,7 +75,7 @@ void CourseAutomation::stop(const QString& reason)
     m_monitor->setRunning(false);
     m_session.mode = StudyMode::SingleCourse;
     m_studying = false;
-    AppLog::instance().note(QStringLiteral("study stopped: %1").arg(reason));
+    AppLog::instance().note(&m_ws.tabs, QStringLiteral("study stopped: %1").arg(reason));
     emit runStopped(reason);
 }
 
@@ -149,5 +149,5 @@ QCoro::Task<bool> CourseAutomation::startAnswered(StudyMode mode, DialogAnswers 
 
 void CourseAutomation::startFromButton(StudyMode mode)
 {
-    Guard::detach(dropResult(start(mode)), QStringLiteral("auto-switch start"));
+    Guard::detach(dropResult(start(mode)), QStringLiteral("auto-switch start"), &m_ws.tabs);
 }

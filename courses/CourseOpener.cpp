@@ -56,7 +56,7 @@ QCoro::Task<OpenOutcome> CourseOpener::open(int link, QString name, OpenWait wai
     try {
         co_await m_page.requireLink(0, link);
     } catch (const PageError&) {
-        Guard::logError(context, std::current_exception());
+        Guard::logError(context, std::current_exception(), &m_ws.tabs);
         co_return OpenOutcome::NoSuchLink;
     }
     co_return co_await clickAndStart(link, name, wait, context);
@@ -68,7 +68,7 @@ QCoro::Task<OpenOutcome> CourseOpener::openFirstPlayLink(OpenWait wait, QString 
     try {
         play = co_await m_page.playLinks(0);
     } catch (const PageError&) {
-        Guard::logError(context, std::current_exception());
+        Guard::logError(context, std::current_exception(), &m_ws.tabs);
         co_return OpenOutcome::NoSuchLink;
     }
     if (play.isEmpty()) {
@@ -85,7 +85,7 @@ QCoro::Task<OpenOutcome> CourseOpener::clickAndStart(
     try {
         co_await m_page.clickLink(0, link);
     } catch (const PageError&) {
-        Guard::logError(context, std::current_exception());
+        Guard::logError(context, std::current_exception(), &m_ws.tabs);
         co_return OpenOutcome::ClickFailed;
     }
     if (name)
@@ -126,7 +126,7 @@ QCoro::Task<> CourseOpener::pressStartLink(QString needle, bool inMarkup, int wa
         if (!clicked)
             co_return;
     } catch (const PageError&) {
-        Guard::logError(QStringLiteral("StartKC"), std::current_exception());
+        Guard::logError(QStringLiteral("StartKC"), std::current_exception(), &m_ws.tabs);
         co_return;
     }
     if (waitMs > 0) {

@@ -82,7 +82,7 @@ void CourseSelectDialog::confirm()
         accept();
         return;
     }
-    AppLog::instance().message(reminderText());
+    AppLog::instance().message(this, reminderText());
     auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), reminderText(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("checkselReminder"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -99,7 +99,7 @@ QCoro::Task<bool> CourseSelectDialog::ask(DialogAnswers answers)
         if (m_list.anyTicked())
             co_return true;
         // Nobody could tick another course: the reminder is logged and the choice ends as cancelled.
-        AppLog::instance().message(reminderText());
+        AppLog::instance().message(this, reminderText());
         co_return false;
     }
     open();

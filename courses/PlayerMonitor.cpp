@@ -51,7 +51,7 @@ void PlayerMonitor::onTimer()
 {
     // A page call can take longer than a scaled second; checks never pile up.
     if (!m_busy)
-        Guard::detach(check(), QStringLiteral("TSTimerTimer"));
+        Guard::detach(check(), QStringLiteral("TSTimerTimer"), &m_ws.tabs);
 }
 
 QCoro::Task<> PlayerMonitor::check()

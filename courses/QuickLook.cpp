@@ -1,6 +1,7 @@
 #include "courses/QuickLook.h"
 
 #include "browser/PageBridge.h"
+#include "browser/TabHost.h"
 #include "core/AppLog.h"
 #include "courses/StudySession.h"
 
@@ -29,7 +30,8 @@ QCoro::Task<CourseRules::QuickReading> QuickLook::look(qint64 at)
     } catch (const PageError& e) {
         // Tab 0 elsewhere (another origin, no document): the tick takes care of it.
         if (!m_failing)
-            AppLog::instance().note(QStringLiteral("quick look: %1").arg(QString::fromUtf8(e.what())));
+            AppLog::instance().note(
+                &m_ws.tabs, QStringLiteral("quick look: %1").arg(QString::fromUtf8(e.what())));
         m_failing = true;
         co_return CourseRules::QuickReading {};
     }

@@ -89,7 +89,7 @@ QCoro::Task<bool> SpecialClassStudy::start()
     m_session.courseIndex = first;
     const std::optional<int> link = m_list.linkNumber(first);
     if (!link) {
-        Guard::logError(QStringLiteral("BitBtn2Click: first course"), noLinkNumber(first));
+        Guard::logError(QStringLiteral("BitBtn2Click: first course"), noLinkNumber(first), &m_ws.tabs);
         co_return co_await failedToOpen();
     }
     const QString name = m_list.gridCell(first, 0);
@@ -174,7 +174,8 @@ QCoro::Task<bool> SpecialClassStudy::reopen(int index)
     co_await m_opener.closeStalledPlayer();
     const std::optional<int> link = m_list.linkNumber(index);
     if (!link) {
-        Guard::logError(QStringLiteral("FKTimerTimer: choosing the special-class course"), noLinkNumber(index));
+        Guard::logError(QStringLiteral("FKTimerTimer: choosing the special-class course"),
+            noLinkNumber(index), &m_ws.tabs);
         co_return false;
     }
     const OpenOutcome outcome = co_await m_opener.open(*link, m_list.gridCell(m_session.courseIndex, 0),
@@ -196,7 +197,8 @@ QCoro::Task<bool> SpecialClassStudy::open(int index, QString progress, qint64 st
     m_session.courseIndex = index;
     const std::optional<int> link = m_list.linkNumber(index);
     if (!link) {
-        Guard::logError(QStringLiteral("FKTimerTimer: choosing the special-class course"), noLinkNumber(index));
+        Guard::logError(QStringLiteral("FKTimerTimer: choosing the special-class course"),
+            noLinkNumber(index), &m_ws.tabs);
         co_return false;
     }
     const OpenOutcome outcome = co_await m_opener.open(*link, m_list.gridCell(index, 0), OpenWait::network(8000),
@@ -227,7 +229,8 @@ QCoro::Task<bool> SpecialClassStudy::returnAfterRelogin()
     try {
         text = co_await m_ws.page.pageText(0);
     } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            &m_ws.tabs, QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
     }
     if (text && !text->contains(QStringLiteral("我的专题班")))
         co_return true;
@@ -245,16 +248,18 @@ QCoro::Task<> SpecialClassStudy::reenterClass()
         if (link >= 0) {
             const FramePath topDocument;
             const bool clicked = co_await m_ws.page.clickLink(0, topDocument, link);
-            AppLog::instance().note(QStringLiteral("re-login: link %1 (enter link %2) %3")
-                                        .arg(link)
-                                        .arg(m_session.specialClassIndex + 2)
-                                        .arg(clicked ? "clicked" : "gone"));
+            AppLog::instance().note(&m_ws.tabs,
+                QStringLiteral("re-login: link %1 (enter link %2) %3")
+                    .arg(link)
+                    .arg(m_session.specialClassIndex + 2)
+                    .arg(clicked ? "clicked" : "gone"));
         }
         co_await m_ws.waits.announceAndWait(8000, QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，"));
         if (link >= 0)
             co_await classPage->finished(TabHost::kLateLoadBoundMs);
     } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            &m_ws.tabs, QStringLiteral("re-login, special class: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 

@@ -65,7 +65,7 @@ void StudyCycle::onQuickTimer()
     // Looks are cheap and frequent: one that finds a tick or a look running just passes.
     if (m_busy || m_looking)
         return;
-    Guard::detach(quickLook(), QStringLiteral("quick look"));
+    Guard::detach(quickLook(), QStringLiteral("quick look"), &m_ws.tabs);
 }
 
 QCoro::Task<> StudyCycle::quickLook()
@@ -127,10 +127,11 @@ void StudyCycle::onTimer()
 {
     if (m_busy) {
         // Ticks share the tabs and the run state: one that falls due during a long tick is dropped.
-        AppLog::instance().note(QStringLiteral("FKTimerTimer: tick skipped, the previous tick is still running"));
+        AppLog::instance().note(
+            &m_ws.tabs, QStringLiteral("FKTimerTimer: tick skipped, the previous tick is still running"));
         return;
     }
-    Guard::detach(tick(), QStringLiteral("FKTimerTimer"));
+    Guard::detach(tick(), QStringLiteral("FKTimerTimer"), &m_ws.tabs);
 }
 
 StudyModeRun* StudyCycle::runningMode() const
@@ -197,7 +198,8 @@ bool StudyCycle::faultLastsTooLong()
     emit faultLasts(lasted);
     if (lasted == 0)
         return false;
-    AppLog::instance().note(QStringLiteral("FKTimerTimer: the course list has been faulty for %1 ms").arg(lasted));
+    AppLog::instance().note(
+        &m_ws.tabs, QStringLiteral("FKTimerTimer: the course list has been faulty for %1 ms").arg(lasted));
     return lasted >= m_giveUpMs;
 }
 
@@ -239,7 +241,7 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
         const bool back = co_await mode.returnAfterRelogin();
         if (!back) {
             Guard::logError(QStringLiteral("FKTimerTimer: reload and login check"),
-                QStringLiteral("re-login: the special class opened no second tab"));
+                QStringLiteral("re-login: the special class opened no second tab"), &m_ws.tabs);
             // The re-login broke off and left tab 0 elsewhere: the tick reads the list it was on.
             if (returnToCourseList(courseList))
                 co_await m_ws.waits.announceAndWait(8000);

@@ -81,7 +81,7 @@ QCoro::Task<bool> UnfinishedCoursesStudy::refusedByPage()
     try {
         text = co_await m_ws.page.pageText(0);
     } catch (const PageError&) {
-        Guard::logError(QStringLiteral("Btn_cdfkClick: page check"), std::current_exception());
+        Guard::logError(QStringLiteral("Btn_cdfkClick: page check"), std::current_exception(), &m_ws.tabs);
     }
     // Without a document the check is skipped, as the page may still be on its way.
     if (!text || showsCourseList(*text))
@@ -106,7 +106,7 @@ QCoro::Task<bool> UnfinishedCoursesStudy::refusedWithoutCourse()
             m_session.restartProgress(progress, m_ws.clock.now());
         }
     } catch (const PageError&) {
-        Guard::logError(QStringLiteral("Btn_cdfkClick: first course"), std::current_exception());
+        Guard::logError(QStringLiteral("Btn_cdfkClick: first course"), std::current_exception(), &m_ws.tabs);
     }
     if (!CourseRules::runOut(rows))
         co_return false;
@@ -138,7 +138,8 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
     if (faulty) {
         // An error page, a portal that is down or a list still loading: not
         // a list whose courses are all done.
-        AppLog::instance().note(QStringLiteral("FKTimerTimer: tab 0 shows no course table (%1)").arg(m_ws.tabs.url(0)));
+        AppLog::instance().note(&m_ws.tabs,
+            QStringLiteral("FKTimerTimer: tab 0 shows no course table (%1)").arg(m_ws.tabs.url(0)));
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。"));
         co_return TickOutcome::Fault;
@@ -148,7 +149,8 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
         if (table >= 0)
             rows = co_await m_ws.page.tableRowCount(0, table);
     } catch (const PageError&) {
-        Guard::logError(QStringLiteral("FKTimerTimer: counting the course rows"), std::current_exception());
+        Guard::logError(
+            QStringLiteral("FKTimerTimer: counting the course rows"), std::current_exception(), &m_ws.tabs);
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(QStringLiteral("自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。"));
         co_return TickOutcome::Fault;
@@ -203,7 +205,8 @@ QCoro::Task<bool> UnfinishedCoursesStudy::showsPortalPage()
     try {
         text = co_await m_ws.page.pageText(0);
     } catch (const PageError&) {
-        Guard::logError(QStringLiteral("FKTimerTimer: reading the course list page"), std::current_exception());
+        Guard::logError(QStringLiteral("FKTimerTimer: reading the course list page"),
+            std::current_exception(), &m_ws.tabs);
     }
     co_return text && LoginFlow::showsUserGreeting(*text);
 }
@@ -216,7 +219,8 @@ QCoro::Task<std::optional<CourseRules::CourseRow>> UnfinishedCoursesStudy::readF
         row.progress = co_await m_page.cellText(0, table, 2, 4);
         co_return row;
     } catch (const PageError&) {
-        Guard::logError(QStringLiteral("FKTimerTimer: reading the first course"), std::current_exception());
+        Guard::logError(
+            QStringLiteral("FKTimerTimer: reading the first course"), std::current_exception(), &m_ws.tabs);
     }
     co_return std::nullopt;
 }

@@ -147,7 +147,8 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
     if (asciiLower(m_ws.tabs.url(0)) != address) {
         const PageLoad load = co_await m_ws.tabs.load(0, QUrl::fromUserInput(address));
         if (load == PageLoad::TimedOut)
-            AppLog::instance().note(QStringLiteral("login page did not load within the page wait"));
+            AppLog::instance().note(
+                &m_ws.tabs, QStringLiteral("login page did not load within the page wait"));
         if (load == PageLoad::TimedOut || load == PageLoad::Failed) {
             m_ws.shell.setStatus(networkFailedText());
             co_return false;
@@ -157,7 +158,8 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
     try {
         hasDocument = co_await tab0HasDocument();
     } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("opening the login page: %1").arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            &m_ws.tabs, QStringLiteral("opening the login page: %1").arg(QString::fromUtf8(e.what())));
         m_ws.shell.setStatus(kOpenError);
         co_return false;
     }
@@ -191,7 +193,8 @@ QCoro::Task<LoginOutcome> LoginFlow::fillLoginForm(QString learnerName, QString 
             filled = co_await m_ws.page.setInputValue(0, QStringLiteral("pass"), password);
     } catch (const PageError&) {
         // The error text is not logged: it could echo what was being written.
-        AppLog::instance().note(QStringLiteral("the page did not answer while the login form was filled"));
+        AppLog::instance().note(
+            &m_ws.tabs, QStringLiteral("the page did not answer while the login form was filled"));
         filled = false;
     }
     if (!filled) {
@@ -218,8 +221,9 @@ QCoro::Task<LoginOutcome> LoginFlow::fillLoginForm(QString learnerName, QString 
     // The form gone is not enough: an error page has no form either.
     const bool userShown = co_await showsLoggedInUser();
     if (!userShown) {
-        AppLog::instance().note(QStringLiteral("after the login form: %1 shows neither the form nor a user")
-                                    .arg(m_ws.tabs.url(0)));
+        AppLog::instance().note(&m_ws.tabs,
+            QStringLiteral("after the login form: %1 shows neither the form nor a user")
+                .arg(m_ws.tabs.url(0)));
         m_ws.shell.setStatus(kNoUserText);
         co_return LoginOutcome::NoUserShown;
     }
@@ -231,7 +235,8 @@ QCoro::Task<std::optional<QString>> LoginFlow::tab0Text(QString context)
     try {
         co_return co_await m_ws.page.pageText(0);
     } catch (const PageError& e) {
-        AppLog::instance().note(QStringLiteral("%1: %2").arg(context, QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            &m_ws.tabs, QStringLiteral("%1: %2").arg(context, QString::fromUtf8(e.what())));
     }
     co_return std::nullopt;
 }
@@ -278,7 +283,7 @@ void LoginFlow::refreshCurrentUser()
         return;
     }
     m_userRunning = true;
-    Guard::detach(currentUserLoop(), QStringLiteral("getcurruser"));
+    Guard::detach(currentUserLoop(), QStringLiteral("getcurruser"), &m_ws.tabs);
 }
 
 QCoro::Task<> LoginFlow::currentUserLoop()

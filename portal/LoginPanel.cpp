@@ -48,7 +48,7 @@ LoginPanel::LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow
 
     connect(m_close, &QPushButton::clicked, this, &LoginPanel::dismiss);
     connect(m_login, &QPushButton::clicked, this,
-        [this] { Guard::detach(dropResult(loginChosenLearner()), QStringLiteral("btn_logClick")); });
+        [this] { Guard::detach(dropResult(loginChosenLearner()), QStringLiteral("btn_logClick"), this); });
     connect(m_newWindow, &QPushButton::clicked, this, [this] {
         const QString name = m_users->currentText();
         finishLogin();
@@ -59,7 +59,7 @@ LoginPanel::LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow
 
 void LoginPanel::start()
 {
-    Guard::detach(dropResult(showLearners()), QStringLiteral("Btn_onelogClick"));
+    Guard::detach(dropResult(showLearners()), QStringLiteral("Btn_onelogClick"), this);
 }
 
 void LoginPanel::buildLayout()
@@ -189,7 +189,8 @@ QCoro::Task<bool> LoginPanel::loginByName(QString name)
         co_return false;
     const int index = m_users->findText(name, Qt::MatchExactly);
     if (index < 0) {
-        AppLog::instance().note(QStringLiteral("no learner named \"%1\" in the learner list").arg(name));
+        AppLog::instance().note(
+            this, QStringLiteral("no learner named \"%1\" in the learner list").arg(name));
         finishLogin();
         co_return false;
     }

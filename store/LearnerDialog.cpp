@@ -232,7 +232,7 @@ QWidget* LearnerDialog::buildDeletePage()
 void LearnerDialog::connectHandlers()
 {
     const auto handler = [this](const char* name, QCoro::Task<> (LearnerDialog::*method)()) {
-        return [this, name, method] { Guard::detach((this->*method)(), QString::fromLatin1(name)); };
+        return [this, name, method] { Guard::detach((this->*method)(), QString::fromLatin1(name), this); };
     };
     connect(m_addButton, &QPushButton::clicked, this, handler("xzClick", &LearnerDialog::addLearner));
     connect(m_saveButton, &QPushButton::clicked, this, handler("xgClick", &LearnerDialog::saveChangedLearner));
@@ -254,7 +254,7 @@ void LearnerDialog::openDialog()
         move(screen->availableGeometry().center() - rect().center());
     open();
     // Loaded once the dialog is up: a box about the database must open over it, not under it.
-    Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"));
+    Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"), this);
     focusFirstField();
 }
 

@@ -87,16 +87,18 @@ void DesktopNotifier::fallBack(Kind kind, const QString& title, const QString& b
     if (m_fallback && m_fallback(title, body)) {
         if (!m_toldFallback) {
             m_toldFallback = true;
-            AppLog::instance().note(
-                QStringLiteral("no desktop notification service answered (%1): notices go to the tray").arg(why));
+            AppLog::instance().note(this,
+                QStringLiteral("no desktop notification service answered (%1): notices go to the tray")
+                    .arg(why));
         }
         emit delivered(kind, false);
         return;
     }
     if (!m_toldNothing) {
         m_toldNothing = true;
-        AppLog::instance().note(
-            QStringLiteral("no desktop notification service answered (%1) and no tray icon is up: the status bar alone tells")
+        AppLog::instance().note(this,
+            QStringLiteral("no desktop notification service answered (%1) and no tray icon is up: the status "
+                           "bar alone tells")
                 .arg(why));
     }
 }

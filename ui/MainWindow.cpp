@@ -78,9 +78,9 @@ QString boxTitle(QMessageBox::Icon icon)
 }
 
 // Slots run inside the guard: an error ends the handler and goes to the log.
-template <typename Fn> auto guarded(const char* context, Fn fn)
+template <typename Fn> auto guarded(const QObject* from, const char* context, Fn fn)
 {
-    return [context, fn]() { Guard::run(QString::fromLatin1(context), fn); };
+    return [from, context, fn]() { Guard::run(QString::fromLatin1(context), fn, from); };
 }
 
 } // namespace
@@ -141,20 +141,22 @@ void MainWindow::buildRows(QWidget* central, QWebEngineProfile* profile)
 void MainWindow::connectRows()
 {
     connect(m_address, &AddressRow::goRequested, this,
-        [this] { Guard::detach(goToAddress(false), QStringLiteral("Btn_refClick")); });
+        [this] { Guard::detach(goToAddress(false), QStringLiteral("Btn_refClick"), this); });
     connect(m_address, &AddressRow::setHomeRequested, this,
-        [this] { Guard::detach(goToAddress(true), QStringLiteral("Btn_sethomeClick")); });
+        [this] { Guard::detach(goToAddress(true), QStringLiteral("Btn_sethomeClick"), this); });
     connect(m_address, &AddressRow::minimiseRequested, this,
-        guarded("btn_minClick", [this] { minimiseToTray(); }));
+        guarded(this, "btn_minClick", [this] { minimiseToTray(); }));
     connect(m_address, &AddressRow::analysisToggleRequested, this,
-        guarded("lbledit_urlKeyDown", [this] { m_toolbar->toggleAnalysisButton(); }));
+        guarded(this, "lbledit_urlKeyDown", [this] { m_toolbar->toggleAnalysisButton(); }));
     connect(m_toolbar, &ToolbarRow::userLabelClicked, this,
         [this] { emitCurrentUserWanted(QStringLiteral("lbl_usernameClick")); });
-    connect(m_toolbar, &ToolbarRow::helpRequested, this, guarded("Btn_useSMClick", [this] { openHelp(); }));
+    connect(
+        m_toolbar, &ToolbarRow::helpRequested, this, guarded(this, "Btn_useSMClick", [this] { openHelp(); }));
     connect(m_toolbar, &ToolbarRow::makerPageRequested, this,
-        guarded("Btn_myhomeClick", [this] { openMakerPage(); }));
-    connect(m_tray, &TrayIcon::restoreRequested, this, guarded("N1Click", [this] { restoreFromTray(); }));
-    connect(m_tray, &TrayIcon::exitRequested, this, guarded("N5Click", [this] { exitProgram(); }));
+        guarded(this, "Btn_myhomeClick", [this] { openMakerPage(); }));
+    connect(
+        m_tray, &TrayIcon::restoreRequested, this, guarded(this, "N1Click", [this] { restoreFromTray(); }));
+    connect(m_tray, &TrayIcon::exitRequested, this, guarded(this, "N5Click", [this] { exitProgram(); }));
 }
 
 void MainWindow::connectTabs()
@@ -162,9 +164,10 @@ void MainWindow::connectTabs()
     connect(m_tabs, &TabHost::loadFinished, this,
         [this](int, bool) { emitCurrentUserWanted(QStringLiteral("getcurruser")); });
     connect(m_tabs, &TabHost::activeUrlChanged, this, [this](const QString& url) {
-        Guard::run(QStringLiteral("pgc1Change"), [this, url] { m_address->setText(url); });
+        Guard::run(
+            QStringLiteral("pgc1Change"), [this, url] { m_address->setText(url); }, this);
     });
-    connect(m_tabs, &TabHost::statusResetRequested, this, guarded("pgc1Close", [this] {
+    connect(m_tabs, &TabHost::statusResetRequested, this, guarded(this, "pgc1Close", [this] {
         m_status->setFailed(false);
         m_status->setText(QString());
     }));
@@ -173,12 +176,12 @@ void MainWindow::connectTabs()
 void MainWindow::setStatus(const QString& text)
 {
     m_status->setText(text);
-    AppLog::instance().status(forLog(text));
+    AppLog::instance().status(this, text);
 }
 
-QString MainWindow::forLog(const QString& text) const
+void MainWindow::setLogName(const QString& name)
 {
-    return m_logName.isEmpty() ? text : QStringLiteral("[%1] %2").arg(m_logName, text);
+    AppLog::setLearner(this, name);
 }
 
 void MainWindow::setBanner(const QString& text)
@@ -244,10 +247,7 @@ QCoro::Task<bool> MainWindow::askYesNo(MessageIcon icon, QString question)
 QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon, QString text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    if (m_logName.isEmpty())
-        AppLog::instance().message(text);
-    else
-        AppLog::instance().status(forLog(QStringLiteral("message: ") + text));
+    AppLog::instance().message(this, text);
     if (m_answerer)
         co_return m_answerer(text).value_or(defaultButton);
     if (m_unattended)
@@ -275,7 +275,7 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     m_toolbar->setMakerPageAvailable(!m_settings.makerPage.trimmed().isEmpty());
-    Guard::detach(loadHomePageSoon(this), QStringLiteral("FormShow"));
+    Guard::detach(loadHomePageSoon(this), QStringLiteral("FormShow"), this);
 }
 
 // The window may be gone when the wait ends: it is asked for again afterwards.
@@ -288,18 +288,23 @@ QCoro::Task<> MainWindow::loadHomePageSoon(QPointer<MainWindow> window)
 
 void MainWindow::loadHomePage()
 {
-    Guard::run(QStringLiteral("softShowMD"), [this] {
-        const QString url = m_store.readHomePage().value;
-        m_address->setText(url);
-        // Before its first commit the tab has no address, only the one asked for.
-        QWebEngineView* tab0 = m_tabs->view(0);
-        const QUrl shown = !tab0 || !tab0->url().isEmpty() ? QUrl(m_tabs->url(0)) : tab0->page()->requestedUrl();
-        if (shown != QUrl::fromUserInput(url)) {
-            watchHomeLoad(url);
-            m_tabs->navigate(0, QUrl::fromUserInput(url));
-        }
-    });
-    Guard::run(QStringLiteral("UpdateNotice"), [this] { emit homePageLoaded(); });
+    Guard::run(
+        QStringLiteral("softShowMD"),
+        [this] {
+            const QString url = m_store.readHomePage().value;
+            m_address->setText(url);
+            // Before its first commit the tab has no address, only the one asked for.
+            QWebEngineView* tab0 = m_tabs->view(0);
+            const QUrl shown
+                = !tab0 || !tab0->url().isEmpty() ? QUrl(m_tabs->url(0)) : tab0->page()->requestedUrl();
+            if (shown != QUrl::fromUserInput(url)) {
+                watchHomeLoad(url);
+                m_tabs->navigate(0, QUrl::fromUserInput(url));
+            }
+        },
+        this);
+    Guard::run(
+        QStringLiteral("UpdateNotice"), [this] { emit homePageLoaded(); }, this);
 }
 
 void MainWindow::watchHomeLoad(const QString& homePage)
@@ -317,15 +322,18 @@ void MainWindow::watchHomeLoad(const QString& homePage)
         disconnect(*once);
         if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
             return;
-        Guard::run(QStringLiteral("start page"), [this, homePage] {
-            const Stored<QStringList> names = m_store.names();
-            if (names.ok() && names.value.isEmpty()) {
-                AppLog::instance().note(
-                    QStringLiteral("home page %1 did not load and there is no learner: showing the start page")
-                        .arg(homePage));
-                showStartPage();
-            }
-        });
+        Guard::run(
+            QStringLiteral("start page"),
+            [this, homePage] {
+                const Stored<QStringList> names = m_store.names();
+                if (names.ok() && names.value.isEmpty()) {
+                    AppLog::instance().note(this,
+                        QStringLiteral("home page %1 did not load and there is no learner: showing the start page")
+                            .arg(homePage));
+                    showStartPage();
+                }
+            },
+            this);
     });
 }
 
@@ -368,7 +376,8 @@ QCoro::Task<> MainWindow::goToAddress(bool setHome)
 
 void MainWindow::emitCurrentUserWanted(const QString& context)
 {
-    Guard::run(context, [this] { emit currentUserWanted(); });
+    Guard::run(
+        context, [this] { emit currentUserWanted(); }, this);
 }
 
 void MainWindow::minimiseToTray()
@@ -414,7 +423,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    Guard::detach(confirmClose(this, false), QStringLiteral("FormCloseQuery"));
+    Guard::detach(confirmClose(this, false), QStringLiteral("FormCloseQuery"), this);
 }
 
 // Closing and 退出 while a mode runs would drop a study half-way without a word.
@@ -433,7 +442,8 @@ QCoro::Task<> MainWindow::confirmClose(QPointer<MainWindow> window, bool quitAft
     window->m_askingToClose = false;
     if (answer != QMessageBox::Yes)
         co_return;
-    AppLog::instance().note(QStringLiteral("the user closed the window during a study: the study stops"));
+    AppLog::instance().note(
+        window, QStringLiteral("the user closed the window during a study: the study stops"));
     emit window->studyStopRequested();
     window->m_closeConfirmed = true;
     // Not from inside the close being refused: a close nested in closeEvent is dropped.
@@ -448,7 +458,7 @@ QCoro::Task<> MainWindow::confirmClose(QPointer<MainWindow> window, bool quitAft
 void MainWindow::exitProgram()
 {
     if (mustAskBeforeClosing()) {
-        Guard::detach(confirmClose(this, true), QStringLiteral("N5Click"));
+        Guard::detach(confirmClose(this, true), QStringLiteral("N5Click"), this);
         return;
     }
     m_closeConfirmed = true;
@@ -466,7 +476,8 @@ void MainWindow::openHelp()
     if (opened)
         return;
     // No desktop browser registered: the help still has to open somewhere.
-    AppLog::instance().note(QStringLiteral("no desktop browser opened the help page: showing it in the program"));
+    AppLog::instance().note(
+        this, QStringLiteral("no desktop browser opened the help page: showing it in the program"));
     if (!m_help)
         m_help = new HelpWindow(this);
     m_help->showPage(help);

@@ -86,8 +86,8 @@ public:
     void setCloseQuestion(const QString& question) { m_closeQuestion = question; }
     // False: 退出 in the tray closes this window only, the program goes on.
     void setEndsProgram(bool ends) { m_endsProgram = ends; }
-    // Put before every status and message line of the log while several learners run; empty: none.
-    void setLogName(const QString& name) { m_logName = name; }
+    // Put before every line the window and what works in it log while several learners run; empty: none.
+    void setLogName(const QString& name);
 
 signals:
     // After every finished load of any tab and on clicks of the user labels:
@@ -145,6 +145,4 @@ private:
     bool m_askingToClose = false;
     QString m_closeQuestion;
     bool m_endsProgram = true;
-    QString m_logName;
-    QString forLog(const QString& text) const;
 };

@@ -37,12 +37,13 @@ void setRow(QTableWidget* table, int row, const QStringList& cells)
         table->setItem(row, c, new QTableWidgetItem(cells[c]));
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeFile(const QObject* from, const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    AppLog::instance().note(QStringLiteral("study report: %1 cannot be written: %2").arg(path, file.errorString()));
+    AppLog::instance().note(
+        from, QStringLiteral("study report: %1 cannot be written: %2").arg(path, file.errorString()));
     return false;
 }
 
@@ -161,13 +162,13 @@ void ReportWindow::fillTables(const RunSummary& run)
 bool ReportWindow::saveChart(const QString& path) const
 {
     const RunSummary* run = shownRun();
-    return run && writeFile(path, HistoryChart::png(*run));
+    return run && writeFile(this, path, HistoryChart::png(*run));
 }
 
 bool ReportWindow::saveTables(const QString& path) const
 {
     const RunSummary* run = shownRun();
-    return run && writeFile(path, HistoryReport::csv({ *run }).toUtf8());
+    return run && writeFile(this, path, HistoryReport::csv({ *run }).toUtf8());
 }
 
 void ReportWindow::openFresh()

@@ -106,9 +106,10 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     auto* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("closeSettings"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { Guard::detach(save(), QStringLiteral("settings save")); });
+    connect(m_save, &QPushButton::clicked, this,
+        [this] { Guard::detach(save(), QStringLiteral("settings save"), this); });
     connect(m_toKeyring, &QPushButton::clicked, this,
-        [this] { Guard::detach(moveKeyToKeyring(), QStringLiteral("settings rekey")); });
+        [this] { Guard::detach(moveKeyToKeyring(), QStringLiteral("settings rekey"), this); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(addresses);

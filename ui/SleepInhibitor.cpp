@@ -37,15 +37,17 @@ void SleepInhibitor::hold(const QString& reason)
     if (m_via != Via::Nothing)
         return;
     if (holdScreenSaver(reason) || holdLogind(reason)) {
-        AppLog::instance().note(QStringLiteral("sleep inhibited through %1 while studying")
-                                    .arg(m_via == Via::ScreenSaver ? QStringLiteral("the ScreenSaver service")
-                                                                   : QStringLiteral("logind")));
+        AppLog::instance().note(this,
+            QStringLiteral("sleep inhibited through %1 while studying")
+                .arg(m_via == Via::ScreenSaver ? QStringLiteral("the ScreenSaver service")
+                                               : QStringLiteral("logind")));
         return;
     }
     if (!m_toldMissing) {
         m_toldMissing = true;
-        AppLog::instance().note(QStringLiteral(
-            "no sleep inhibitor answered (freedesktop ScreenSaver, logind): the computer may sleep during the run"));
+        AppLog::instance().note(this,
+            QStringLiteral("no sleep inhibitor answered (freedesktop ScreenSaver, logind): the computer may "
+                           "sleep during the run"));
     }
 }
 

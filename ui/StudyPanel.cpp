@@ -81,8 +81,10 @@ void StudyPanel::buildContent()
     m_button->setText(reduceCaption);
     m_button->setToolTip(QStringLiteral("提示框最小化"));
     m_button->setGeometry(QRect(QPoint(panelWidth - 30, 6), QSize(24, 24).expandedTo(m_button->sizeHint())));
-    connect(m_button, &QToolButton::clicked, this,
-        [this] { Guard::run(QStringLiteral("Pnl_ts_btnClick"), [this] { toggleReduced(); }); });
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        Guard::run(
+            QStringLiteral("Pnl_ts_btnClick"), [this] { toggleReduced(); }, this);
+    });
 }
 
 void StudyPanel::setStudyShown(bool shown)
@@ -139,7 +141,8 @@ void StudyPanel::mouseMoveEvent(QMouseEvent* event)
     if (!m_dragging)
         return;
     const QPoint pointer = event->position().toPoint();
-    Guard::run(QStringLiteral("pnl_tsMouseMove"), [this, pointer] { move(pos() + pointer - m_grabPoint); });
+    Guard::run(
+        QStringLiteral("pnl_tsMouseMove"), [this, pointer] { move(pos() + pointer - m_grabPoint); }, this);
 }
 
 void StudyPanel::mouseReleaseEvent(QMouseEvent* event)

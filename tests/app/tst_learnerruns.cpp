@@ -4,7 +4,10 @@
 #include "app/LearnerRuns.h"
 #include "app/LearnerWindow.h"
 #include "app/ScriptRunner.h"
+#include "browser/DialogSweep.h"
+#include "browser/PageDialog.h"
 #include "browser/TabHost.h"
+#include "browser/WebPage.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/DataFolder.h"
@@ -23,13 +26,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookie>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -63,6 +71,30 @@ QSet<QByteArray> sessionsOf(const QList<QNetworkCookie>& cookies)
     }
     return values;
 }
+
+// Every page dialog shown anywhere, however soon it is answered.
+class PageDialogWatch : public QObject {
+public:
+    explicit PageDialogWatch(std::function<void(PageDialog*)> onShown)
+        : m_onShown(std::move(onShown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PageDialogWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<PageDialog*>(watched))
+                m_onShown(dialog);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(PageDialog*)> m_onShown;
+};
 
 } // namespace
 
@@ -222,9 +254,23 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0700);
 
+        // A note written deep inside the learner's window, by a page of it, names the learner too.
+        second->window().tabs().navigate(0, QUrl(QStringLiteral("http://127.0.0.1:1/")));
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral(" [乙] note: loading http://127.0.0.1:1/")), kLongMs);
+
         const QString text = log();
         QVERIFY(text.contains(QStringLiteral(" [甲] ")));
         QVERIFY(text.contains(QStringLiteral(" [乙] 登陆成功！")));
+        // From the second window on, every line says whose it is; only the
+        // lines about the windows themselves are the program's own.
+        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const qsizetype opened = lines.indexOf(
+            QRegularExpression(QStringLiteral(".* note: learner \"乙\" opened in a window of its own")));
+        QVERIFY(opened >= 0);
+        static const QRegularExpression whose(QStringLiteral(
+            "^\\S+ (\\[(甲|乙)\\] |note: (learner \"|the window of learner \"|script: learner \"|every learner's run))"));
+        for (qsizetype i = opened + 1; i < lines.size(); ++i)
+            QVERIFY2(whose.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
     }
 
     // The learner list of the one-key login panel and of the learner dialog
@@ -313,6 +359,92 @@ private slots:
             QVERIFY(m_first->window().isVisible());
             QCOMPARE(m_runs->windowOf(QStringLiteral("乙")), second);
         }
+    }
+
+    // A page dialog belongs to the window of the page that raised it: the
+    // other window's sweep, running all along, never answers it and nothing
+    // of it shows there; only the sweep of its own window answers it.
+    void pageDialogsAreAnsweredInTheirOwnWindowOnly_data()
+    {
+        QTest::addColumn<bool>("inLearnerWindow");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("answered");
+        for (const bool inLearner : { true, false }) {
+            const char* where = inLearner ? "the learner's window" : "the first window";
+            QTest::addRow("alert in %s", where)
+                << inLearner << QStringLiteral("alert('页面提示'); document.title = 'answered';")
+                << QStringLiteral("answered");
+            QTest::addRow("confirm in %s", where)
+                << inLearner << QStringLiteral("document.title = 'answered ' + confirm('确定要继续吗？');")
+                << QStringLiteral("answered true");
+            QTest::addRow("prompt in %s", where)
+                << inLearner << QStringLiteral("document.title = 'answered ' + prompt('请输入', '默认');")
+                << QStringLiteral("answered 默认");
+        }
+    }
+
+    void pageDialogsAreAnsweredInTheirOwnWindowOnly()
+    {
+        QFETCH(bool, inLearnerWindow);
+        QFETCH(QString, script);
+        QFETCH(QString, answered);
+        build();
+        QVERIFY(m_runs->open(QStringLiteral("乙"), m_first.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 1, kLongMs);
+        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        QVERIFY(second);
+        QTRY_VERIFY_WITH_TIMEOUT(!second->loginPanel().isVisible(), kLongMs);
+
+        MainWindow& raising = inLearnerWindow ? second->window() : m_first->window();
+        MainWindow& other = inLearnerWindow ? m_first->window() : second->window();
+        DialogSweep* ownSweep = raising.findChild<DialogSweep*>();
+        DialogSweep* otherSweep = other.findChild<DialogSweep*>();
+        QVERIFY(ownSweep && otherSweep);
+        QVERIFY(otherSweep->timer()->isActive());
+        ownSweep->timer()->stop();
+        QWebEnginePage* page = raising.tabs().page(0);
+        QWebEnginePage* otherPage = other.tabs().page(0);
+        QVERIFY(page && otherPage);
+
+        // The dialog runs its own event loop, inside which this test waits:
+        // what happens while it is open is looked at from there.
+        struct Seen {
+            QList<QPointer<QWidget>> owners;
+            QPointer<PageDialog> dialog;
+            bool openThroughout = false;
+            int otherPageAnswer = 0;
+            bool otherWindowShowedADialog = true;
+        };
+        const auto seen = std::make_shared<Seen>();
+        const int tenSweeps = m_clock.scaled(1500) * 10;
+        QTimer* ownTimer = ownSweep->timer();
+        QWidget* otherWindow = &other;
+        PageDialogWatch watch([=](PageDialog* shown) {
+            seen->owners << shown->parentWidget();
+            if (seen->dialog)
+                return;
+            seen->dialog = shown;
+            // Ten of the other window's sweeps and one more at once; then its own sweep runs again.
+            QTimer::singleShot(tenSweeps, otherSweep, [=] {
+                otherSweep->sweep();
+                seen->openThroughout = seen->dialog && seen->dialog->isVisible();
+                seen->otherWindowShowedADialog = otherWindow->findChild<PageDialog*>() != nullptr;
+                // The engine runs no page's calls while a page dialog waits in its
+                // loop: this one is answered once the dialog is, not lost.
+                otherPage->runJavaScript(
+                    QStringLiteral("6 * 7"), [=](const QVariant& value) { seen->otherPageAnswer = value.toInt(); });
+                ownTimer->start();
+            });
+        });
+        page->runJavaScript(QStringLiteral("setTimeout(() => { %1 }, 0);").arg(script));
+
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), answered, kLongMs);
+        QVERIFY(seen->openThroughout);
+        QVERIFY(!seen->otherWindowShowedADialog);
+        QCOMPARE(seen->owners.size(), 1);
+        QCOMPARE(seen->owners.first().data(), static_cast<QWidget*>(&raising));
+        QTRY_VERIFY(!seen->dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(seen->otherPageAnswer, 42, kLongMs);
     }
 
     // A learner that is not in the list is refused with a message, and no window opens.

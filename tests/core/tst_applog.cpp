@@ -116,6 +116,62 @@ private slots:
         QCOMPARE(lines.at(0).mid(13), QStringLiteral("note: ") + shownAs);
     }
 
+    // Whatever lives in a learner's window (its tabs, a page in them, a
+    // dialog) writes its lines under the window's learner; an object of no
+    // marked window, or of one whose mark was taken away, writes them as
+    // they always were.
+    void linesOfAWindowCarryItsLearner_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("learner");
+        QTest::addColumn<QString>("written");
+        for (const QString& learner : { QString(), QStringLiteral("张三") }) {
+            const QString prefix = learner.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(learner);
+            const char* who = learner.isEmpty() ? "one learner" : "several learners";
+            QTest::addRow("status, %s", who) << "status" << learner << prefix + QStringLiteral("登陆成功！");
+            QTest::addRow("message, %s", who) << "message" << learner << prefix + QStringLiteral("message: 登陆成功！");
+            QTest::addRow("note, %s", who) << "note" << learner << prefix + QStringLiteral("note: 登陆成功！");
+        }
+    }
+
+    void linesOfAWindowCarryItsLearner()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, learner);
+        QFETCH(QString, written);
+        QObject window;
+        QObject other;
+        auto* tabs = new QObject(&window);
+        auto* page = new QObject(tabs);
+        if (!learner.isEmpty())
+            AppLog::setLearner(&window, learner);
+        AppLog::setLearner(&other, QStringLiteral("李四"));
+        AppLog::setLearner(&other, QString());
+        const auto write = [&kind](const QObject* from) {
+            const QString text = QStringLiteral("登陆成功！");
+            if (kind == QLatin1String("status"))
+                from ? AppLog::instance().status(from, text) : AppLog::instance().status(text);
+            else if (kind == QLatin1String("message"))
+                from ? AppLog::instance().message(from, text) : AppLog::instance().message(text);
+            else
+                from ? AppLog::instance().note(from, text) : AppLog::instance().note(text);
+        };
+        write(page);
+        write(&other);
+        write(nullptr);
+        AppLog::setLearner(&window, QString());
+        write(page);
+        const QStringList lines = linesOf(logPath());
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0).mid(13), written);
+        const QString plain = lines.at(2).mid(13);
+        QVERIFY(!plain.startsWith(QLatin1Char('[')));
+        QCOMPARE(lines.at(1).mid(13), plain);
+        QCOMPARE(lines.at(3).mid(13), plain);
+        if (learner.isEmpty())
+            QCOMPARE(lines.at(0).mid(13), plain);
+    }
+
     void oneLineIsCapped_data()
     {
         QTest::addColumn<qsizetype>("chars");
