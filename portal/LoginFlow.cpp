@@ -232,11 +232,13 @@ QCoro::Task<LoginOutcome> LoginFlow::fillLoginForm(QString learnerName, QString 
 
 QCoro::Task<std::optional<QString>> LoginFlow::tab0Text(QString context)
 {
+    // This flow and its window may be gone when the page answers (see
+    // readCurrentUser): the log asks the window for its learner only if it is there.
+    const QPointer<QObject> window(&m_ws.tabs);
     try {
         co_return co_await m_ws.page.pageText(0);
     } catch (const PageError& e) {
-        AppLog::instance().note(
-            &m_ws.tabs, QStringLiteral("%1: %2").arg(context, QString::fromUtf8(e.what())));
+        AppLog::instance().note(window.data(), QStringLiteral("%1: %2").arg(context, QString::fromUtf8(e.what())));
     }
     co_return std::nullopt;
 }
