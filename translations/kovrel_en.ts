@@ -808,19 +808,19 @@ Choices: </translation>
     <name>PlayerMonitor</name>
     <message>
         <source>单课程学习模式 【注意：此模式下不会自动换课】</source>
-        <translation>Single course [Note: no auto-switching in this mode]</translation>
+        <translation>Single course [no auto-switching]</translation>
     </message>
     <message>
         <source>当前为单课程学习模式，课程名未知。</source>
-        <translation>Single course mode: the course name is unknown.</translation>
+        <translation>Single course: name unknown.</translation>
     </message>
     <message>
         <source>自动换课1学习模式【自动换所有“未完成课程”】</source>
-        <translation>Auto-switch 1 [all &quot;Unfinished courses&quot;]</translation>
+        <translation>Auto 1 [all &quot;Unfinished courses&quot;]</translation>
     </message>
     <message>
         <source>自动换课2学习模式【自动换“我的专题班”课程】</source>
-        <translation>Auto-switch 2 [courses of &quot;My special classes&quot;]</translation>
+        <translation>Auto 2 [&quot;My special classes&quot;]</translation>
     </message>
 </context>
 <context>
@@ -1109,7 +1109,7 @@ End: %4   Length: %5   Time with rising progress: %6</translation>
     </message>
     <message>
         <source>个专题班内容</source>
-        <translation> of the special classes</translation>
+        <translation> in the list</translation>
     </message>
     <message>
         <source>请选择你要学习的专题班之后，</source>
@@ -1147,7 +1147,7 @@ End: %4   Length: %5   Time with rising progress: %6</translation>
     </message>
     <message>
         <source>单课程学习模式 [注意：此模式下不会自动换课]</source>
-        <translation>Single course [Note: no auto-switching in this mode]</translation>
+        <translation>Single course [no auto-switching]</translation>
     </message>
     <message>
         <source>当前课程名称：</source>
