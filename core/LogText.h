@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <type_traits>
+
 // A status or message-box text: the log keeps its Chinese source (scripts read
 // the log), the window shows it in the interface language. Source texts are
 // marked QT_TRANSLATE_NOOP("Log", ...) so that lupdate collects them; they are
@@ -19,6 +21,8 @@ public:
     // `sourceTemplate` with %1, %2, ... filled from `args` in one pass.
     template <typename... Args> static LogText composed(const char* sourceTemplate, const Args&... args)
     {
+        // QString(int) would make one character of a number.
+        static_assert((!std::is_arithmetic_v<Args> && ...), "pass numbers through QString::number");
         LogText text;
         text.m_parts.append({ QString::fromUtf8(sourceTemplate), QStringList { QString(args)... } });
         return text;

@@ -1,5 +1,6 @@
 #include "core/AppLog.h"
 #include "core/Clock.h"
+#include "core/LogText.h"
 #include "core/NetworkWait.h"
 #include "core/Settings.h"
 #include "support/GuiTestMain.h"
@@ -78,6 +79,28 @@ private slots:
         QVERIFY(s);
         QCOMPARE(s->language, read);
         QCOMPARE(s->fallbacks.join(QLatin1Char('\n')).contains(QStringLiteral("ui/language")), fellBack);
+    }
+
+    // Page texts become arguments: one holding "%2" or "%1" is never filled again.
+    void composedFillsOnce_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "张三" << "课程甲" << "学员 张三：课程甲。";
+        QTest::newRow("marker in the first") << "50%2" << "课程甲" << "学员 50%2：课程甲。";
+        QTest::newRow("marker in the second") << "张三" << "%1%1" << "学员 张三：%1%1。";
+    }
+
+    void composedFillsOnce()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, expected);
+        const LogText text = LogText::composed("学员 %1：%2", first, second) + LogText(QStringLiteral("。"));
+        QCOMPARE(text.source(), expected);
+        // No translation of this template: shown as its source.
+        QCOMPARE(text.shown(), expected);
     }
 
     // Last: the English translation stays installed for the rest of the process.
