@@ -22,14 +22,13 @@
 #include "courses/CourseAutomation.h"
 #include "store/DesktopKeyring.h"
 #include "store/LearnerStore.h"
+#include "ui/Language.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QLibraryInfo>
 #include <QPointer>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <memory>
 
@@ -49,14 +48,17 @@ int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString&
         QTextStream(stderr) << "kovrel: the settings file " << file << " cannot be read: " << why << Qt::endl;
         return LearnerCli::kRefused;
     }
-    const QString text = QStringLiteral("无法读取设置文件 %1：%2。").arg(file, why)
-        + QStringLiteral(
-            "设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。");
+    const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法读取设置文件 %1：%2。"), file, why)
+        + LogText(QT_TRANSLATE_NOOP("Log",
+            "设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。"));
     DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
-    AppLog::instance().message(text);
+    AppLog::instance().message(text.source());
     if (!cl.headless) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok);
+        // The file that would name the language is the one that cannot be read: the locale decides.
+        Language::install(Language::choose(QString()));
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "错误"), text.shown(),
+            QMessageBox::Ok);
         box.setObjectName(QStringLiteral("kovrelMessage"));
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -93,15 +95,7 @@ QCoro::Task<> tellDemoFinished(QPointer<MainWindow> window)
 
 bool Application::installQtTranslations()
 {
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-        return true;
-    }
-    delete translator;
-    AppLog::instance().note(QStringLiteral("Qt's Chinese translations (qtbase_zh_CN) were not found"));
-    return false;
+    return Language::install(QStringLiteral("zh"));
 }
 
 int Application::run(const CommandLine& commandLine)
@@ -132,7 +126,7 @@ int Application::run(const CommandLine& commandLine)
     AppLog::instance().openFile(dataDir);
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));
-    installQtTranslations();
+    Language::install(Language::choose(settings.language));
     const std::optional<HistoryRun> unfinished = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir);
     if (cl.resume) {
         if (!unfinished) {
@@ -173,10 +167,10 @@ int Application::run(const CommandLine& commandLine)
     window.setUnattended(cl.headless);
     window.showMaximisedAtUsableSize();
     if (demo) {
-        const QString note = DemoSetup::statusText(demo->baseUrl(), clock.timeScale());
+        const LogText note = DemoSetup::statusText(demo->baseUrl(), clock.timeScale());
         window.setStatus(note);
         // Later status texts replace the note; the strip keeps it in sight for the whole run.
-        window.setBanner(note);
+        window.setBanner(note.shown());
     }
     // Headless runs notify nothing: their log says it all.
     if (!cl.headless)

@@ -57,21 +57,18 @@ bool prepareStore(LearnerStore& store, const QString& baseUrl, int learners)
     return store.saveHomePage(baseUrl + QStringLiteral("/portal/index.action")) == StoreStatus::Ok;
 }
 
-QString statusText(const QString& baseUrl, double timeScale)
+LogText statusText(const QString& baseUrl, double timeScale)
 {
-    return QStringLiteral("演示模式：模拟门户 %1，时间倍率 %2（程序里的 1 分钟实际只需 %3 秒）。")
-        .arg(baseUrl)
-        .arg(timeScale)
-        .arg(60.0 * timeScale);
+    return LogText::composed(QT_TRANSLATE_NOOP("Log", "演示模式：模拟门户 %1，时间倍率 %2（程序里的 1 分钟实际只需 %3 秒）。"),
+        baseUrl, QString::number(timeScale), QString::number(60.0 * timeScale));
 }
 
 QString finishedText()
 {
-    return QStringLiteral(
-        "演示已结束。\n\n"
+    return QStringLiteral(QT_TRANSLATE_NOOP("Log", "演示已结束。\n\n"
         "刚才您看到了本软件的一次完整挂机：用演示学员一键登陆本机上的模拟学习平台，打开“未完成课程”，"
         "逐门打开课程播放页并保持播放，一门学完自动换下一门，直到没有未完成的课程（状态栏变红即表示学完了）。\n\n"
-        "要用自己的帐号学习：关闭本窗口，不带 --demo 启动软件，在“学员管理”中添加学员，再点“一键登陆”。");
+        "要用自己的帐号学习：关闭本窗口，不带 --demo 启动软件，在“学员管理”中添加学员，再点“一键登陆”。"));
 }
 
 } // namespace DemoSetup

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LogText.h"
+
 #include <QString>
 
 class LearnerStore;
@@ -21,7 +23,7 @@ QString dataDir(const QString& dataDirOption);
 void adjust(Settings& settings, CommandLine& options, const QString& baseUrl);
 // Adds (or re-points) the demo learners and makes the simulator the home page.
 bool prepareStore(LearnerStore& store, const QString& baseUrl, int learners = 1);
-QString statusText(const QString& baseUrl, double timeScale);
+LogText statusText(const QString& baseUrl, double timeScale);
 // The message box at the end of a demo run: it ended, and what the user saw.
 QString finishedText();
 

@@ -36,10 +36,9 @@ constexpr int kQuietNominalMs = 120000;
 constexpr int kQuietRealFloorMs = 2000;
 constexpr int kQuietPollMs = 500;
 
-const QString kAllRunsQuestion = QStringLiteral(
-    "还有学员在各自的窗口中学习。关闭本窗口将结束所有学员的学习并退出软件，确定要退出吗？");
+const QString kAllRunsQuestion = QStringLiteral(QT_TRANSLATE_NOOP("Log", "还有学员在各自的窗口中学习。关闭本窗口将结束所有学员的学习并退出软件，确定要退出吗？"));
 
-QCoro::Task<> tell(QPointer<MainWindow> window, QString text)
+QCoro::Task<> tell(QPointer<MainWindow> window, LogText text)
 {
     if (window)
         co_await window->showMessage(MessageIcon::Critical, text);
@@ -181,9 +180,9 @@ LearnerWindow* LearnerRuns::open(const QString& name, LearnerWindow* from)
 {
     for (const auto& run : m_runs) {
         if (run->name == name && run->closing) {
-            Guard::detach(tell(from ? &from->window() : &m_first.window(),
-                              QStringLiteral("学员“%1”的窗口正在关闭，请稍后再打开。").arg(name)),
-                QStringLiteral("LearnerRuns"));
+            const LogText text
+                = LogText::composed(QT_TRANSLATE_NOOP("Log", "学员“%1”的窗口正在关闭，请稍后再打开。"), name);
+            Guard::detach(tell(from ? &from->window() : &m_first.window(), text), QStringLiteral("LearnerRuns"));
             return nullptr;
         }
     }
@@ -202,9 +201,9 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from,
     QPointer<MainWindow> teller = from ? &from->window() : &m_first.window();
     const Stored<Learner> learner = m_store.find(name);
     if (!learner.ok()) {
-        const QString text = learner.status == StoreStatus::NotFound
-            ? QStringLiteral("学员“%1”不在学员列表中。").arg(name)
-            : QStringLiteral("连接数据库出错!");
+        const LogText text = learner.status == StoreStatus::NotFound
+            ? LogText::composed(QT_TRANSLATE_NOOP("Log", "学员“%1”不在学员列表中。"), name)
+            : LogText(QT_TRANSLATE_NOOP("Log", "连接数据库出错!"));
         Guard::detach(tell(teller, text), QStringLiteral("LearnerRuns"));
         return nullptr;
     }

@@ -27,7 +27,7 @@ namespace {
 // The window may be gone when the check ends: it is asked for again after each wait.
 QCoro::Task<> tellOfNewerVersion(QPointer<MainWindow> window, Settings settings, QString dataDir)
 {
-    const std::optional<QString> notice = co_await updateNotice(settings.updateHost, settings.updatePath, dataDir);
+    const std::optional<LogText> notice = co_await updateNotice(settings.updateHost, settings.updatePath, dataDir);
     if (!notice || !window)
         co_return;
     co_await window->showMessage(MessageIcon::Information, *notice);

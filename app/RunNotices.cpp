@@ -8,6 +8,7 @@
 #include "ui/MainWindow.h"
 #include "ui/SettingsDialog.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <memory>
@@ -17,7 +18,7 @@ namespace {
 QString aboutLearner(const LoginFlow& login, const QString& text)
 {
     const QString name = login.currentLearner();
-    return name.isEmpty() ? text : QStringLiteral("学员 %1：%2").arg(name, text);
+    return name.isEmpty() ? text : QCoreApplication::translate("RunNotices", "学员 %1：%2").arg(name, text);
 }
 
 } // namespace
@@ -55,9 +56,9 @@ void RunNotices::wire(LearnerWindow& learner, const Settings& settings)
     CourseAutomation* courses = &learner.courses();
     QObject::connect(courses, &CourseAutomation::runEnded, notifier, [notifier, login, minutes](RunEnd how) {
         const QString why = how == RunEnd::RanOut
-            ? QStringLiteral("所有课程都已学完，停止挂机。")
-            : QStringLiteral("课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。").arg(minutes->giveUp);
-        notifier->notify(DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), aboutLearner(*login, why));
+            ? QCoreApplication::translate("RunNotices", "所有课程都已学完，停止挂机。")
+            : QCoreApplication::translate("RunNotices", "课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。").arg(minutes->giveUp);
+        notifier->notify(DesktopNotifier::Kind::RunEnded, QCoreApplication::translate("RunNotices", "学习结束"), aboutLearner(*login, why));
     });
     // A run moves on from a course once that course is done (it left the list of
     // unfinished ones, or reached 100% in the class).
@@ -65,12 +66,12 @@ void RunNotices::wire(LearnerWindow& learner, const Settings& settings)
                      [notifier, login](const QString& from, const QString& to) {
                          if (from.isEmpty())
                              return;
-                         notifier->notify(DesktopNotifier::Kind::CourseFinished, QStringLiteral("课程已学完"),
-                                          aboutLearner(*login, QStringLiteral("“%1”已学完，开始学习“%2”。").arg(from, to)));
+                         notifier->notify(DesktopNotifier::Kind::CourseFinished, QCoreApplication::translate("RunNotices", "课程已学完"),
+                                          aboutLearner(*login, QCoreApplication::translate("RunNotices", "“%1”已学完，开始学习“%2”。").arg(from, to)));
                      });
     QObject::connect(&courses->cycle(), &StudyCycle::reloginFailed, notifier, [notifier, login] {
-        notifier->notify(DesktopNotifier::Kind::ReloginFailed, QStringLiteral("自动登陆失败"),
-                         aboutLearner(*login, QStringLiteral("用户被退出后重新登陆失败，将在下一次自动换课时再试。")));
+        notifier->notify(DesktopNotifier::Kind::ReloginFailed, QCoreApplication::translate("RunNotices", "自动登陆失败"),
+                         aboutLearner(*login, QCoreApplication::translate("RunNotices", "用户被退出后重新登陆失败，将在下一次自动换课时再试。")));
     });
     // Once per spell of faulty ticks, when it has lasted the set time.
     auto told = std::make_shared<bool>(false);
@@ -81,7 +82,7 @@ void RunNotices::wire(LearnerWindow& learner, const Settings& settings)
                          if (*told || lasted < qint64(minutes->portalAway) * 60000)
                              return;
                          *told = true;
-                         notifier->notify(DesktopNotifier::Kind::PortalAway, QStringLiteral("学习网站连不上"),
-                                          aboutLearner(*login, QStringLiteral("已连续%1分钟读不到课程页面（网络或网站出错），仍在重试。").arg(minutes->portalAway)));
+                         notifier->notify(DesktopNotifier::Kind::PortalAway, QCoreApplication::translate("RunNotices", "学习网站连不上"),
+                                          aboutLearner(*login, QCoreApplication::translate("RunNotices", "已连续%1分钟读不到课程页面（网络或网站出错），仍在重试。").arg(minutes->portalAway)));
                      });
 }

@@ -56,25 +56,30 @@ void script(const HistoryRun& run, CommandLine& cl)
                                 .arg(run.choices));
 }
 
-QString question(const HistoryRun& run)
+LogText question(const HistoryRun& run)
 {
     const QJsonObject choices = choicesOf(run);
-    QStringList chosen;
+    QList<LogText> chosen;
     if (run.mode == 2) {
-        chosen << QStringLiteral("第%1个专题班").arg(choices.value(QStringLiteral("specialClass")).toInt(1));
+        chosen << LogText::composed(QT_TRANSLATE_NOOP("Log", "第%1个专题班"),
+            QString::number(choices.value(QStringLiteral("specialClass")).toInt(1)));
         const QJsonValue courses = choices.value(QStringLiteral("courses"));
         QStringList numbers;
         for (const QJsonValue& n : courses.toArray())
             numbers << QString::number(n.toInt());
-        chosen << QStringLiteral("课程：%1").arg(courses.isArray() ? numbers.join(QLatin1Char(',')) : QStringLiteral("全部"));
+        chosen << (courses.isArray()
+                ? LogText::composed(QT_TRANSLATE_NOOP("Log", "课程：%1"), numbers.join(QLatin1Char(',')))
+                : LogText(QT_TRANSLATE_NOOP("Log", "课程：全部")));
     }
-    chosen << QStringLiteral("网速：%1").arg(choices.value(QStringLiteral("netSpeed")).toInt(1));
+    chosen << LogText::composed(
+        QT_TRANSLATE_NOOP("Log", "网速：%1"), QString::number(choices.value(QStringLiteral("netSpeed")).toInt(1)));
     if (choices.value(QStringLiteral("quickSwitch")).toBool())
-        chosen << QStringLiteral("快速换课");
-    return QStringLiteral("继续上次的学习？\n学员：%1\n模式：自动换课%2\n选择：%3")
-        .arg(run.learner)
-        .arg(run.mode == 2 ? 2 : 1)
-        .arg(chosen.join(QStringLiteral("，")));
+        chosen << LogText(QT_TRANSLATE_NOOP("Log", "快速换课"));
+    LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "继续上次的学习？\n学员：%1\n模式：自动换课%2\n选择："),
+        run.learner, QString::number(run.mode == 2 ? 2 : 1));
+    for (qsizetype i = 0; i < chosen.size(); ++i)
+        text = (i == 0 ? text : text + LogText(QT_TRANSLATE_NOOP("Log", "，"))) + chosen.at(i);
+    return text;
 }
 
 } // namespace RunResume

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LogText.h"
 #include "store/HistoryStore.h"
 
 #include <QString>
@@ -23,6 +24,6 @@ std::optional<HistoryRun> unfinishedRun(const QString& dataDir);
 void script(const HistoryRun& run, CommandLine& cl);
 
 // The question the window asks, naming the learner, the mode and the choices.
-QString question(const HistoryRun& run);
+LogText question(const HistoryRun& run);
 
 } // namespace RunResume

@@ -40,7 +40,8 @@ int main(int argc, char* argv[])
     EngineSetup::keepHiddenPagesRunning();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The web engine takes its own language (its error pages, its menus) from
-    // the default locale when it starts: Chinese, like the rest of the window.
+    // the default locale when it starts: Chinese, the source language, until
+    // start-up has chosen the interface's language (before any page).
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     QApplication app(argc, argv);

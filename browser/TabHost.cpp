@@ -33,7 +33,7 @@ TabHost::TabHost(const Clock& clock, QWidget* parent, QWebEngineProfile* profile
     connect(this, &QTabWidget::currentChanged, this, &TabHost::emitActiveUrl);
 
     m_closeSecond->setObjectName(QStringLiteral("closexx"));
-    m_closeSecond->setToolTip(QStringLiteral("关闭第二页面"));
+    m_closeSecond->setToolTip(tr("关闭第二页面"));
     m_closeSecond->setFixedSize(19, 18);
     connect(m_closeSecond, &QPushButton::clicked, this, &TabHost::closeSecondTab);
     placeCloseButton();

@@ -5,7 +5,12 @@
 
 QString waitText(int nominalMs)
 {
-    return QStringLiteral("软件等待网页显示，软件暂停%1毫秒！").arg(nominalMs);
+    return waitStatus(nominalMs).source();
+}
+
+LogText waitStatus(int nominalMs)
+{
+    return LogText::composed(QT_TRANSLATE_NOOP("Log", "软件等待网页显示，软件暂停%1毫秒！"), QString::number(nominalMs));
 }
 
 NetworkWait::NetworkWait(const Clock& clock, Shell& shell)
@@ -29,7 +34,7 @@ int NetworkWait::ms(int base, int step, int speed)
 QCoro::Task<> NetworkWait::announceAndWait(int base, QString prefix)
 {
     const int wait = ms(base);
-    m_shell.setStatus(prefix + waitText(wait));
+    m_shell.setStatus(LogText(prefix) + waitStatus(wait));
     co_await m_clock.delay(wait);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LogText.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -8,6 +10,7 @@ class Shell;
 
 // "软件等待网页显示，软件暂停" + ms + "毫秒！": the nominal wait, whatever the scale.
 QString waitText(int nominalMs);
+LogText waitStatus(int nominalMs);
 
 // Waits that last as long as the learner's pages take to show: a base plus a
 // step times the factor (0, 1, 2, 3 or 8) of the network-speed choice 0..4.

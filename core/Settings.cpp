@@ -134,6 +134,11 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
 
     s.captionSuffix = ini.value(QStringLiteral("ui/captionSuffix"), s.captionSuffix).toString();
     s.makerPage = ini.value(QStringLiteral("ui/makerPage"), s.makerPage).toString().trimmed();
+    const QString language = ini.value(QStringLiteral("ui/language")).toString().trimmed();
+    if (language.isEmpty() || language == QLatin1String("zh") || language == QLatin1String("en"))
+        s.language = language;
+    else
+        fallBack(s, "ui/language", language);
 
     const QString scaleText = ini.value(QStringLiteral("clock/timeScale"), QStringLiteral("1")).toString();
     bool ok = false;

@@ -17,6 +17,8 @@ struct Settings {
     bool storePasswordChosen = false;
     QString captionSuffix = QStringLiteral("kovrel");
     QString makerPage;
+    // The interface language: "zh", "en", or empty for the system's locale.
+    QString language;
     double timeScale = 1.0;
     // Where these values were read from (or would be): the start page names it.
     QString filePath = defaultPath();

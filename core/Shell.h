@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LogText.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -12,8 +14,9 @@ class Shell {
 public:
     virtual ~Shell() = default;
 
-    // Panel 1 of the status bar: replaces the message (and logs it); the colour stays.
-    virtual void setStatus(const QString& text) = 0;
+    // Panel 1 of the status bar: replaces the message (shown translated, logged
+    // as its source); the colour stays.
+    virtual void setStatus(const LogText& text) = 0;
     // Red for a failure, the normal button face otherwise.
     virtual void setStatusFailed(bool failed) = 0;
     // Enables or disables the address row and the toolbar row.
@@ -24,7 +27,7 @@ public:
     // A modal message box with one OK button, opened with open() and awaited;
     // logged as "message: ...". Headless runs and tests with injected answers
     // return at once.
-    virtual QCoro::Task<> showMessage(MessageIcon icon, QString text) = 0;
+    virtual QCoro::Task<> showMessage(MessageIcon icon, LogText text) = 0;
     // A Yes/No question whose default is No, awaited the same way; true for Yes.
-    virtual QCoro::Task<bool> askYesNo(MessageIcon icon, QString question) = 0;
+    virtual QCoro::Task<bool> askYesNo(MessageIcon icon, LogText question) = 0;
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kTenSeconds = QStringLiteral("软件暂停10秒，请耐心等候。");
+const QString kTenSeconds = QStringLiteral(QT_TRANSLATE_NOOP("Log", "软件暂停10秒，请耐心等候。"));
 
 // Outside the coroutines: GCC 12 cannot build an initializer list inside a co_await expression.
 FramePath firstFrame()
@@ -137,7 +137,7 @@ QCoro::Task<> CourseOpener::pressStartLink(QString needle, bool inMarkup, int wa
 
 QCoro::Task<> CourseOpener::closeStalledPlayer()
 {
-    m_ws.shell.setStatus(QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习。"));
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习。")));
     co_await m_ws.clock.delay(1000);
     m_ws.tabs.closeSecondTab();
 }

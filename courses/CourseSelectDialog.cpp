@@ -16,7 +16,7 @@ namespace {
 
 const QString reminderText()
 {
-    return QStringLiteral("请您先选择要自动换课学习的课程！");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Log", "请您先选择要自动换课学习的课程！"));
 }
 
 QPushButton* button(const char* objectName, const QString& text)
@@ -34,7 +34,7 @@ CourseSelectDialog::CourseSelectDialog(CourseList& list, QWidget* parent)
       m_links(new QListWidget(this)), m_grid(new QTableWidget(this))
 {
     setObjectName(QStringLiteral("Tfrm_cdfk"));
-    setWindowTitle(QStringLiteral("自动换课程"));
+    setWindowTitle(tr("自动换课程"));
     resize(340, 471);
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(14);
@@ -48,17 +48,17 @@ CourseSelectDialog::CourseSelectDialog(CourseList& list, QWidget* parent)
     m_grid->setColumnCount(CourseList::GridColumns);
     connect(m_names, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { takeTick(m_names->row(item)); });
 
-    auto* ok = button("Button1", QStringLiteral("确定"));
-    auto* cancel = button("Button2", QStringLiteral("取消"));
-    auto* all = button("Button3", QStringLiteral("全选 "));
+    auto* ok = button("Button1", tr("确定"));
+    auto* cancel = button("Button2", tr("取消"));
+    auto* all = button("Button3", tr("全选 "));
     connect(ok, &QPushButton::clicked, this, &CourseSelectDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(all, &QPushButton::clicked, &m_list, &CourseList::tickAll);
 
-    auto* hint = new QLabel(QStringLiteral("(您可以全选，超过规定学习时间的课软件会跳过)"));
+    auto* hint = new QLabel(tr("(您可以全选，超过规定学习时间的课软件会跳过)"));
     hint->setStyleSheet(QStringLiteral("color: blue;"));
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("请选择您要自动换课学习的所有课程：")));
+    top->addWidget(new QLabel(tr("请选择您要自动换课学习的所有课程：")));
     top->addStretch();
     top->addWidget(all);
     auto* buttons = new QHBoxLayout;

@@ -13,22 +13,22 @@
 namespace {
 
 const char* const warningLines[] = {
-    "    软件即将进入自动换课学习模式，  软件会",
-    "自动操作，软件自动操作时软件下方的提示栏会",
-    "提示软件当前所做的动作，请不要再手工操作学",
-    "习网页。",
-    "    注意： ",
-    "    您的电脑不能设为待机（睡眠）模式【待机",
-    "会断网导致挂机失败，笔记本电脑用电池时一般",
-    "会设待机模式。关显示屏没影响】。  ",
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "    软件即将进入自动换课学习模式，  软件会"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "自动操作，软件自动操作时软件下方的提示栏会"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "提示软件当前所做的动作，请不要再手工操作学"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "习网页。"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "    注意： "),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "    您的电脑不能设为待机（睡眠）模式【待机"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "会断网导致挂机失败，笔记本电脑用电池时一般"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "会设待机模式。关显示屏没影响】。  "),
 };
 
 const char* const speedItems[] = {
-    "我平时学习时，网页显示速度   很快！",
-    "我平时学习时，网页显示速度   一般般了！",
-    "我平时学习时，网页显示速度   比较慢！",
-    "我平时学习时，网页显示速度   很慢！！",
-    "我平时学习时，网页显示速度   非常慢！！",
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "我平时学习时，网页显示速度   很快！"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "我平时学习时，网页显示速度   一般般了！"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "我平时学习时，网页显示速度   比较慢！"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "我平时学习时，网页显示速度   很慢！！"),
+    QT_TRANSLATE_NOOP("NetSpeedDialog", "我平时学习时，网页显示速度   非常慢！！"),
 };
 
 QPlainTextEdit* warningText()
@@ -38,7 +38,7 @@ QPlainTextEdit* warningText()
     text->setReadOnly(true);
     QStringList lines;
     for (const char* line : warningLines)
-        lines << QString::fromUtf8(line);
+        lines << NetSpeedDialog::tr(line);
     text->setPlainText(lines.join(QLatin1Char('\n')));
     QFont f(QStringLiteral("楷体_GB2312"));
     f.setBold(true);
@@ -53,23 +53,23 @@ NetSpeedDialog::NetSpeedDialog(NetworkWait& waits, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_waits(waits), m_speed(new QComboBox)
 {
     setObjectName(QStringLiteral("Tfrm_TSForm"));
-    setWindowTitle(QStringLiteral("重要提示："));
+    setWindowTitle(tr("重要提示："));
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(16);
     setFont(f);
 
     m_speed->setObjectName(QStringLiteral("cbb_NetST"));
     for (const char* item : speedItems)
-        m_speed->addItem(QString::fromUtf8(item));
-    auto* group = new QGroupBox(QStringLiteral("网速设置："));
+        m_speed->addItem(tr(item));
+    auto* group = new QGroupBox(tr("网速设置："));
     auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(new QLabel(QStringLiteral("软件自动操作时要等网页显示，软件等网页显示时")));
-    groupLayout->addWidget(new QLabel(QStringLiteral("要暂停，根据您的网速及学习网站网速，请您选择：")));
+    groupLayout->addWidget(new QLabel(tr("软件自动操作时要等网页显示，软件等网页显示时")));
+    groupLayout->addWidget(new QLabel(tr("要暂停，根据您的网速及学习网站网速，请您选择：")));
     groupLayout->addWidget(m_speed);
 
-    auto* note = new QLabel(QStringLiteral("另注意：部分课学习进度不能增加的，删除这种课。"));
+    auto* note = new QLabel(tr("另注意：部分课学习进度不能增加的，删除这种课。"));
     note->setStyleSheet(QStringLiteral("color: blue;"));
-    auto* ok = new QPushButton(QStringLiteral("我知道了，点击这里软件进入自动换课模式学习"));
+    auto* ok = new QPushButton(tr("我知道了，点击这里软件进入自动换课模式学习"));
     ok->setObjectName(QStringLiteral("btn_OK"));
     ok->setStyleSheet(QStringLiteral("color: red;"));
     connect(ok, &QPushButton::clicked, this, &NetSpeedDialog::takeChoice);

@@ -106,14 +106,14 @@ void PlayerMonitor::writeModeTexts()
 {
     switch (m_session.mode) {
     case StudyMode::SingleCourse:
-        m_display.setModeText(QStringLiteral("单课程学习模式 【注意：此模式下不会自动换课】"));
-        m_display.setCourseName(QStringLiteral("当前为单课程学习模式，课程名未知。"));
+        m_display.setModeText(tr("单课程学习模式 【注意：此模式下不会自动换课】"));
+        m_display.setCourseName(tr("当前为单课程学习模式，课程名未知。"));
         break;
     case StudyMode::UnfinishedCourses:
-        m_display.setModeText(QStringLiteral("自动换课1学习模式【自动换所有“未完成课程”】"));
+        m_display.setModeText(tr("自动换课1学习模式【自动换所有“未完成课程”】"));
         break;
     case StudyMode::SpecialClass:
-        m_display.setModeText(QStringLiteral("自动换课2学习模式【自动换“我的专题班”课程】"));
+        m_display.setModeText(tr("自动换课2学习模式【自动换“我的专题班”课程】"));
         break;
     }
 }

@@ -26,7 +26,7 @@ SpecialClassDialog::SpecialClassDialog(StudySession& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_session(session), m_combo(new QComboBox)
 {
     setObjectName(QStringLiteral("TselNo_frm"));
-    setWindowTitle(QStringLiteral("专题班对话框"));
+    setWindowTitle(tr("专题班对话框"));
     setFixedSize(318, 184);
 
     m_combo->setObjectName(QStringLiteral("ComboBox1"));
@@ -35,17 +35,18 @@ SpecialClassDialog::SpecialClassDialog(StudySession& session, QWidget* parent)
     connect(m_combo, &QComboBox::activated, this, &SpecialClassDialog::chooseClass);
 
     auto* choice = new QHBoxLayout;
-    choice->addWidget(redLabel(QStringLiteral("学习第：")));
+    choice->addWidget(redLabel(tr("学习第：")));
     choice->addWidget(m_combo);
-    choice->addWidget(redLabel(QStringLiteral("个专题班内容")));
+    choice->addWidget(redLabel(tr("个专题班内容")));
     choice->addStretch();
     auto* group = new QGroupBox;
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addLayout(choice);
-    for (const char* line : {"请选择你要学习的专题班之后，", "点下面的确定，有点慢，请耐心", "等待。"})
-        groupLayout->addWidget(new QLabel(QString::fromUtf8(line)));
+    for (const char* line : { QT_TR_NOOP("请选择你要学习的专题班之后，"), QT_TR_NOOP("点下面的确定，有点慢，请耐心"),
+             QT_TR_NOOP("等待。") })
+        groupLayout->addWidget(new QLabel(tr(line)));
 
-    auto* ok = new QPushButton(QStringLiteral("确定"));
+    auto* ok = new QPushButton(tr("确定"));
     ok->setObjectName(QStringLiteral("Button1"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

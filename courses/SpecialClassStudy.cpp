@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kOpenFailed = QStringLiteral("自动选择课程学习失败。");
+const QString kOpenFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动选择课程学习失败。"));
 
 QString noLinkNumber(int index)
 {
@@ -29,12 +29,11 @@ QString noLinkNumber(int index)
 }
 
 // The generic "wrong page" refusal would send the user looking at the wrong thing.
-QString missingClassMessage(int chosen, int listed)
+LogText missingClassMessage(int chosen, int listed)
 {
-    return QStringLiteral("您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
-                          "请重新点“自动换课2”，选择页面上列出的专题班。")
-        .arg(chosen)
-        .arg(listed);
+    return LogText::composed(QT_TRANSLATE_NOOP("Log", "您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
+                                                      "请重新点“自动换课2”，选择页面上列出的专题班。"),
+        QString::number(chosen), QString::number(listed));
 }
 
 } // namespace
@@ -69,19 +68,18 @@ QCoro::Task<bool> SpecialClassStudy::start()
     if (listRead)
         m_session.courseListAddress = m_ws.tabs.url(0);
     if (!listRead)
-        co_return co_await refuse(QStringLiteral(
-            "读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。"));
+        co_return co_await refuse(QStringLiteral(QT_TRANSLATE_NOOP("Log", "读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。")));
     const bool confirmed = co_await m_dialogs.courses.ask(m_answers);
     if (!confirmed)
         co_return co_await cancelled();
     if (m_list.count() == 0)
-        co_return co_await refuse(QStringLiteral("没有课程可学习！"));
+        co_return co_await refuse(QStringLiteral(QT_TRANSLATE_NOOP("Log", "没有课程可学习！")));
     co_await m_dialogs.netSpeed.ask(m_answers);
 
     const int first = m_list.nextUnfinished(0);
     if (first < 0) {
-        co_await m_ws.shell.showMessage(MessageIcon::None, QStringLiteral("您选定的所有课都已全部到100%"));
-        m_ws.shell.setStatus(QStringLiteral("您选定的所有课都已全部到100%。"));
+        co_await m_ws.shell.showMessage(MessageIcon::None, QStringLiteral(QT_TRANSLATE_NOOP("Log", "您选定的所有课都已全部到100%")));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "您选定的所有课都已全部到100%。")));
         m_ws.shell.setButtonsEnabled(true);
         m_session.mode = StudyMode::SingleCourse;
         co_return false;
@@ -108,7 +106,7 @@ QCoro::Task<bool> SpecialClassStudy::start()
     co_return true;
 }
 
-QCoro::Task<bool> SpecialClassStudy::refuse(QString message)
+QCoro::Task<bool> SpecialClassStudy::refuse(LogText message)
 {
     m_ws.shell.setButtonsEnabled(true);
     co_await m_ws.shell.showMessage(MessageIcon::None, message);
@@ -118,7 +116,7 @@ QCoro::Task<bool> SpecialClassStudy::refuse(QString message)
 
 QCoro::Task<bool> SpecialClassStudy::cancelled()
 {
-    const QString text = QStringLiteral("您已取消了自动换课模式。");
+    const QString text = QStringLiteral(QT_TRANSLATE_NOOP("Log", "您已取消了自动换课模式。"));
     co_await m_ws.shell.showMessage(MessageIcon::Information, text);
     m_ws.shell.setStatus(text);
     m_ws.shell.setButtonsEnabled(true);
@@ -142,7 +140,7 @@ QCoro::Task<TickOutcome> SpecialClassStudy::tick(qint64 startedAt)
 {
     const bool reread = co_await m_reader.rereadProgress();
     if (!reread) {
-        m_ws.shell.setStatus(QStringLiteral("学习专题班课程时读取课程列表失败。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习专题班课程时读取课程列表失败。")));
         co_return TickOutcome::Fault;
     }
     emit m_events.coursesRead(StudyEvents::classReadings(m_list, m_session.courseIndex));
@@ -151,7 +149,7 @@ QCoro::Task<TickOutcome> SpecialClassStudy::tick(qint64 startedAt)
     case CourseRules::ClassStep::Finished:
         co_return TickOutcome::RunEnded;
     case CourseRules::ClassStep::GoOn:
-        m_ws.shell.setStatus(QStringLiteral("课程未完，继续学习。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "课程未完，继续学习。")));
         m_session.noteProgress(next.progress, startedAt);
         co_return TickOutcome::GoesOn;
     case CourseRules::ClassStep::Reopen: {
@@ -183,10 +181,10 @@ QCoro::Task<bool> SpecialClassStudy::reopen(int index)
     if (outcome == OpenOutcome::NoSuchLink)
         co_return false;
     if (outcome == OpenOutcome::ClickFailed) {
-        m_ws.shell.setStatus(QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。")));
         co_await startPlayerAfterFailedClick();
     }
-    m_ws.shell.setStatus(QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。"));
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习成功。")));
     co_return true;
 }
 
@@ -254,7 +252,7 @@ QCoro::Task<> SpecialClassStudy::reenterClass()
                     .arg(m_session.specialClassIndex + 2)
                     .arg(clicked ? "clicked" : "gone"));
         }
-        co_await m_ws.waits.announceAndWait(8000, QStringLiteral("帐号被退出前学习专题班，重新登陆后自动进入专题班，"));
+        co_await m_ws.waits.announceAndWait(8000, QStringLiteral(QT_TRANSLATE_NOOP("Log", "帐号被退出前学习专题班，重新登陆后自动进入专题班，")));
         if (link >= 0)
             co_await classPage->finished(TabHost::kLateLoadBoundMs);
     } catch (const PageError& e) {

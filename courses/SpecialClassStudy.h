@@ -3,6 +3,7 @@
 #include "browser/Workspace.h"
 #include "courses/CoursePage.h"
 #include "courses/StudyModeRun.h"
+#include "core/LogText.h"
 
 #include <QString>
 
@@ -39,7 +40,7 @@ public:
     QCoro::Task<> waitAfterRelogin() override;
 
 private:
-    QCoro::Task<bool> refuse(QString message);
+    QCoro::Task<bool> refuse(LogText message);
     QCoro::Task<bool> cancelled();
     QCoro::Task<bool> failedToOpen();
     QCoro::Task<bool> reopen(int index);

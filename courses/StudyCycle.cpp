@@ -103,15 +103,15 @@ QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, qint64 startedAt, Course
     ++m_ticksBegun;
     switch (why) {
     case CourseRules::QuickFinding::Finished:
-        m_ws.shell.setStatus(QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。")));
         break;
     case CourseRules::QuickFinding::Stalled:
-        m_ws.shell.setStatus(QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。")));
         break;
     case CourseRules::QuickFinding::LoggedOut:
     case CourseRules::QuickFinding::Moved:
     case CourseRules::QuickFinding::Nothing:
-        m_ws.shell.setStatus(QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：用户已被退出，立即刷新选课页面重新登陆。")));
         break;
     }
     const bool goOn = co_await reloadAndCheckLogin(mode, false);
@@ -174,8 +174,9 @@ void StudyCycle::finishTick(TickOutcome outcome)
         emit tickFaulted(m_ws.tabs.url(0));
         if (faultLastsTooLong()) {
             m_ws.shell.setStatusFailed(true);
-            m_ws.shell.setStatus(QStringLiteral("课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。")
-                                     .arg(m_giveUpMs / 60000));
+            m_ws.shell.setStatus(LogText::composed(
+                QT_TRANSLATE_NOOP("Log", "课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。"),
+                QString::number(m_giveUpMs / 60000)));
             switchOff();
             emit runEnded(RunEnd::GaveUp);
         }
@@ -209,7 +210,7 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
     const QString courseList = m_session.courseListAddress;
     m_ws.tabs.setCurrentIndex(0);
     if (fixedWait)
-        m_ws.shell.setStatus(QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "刷新第一页面的选课页面，暂停60秒，请耐心等候。")));
     std::unique_ptr<LoadWatch> reloaded;
     if (!fixedWait)
         reloaded = m_ws.tabs.watchLoad(0);
@@ -228,7 +229,7 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
     const bool loggedOut = co_await m_login.isLoggedOut();
     if (!loggedOut)
         co_return true;
-    m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。"));
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "用户被退出，软件尝试重新自动登陆，请耐心等候。")));
     co_await m_ws.clock.delay(1000);
     m_ws.tabs.closeSecondTab();
     co_return co_await relogin(mode, courseList);
@@ -251,7 +252,7 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
     if (outcome != LoginOutcome::LoggedIn) {
         m_looksHeld = true;
         m_ws.shell.setStatusFailed(true);
-        m_ws.shell.setStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。")));
         emit reloginFailed();
         const QString loginPage = m_login.currentLearnerAddress();
         if (!loginPage.isEmpty())

@@ -16,9 +16,9 @@
 
 namespace {
 
-const QString kNotCoursePageMessage = QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。");
+const QString kNotCoursePageMessage = QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。"));
 const QString kNotCoursePageStatus
-    = QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。");
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
 
 bool showsCourseList(const QString& text)
 {
@@ -61,7 +61,7 @@ QCoro::Task<bool> UnfinishedCoursesStudy::start()
     const bool opened = co_await openFirstCourse();
     if (!opened)
         co_return false;
-    m_ws.shell.setStatus(QStringLiteral("系统已进入自动换课1学习所有“未完成课程”的模式。"));
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统已进入自动换课1学习所有“未完成课程”的模式。")));
     m_session.mode = StudyMode::UnfinishedCourses;
     m_ws.shell.setButtonsEnabled(true);
     co_return true;
@@ -86,8 +86,8 @@ QCoro::Task<bool> UnfinishedCoursesStudy::refusedByPage()
     // Without a document the check is skipped, as the page may still be on its way.
     if (!text || showsCourseList(*text))
         co_return false;
-    co_await refuse(QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面。"),
-        QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
+    co_await refuse(QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前页面没有在有课程选择的页面，请先进入有课程选择的页面。")),
+        QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。")));
     co_return true;
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<bool> UnfinishedCoursesStudy::refusedWithoutCourse()
     }
     if (!CourseRules::runOut(rows))
         co_return false;
-    const QString text = QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。");
+    const QString text = QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。"));
     co_await refuse(text, text);
     co_return true;
 }
@@ -141,7 +141,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
         AppLog::instance().note(&m_ws.tabs,
             QStringLiteral("FKTimerTimer: tab 0 shows no course table (%1)").arg(m_ws.tabs.url(0)));
         m_ws.shell.setStatusFailed(true);
-        m_ws.shell.setStatus(QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。")));
         co_return TickOutcome::Fault;
     }
     int rows = 0;
@@ -152,7 +152,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
         Guard::logError(
             QStringLiteral("FKTimerTimer: counting the course rows"), std::current_exception(), &m_ws.tabs);
         m_ws.shell.setStatusFailed(true);
-        m_ws.shell.setStatus(QStringLiteral("自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。"));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。")));
         co_return TickOutcome::Fault;
     }
     if (CourseRules::runOut(rows)) {
@@ -166,7 +166,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
         emit m_events.coursesRead({ { first->name, first->progress, true } });
         switch (CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2, startedAt)) {
         case CourseRules::UnfinishedStep::GoOn:
-            m_ws.shell.setStatus(QStringLiteral("继续学习中。"));
+            m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "继续学习中。")));
             m_session.noteProgress(first->progress, startedAt);
             m_ws.tabs.setCurrentIndex(1);
             co_return TickOutcome::GoesOn;
@@ -178,7 +178,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
             co_return reopened ? TickOutcome::GoesOn : TickOutcome::Fault;
         }
         case CourseRules::UnfinishedStep::Switch:
-            m_ws.shell.setStatus(QStringLiteral("开始自动换课。"));
+            m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "开始自动换课。")));
             if (first->name != m_session.courseName)
                 emit m_events.courseSwitched(m_session.courseName, first->name);
             m_ws.tabs.closeSecondTab();
@@ -193,7 +193,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
     if (!opened)
         co_return TickOutcome::Fault;
     m_ws.shell.setStatusFailed(false);
-    m_ws.shell.setStatus(QStringLiteral("自动换课成功。"));
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动换课成功。")));
     co_return TickOutcome::GoesOn;
 }
 
@@ -231,8 +231,8 @@ QCoro::Task<bool> UnfinishedCoursesStudy::reopen()
     const OpenOutcome outcome = co_await m_opener.openFirstPlayLink(
         OpenWait::tenSeconds(), QStringLiteral("FKTimerTimer: reopening the course"));
     m_ws.shell.setStatus(outcome == OpenOutcome::Opened
-            ? QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习成功。")
-            : QStringLiteral("学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。"));
+            ? QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习成功。"))
+            : QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。")));
     co_return outcome == OpenOutcome::Opened;
 }
 
@@ -243,17 +243,17 @@ QCoro::Task<bool> UnfinishedCoursesStudy::openNextCourse()
     if (outcome == OpenOutcome::Opened)
         co_return true;
     m_ws.shell.setStatusFailed(true);
-    m_ws.shell.setStatus(QStringLiteral("自动换课出现异常错误，自动换课失败。等待下一次自动换课"));
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动换课出现异常错误，自动换课失败。等待下一次自动换课")));
     co_return false;
 }
 
 QCoro::Task<> UnfinishedCoursesStudy::finishRun()
 {
     m_ws.shell.setStatusFailed(true);
-    m_ws.shell.setStatus(QStringLiteral("已经是最后一门课程了，自动换课程失败！"));
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "已经是最后一门课程了，自动换课程失败！")));
     m_session.mode = StudyMode::SingleCourse;
     m_display.setStudyShown(false);
-    m_ws.shell.setStatus(QStringLiteral("已超过规定学习时间，停止挂机。"));
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "已超过规定学习时间，停止挂机。")));
     if (m_ws.tabs.count() == 2)
         m_ws.tabs.closeSecondTab();
     co_await m_ws.clock.delay(1000);
@@ -268,5 +268,5 @@ QCoro::Task<bool> UnfinishedCoursesStudy::returnAfterRelogin()
 
 QCoro::Task<> UnfinishedCoursesStudy::waitAfterRelogin()
 {
-    co_await m_ws.waits.announceAndWait(10000, QStringLiteral("用户被退出，软件重新自动登陆成功，"));
+    co_await m_ws.waits.announceAndWait(10000, QStringLiteral(QT_TRANSLATE_NOOP("Log", "用户被退出，软件重新自动登陆成功，")));
 }

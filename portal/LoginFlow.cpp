@@ -17,25 +17,24 @@
 
 namespace {
 
-const QString kDbFailed = QStringLiteral("自动登陆失败！原因：系统连接数据库时出错!");
-const QString kNoLearnerChosen = QStringLiteral(
-    "自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。");
-const QString kOpening = QStringLiteral("自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。");
-const QString kNetFailed = QStringLiteral("自动登陆失败！原因：网络出错，请检查网络！");
-const QString kOpenError = QStringLiteral("一键登陆出现异常出错，自动登陆失败！");
+const QString kDbFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因：系统连接数据库时出错!"));
+const QString kNoLearnerChosen = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。"));
+const QString kOpening = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。"));
+const QString kNetFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因：网络出错，请检查网络！"));
+const QString kOpenError = QStringLiteral(QT_TRANSLATE_NOOP("Log", "一键登陆出现异常出错，自动登陆失败！"));
 const QString kFilling
-    = QStringLiteral("自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。");
-const QString kRetrying = QStringLiteral("第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。");
-const QString kNoUserText = QStringLiteral("自动登陆失败！提交登陆后的页面既没有登陆口，也没有显示登陆的用户，"
-                                           "可能是网站出错，请稍后再试。错误代号：1-8");
-const QString kStillShownText = QStringLiteral("自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员"
-                                               "信息不对或软件识别出的验证码不对， 错误代号：1-7");
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。"));
+const QString kRetrying = QStringLiteral(QT_TRANSLATE_NOOP("Log", "第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。"));
+const QString kNoUserText = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！提交登陆后的页面既没有登陆口，也没有显示登陆的用户，"
+                                           "可能是网站出错，请稍后再试。错误代号：1-8"));
+const QString kStillShownText = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员"
+                                               "信息不对或软件识别出的验证码不对， 错误代号：1-7"));
 
-QString noFieldsMessage(const QString& learnerName, const QString& portalName)
+LogText noFieldsMessage(const QString& learnerName, const QString& portalName)
 {
-    return QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：") + learnerName
-        + QStringLiteral("  的登陆网址不是") + portalName
-        + QStringLiteral("的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1");
+    return LogText::composed(QT_TRANSLATE_NOOP("Log", "找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：%1  的登陆网址不是"
+                                                      "%2的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1"),
+        learnerName, portalName);
 }
 
 QString asciiLower(QString text)

@@ -15,18 +15,18 @@
 
 namespace {
 
-const QString kChooseTitle = QStringLiteral(" 请选择要登陆的学员登陆");
-const QString kBusyTitle = QStringLiteral(" 登陆中...有点慢，请耐心等候");
-const QString kDbError = QStringLiteral("连接数据库出错!");
-const QString kNoLearners = QStringLiteral("系统中没有任何学员的学员信息！！！！！！！！！\n"
-                                           "请先通过“学员管理”增加学员信息，之后再用一键登陆功能。");
-const QString kNothingSelected = QStringLiteral("系统中没有任何学员的学员信息！！！！！！\n"
-                                                "请通过“学员管理”增加学员之后再使用此功能。");
-const QString kLoggingIn = QStringLiteral("正在自动登陆，请稍候！");
+const char* const kChooseTitle = QT_TRANSLATE_NOOP("LoginPanel", " 请选择要登陆的学员登陆");
+const char* const kBusyTitle = QT_TRANSLATE_NOOP("LoginPanel", " 登陆中...有点慢，请耐心等候");
+const QString kDbError = QStringLiteral(QT_TRANSLATE_NOOP("Log", "连接数据库出错!"));
+const QString kNoLearners = QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统中没有任何学员的学员信息！！！！！！！！！\n"
+                                           "请先通过“学员管理”增加学员信息，之后再用一键登陆功能。"));
+const QString kNothingSelected = QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统中没有任何学员的学员信息！！！！！！\n"
+                                                "请通过“学员管理”增加学员之后再使用此功能。"));
+const QString kLoggingIn = QStringLiteral(QT_TRANSLATE_NOOP("Log", "正在自动登陆，请稍候！"));
 const QString kLoggedIn
-    = QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。"
-                     "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。");
-const QString kLoginFailed = QStringLiteral("一键自动登陆失败！请根据软件下方状态栏中的提示查找原因。");
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "登陆成功！请选择课程学习（或用自动换课功能学习）。"
+                     "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。"));
+const QString kLoginFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "一键自动登陆失败！请根据软件下方状态栏中的提示查找原因。"));
 
 QCoro::Task<> dropResult(QCoro::Task<bool> task)
 {
@@ -70,7 +70,7 @@ void LoginPanel::buildLayout()
     setPalette(yellow);
     setFrameShape(QFrame::Box);
 
-    m_title = new QLabel(kChooseTitle, this);
+    m_title = new QLabel(tr(kChooseTitle), this);
     m_title->setObjectName(QStringLiteral("pnl_oneLogTitle"));
     m_title->setAutoFillBackground(true);
     QPalette caption = m_title->palette();
@@ -80,7 +80,7 @@ void LoginPanel::buildLayout()
 
     m_close = new QPushButton(QStringLiteral("Ｘ"), this);
     m_close->setObjectName(QStringLiteral("btn_closeOneLog"));
-    m_close->setToolTip(QStringLiteral("关闭一键登陆"));
+    m_close->setToolTip(tr("关闭一键登陆"));
     m_close->setFixedWidth(28);
 
     m_users = new QComboBox(this);
@@ -88,12 +88,12 @@ void LoginPanel::buildLayout()
     m_users->setEditable(false);
     m_users->setMinimumWidth(180);
 
-    m_login = new QPushButton(QStringLiteral("登陆"), this);
+    m_login = new QPushButton(tr("登陆"), this);
     m_login->setObjectName(QStringLiteral("btn_log"));
 
-    m_newWindow = new QPushButton(QStringLiteral("在新窗口中学习"), this);
+    m_newWindow = new QPushButton(tr("在新窗口中学习"), this);
     m_newWindow->setObjectName(QStringLiteral("btn_logNewWindow"));
-    m_newWindow->setToolTip(QStringLiteral("在单独的窗口中登陆并学习，与其他学员互不影响"));
+    m_newWindow->setToolTip(tr("在单独的窗口中登陆并学习，与其他学员互不影响"));
 
     auto* strip = new QHBoxLayout;
     strip->setSpacing(0);
@@ -133,7 +133,7 @@ QCoro::Task<bool> LoginPanel::showLearners()
     }
     m_users->addItems(names.value);
     m_users->setCurrentIndex(0);
-    m_title->setText(kChooseTitle);
+    m_title->setText(tr(kChooseTitle));
     m_login->setEnabled(true);
     m_newWindow->setEnabled(true);
     m_ws.shell.setButtonsEnabled(false);
@@ -151,7 +151,7 @@ QCoro::Task<bool> LoginPanel::loginChosenLearner()
     const QString name = m_users->currentText();
     m_login->setEnabled(false);
     m_newWindow->setEnabled(false);
-    m_title->setText(kBusyTitle);
+    m_title->setText(tr(kBusyTitle));
     m_ws.shell.setStatusFailed(false);
     if (m_ws.tabs.count() > 1)
         m_ws.tabs.closeSecondTab();

@@ -6,7 +6,8 @@
 # file, desktop-file-utils and appstream build and check the package; xvfb
 # and xauth give the layout check a real X server; libsecret-1-0 lets
 # QtKeychain reach the Secret Service, and gnome-keyring gives the keyring
-# test a real one.
+# test a real one. qt6-l10n-tools and qt6-tools-dev build the English
+# translation (lrelease, its CMake functions) and check it (lupdate).
 set -euo pipefail
 
 packages=(
@@ -14,7 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libgl-dev qcoro-qt6-dev libsodium-dev libsqlite3-dev libcpp-httplib-dev qt6-charts-dev
   qtkeychain-qt6-dev libsecret-1-0
-  fonts-wqy-zenhei qt6-translations-l10n dbus dbus-daemon
+  fonts-wqy-zenhei qt6-translations-l10n qt6-l10n-tools qt6-tools-dev dbus dbus-daemon
   librsvg2-bin dpkg-dev binutils file desktop-file-utils appstream xvfb xauth
   gnome-keyring
 )

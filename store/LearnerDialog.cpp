@@ -20,41 +20,42 @@
 
 namespace {
 
-const QString kDbError = QStringLiteral("连接数据库出错!");
-const QString kChooseLearner = QStringLiteral("请先选择要修改的学员姓名！");
+const QString kDbError = QStringLiteral(QT_TRANSLATE_NOOP("Log", "连接数据库出错!"));
+const QString kChooseLearner = QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先选择要修改的学员姓名！"));
 
 const QStringList kAddMissing = {
-    QStringLiteral("请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。"),
-    QStringLiteral("请先输入学习登陆网址（学习登陆前有登陆口【即要求输帐号密码时】的那个网址）！"),
-    QStringLiteral("请先输入学员帐号（即学习登陆时的帐号或用户名）！"),
+    QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学习登陆网址（学习登陆前有登陆口【即要求输帐号密码时】的那个网址）！")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学员帐号（即学习登陆时的帐号或用户名）！")),
 };
 const QStringList kModifyMissing = {
     kChooseLearner,
-    QStringLiteral("请先输入学习登陆网址（即登陆前有登陆口的那个网址）！"),
-    QStringLiteral("请先输入学员帐号（即登陆时的帐号或用户名）"),
+    QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学习登陆网址（即登陆前有登陆口的那个网址）！")),
+    QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学员帐号（即登陆时的帐号或用户名）")),
 };
-const QString kDuplicate = QStringLiteral("系统中已存在此学员！请使用其它的学员姓名（只是个代号）。\n"
-                                          "若你想对此学员进行修改，则请进入“修改学员”页进行修改。");
+const QString kDuplicate = QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统中已存在此学员！请使用其它的学员姓名（只是个代号）。\n"
+                                          "若你想对此学员进行修改，则请进入“修改学员”页进行修改。"));
 
-QString renameRefused(const QString& name)
+LogText renameRefused(const QString& name)
 {
-    return QStringLiteral("学员：") + name
-        + QStringLiteral(" 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。");
+    return LogText::composed(
+        QT_TRANSLATE_NOOP("Log", "学员：%1 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。"), name);
 }
 
-QString tooLongMessage(int field)
+// The field's name and the complaint are translated apart, so that both languages read naturally.
+const char* const kFieldNames[] = { QT_TRANSLATE_NOOP("Log", "学员姓名"), QT_TRANSLATE_NOOP("Log", "登陆网址"),
+    QT_TRANSLATE_NOOP("Log", "登陆帐号"), QT_TRANSLATE_NOOP("Log", "登陆密码") };
+
+LogText tooLongMessage(int field)
 {
-    static const QStringList labels { QStringLiteral("学员姓名"), QStringLiteral("登陆网址"),
-        QStringLiteral("登陆帐号"), QStringLiteral("登陆密码") };
     static const int limits[] = { 50, 254, 50, 50 };
-    return labels.at(field) + QStringLiteral("太长了，最多%1个字符！").arg(limits[field]);
+    return LogText(kFieldNames[field])
+        + LogText::composed(QT_TRANSLATE_NOOP("Log", "太长了，最多%1个字符！"), QString::number(limits[field]));
 }
 
-QString controlMessage(int field)
+LogText controlMessage(int field)
 {
-    static const QStringList labels { QStringLiteral("学员姓名"), QStringLiteral("登陆网址"),
-        QStringLiteral("登陆帐号") };
-    return labels.at(field) + QStringLiteral("中不能有换行、制表等控制字符，请重新输入！");
+    return LogText(kFieldNames[field]) + LogText(QT_TRANSLATE_NOOP("Log", "中不能有换行、制表等控制字符，请重新输入！"));
 }
 
 QLabel* note(const QString& text, QWidget* parent)
@@ -79,23 +80,23 @@ LearnerDialog::LearnerDialog(LearnerStore& store, const Settings& settings, Shel
     , m_shell(shell)
 {
     setObjectName(QStringLiteral("Tfrm_xygl"));
-    setWindowTitle(QStringLiteral("学员管理"));
+    setWindowTitle(tr("学员管理"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* pages = m_pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
-    pages->addTab(buildAddPage(settings.portalIndexUrl()), QStringLiteral("新增学员"));
-    pages->addTab(buildModifyPage(), QStringLiteral("修改学员"));
-    pages->addTab(buildDeletePage(), QStringLiteral("删除学员"));
+    pages->addTab(buildAddPage(settings.portalIndexUrl()), tr("新增学员"));
+    pages->addTab(buildModifyPage(), tr("修改学员"));
+    pages->addTab(buildDeletePage(), tr("删除学员"));
 
-    auto* closeNote = note(QStringLiteral("(完成操作后，点“关闭”按钮）"), this);
+    auto* closeNote = note(tr("(完成操作后，点“关闭”按钮）"), this);
     closeNote->setStyleSheet(QStringLiteral("color: blue"));
-    auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    auto* closeButton = new QPushButton(tr("关闭"), this);
     closeButton->setObjectName(QStringLiteral("Button2"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // Shown while the store is sealed under the built-in default password.
-    m_keyWarning = new QLabel(defaultPasswordWarning(), this);
+    m_keyWarning = new QLabel(LogText::translated(defaultPasswordWarning()), this);
     m_keyWarning->setObjectName(QStringLiteral("defaultKeyWarning"));
     m_keyWarning->setStyleSheet(QStringLiteral("color: red"));
     m_keyWarning->setWordWrap(true);
@@ -135,9 +136,9 @@ MinutesBox* LearnerDialog::addMinutes(
     box->setObjectName(name);
     auto* unit = new QHBoxLayout;
     unit->addWidget(box);
-    unit->addWidget(new QLabel(QStringLiteral("分钟"), page));
+    unit->addWidget(new QLabel(tr("分钟"), page));
     unit->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("每门课程要求学习时间："), page), row, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("每门课程要求学习时间："), page), row, 0, Qt::AlignRight);
     grid->addLayout(unit, row, 1);
     if (!noteText.isEmpty())
         grid->addWidget(note(noteText, page), row, 2);
@@ -147,30 +148,30 @@ MinutesBox* LearnerDialog::addMinutes(
 QWidget* LearnerDialog::buildAddPage(const QString& portalIndexUrl)
 {
     auto* page = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("输入要新增加的学员学习信息："), page);
+    auto* group = new QGroupBox(tr("输入要新增加的学员学习信息："), page);
     auto* grid = new QGridLayout(group);
-    m_addName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xz_name"),
-        QStringLiteral("学员代号，用于在一键登陆时区分不同学员"),
-        QStringLiteral("(只是个代号，软件中的学员姓名不能重复)"));
-    m_addUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xz_url"),
-        QStringLiteral("你正常学习时的登陆网址（即登陆前有登陆口的那个网址）"),
-        QStringLiteral("(平时学习时有输入帐号密码即有登陆口时的网址）"));
-    m_addAccount = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xz_user"),
-        QStringLiteral("正常学习要输入的登陆帐号（即登陆时的用户名）"),
-        QStringLiteral("(平时学习时输入的学习帐号或用户名）"));
-    m_addPassword = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xz_pass"),
-        QStringLiteral("正常学习时要输入的登陆密码"), QStringLiteral("(平时学习时输入的学习密码）"));
+    m_addName = addField(grid, 0, tr("学员姓名："), QStringLiteral("xz_name"),
+        tr("学员代号，用于在一键登陆时区分不同学员"),
+        tr("(只是个代号，软件中的学员姓名不能重复)"));
+    m_addUrl = addField(grid, 1, tr("登陆网址："), QStringLiteral("xz_url"),
+        tr("你正常学习时的登陆网址（即登陆前有登陆口的那个网址）"),
+        tr("(平时学习时有输入帐号密码即有登陆口时的网址）"));
+    m_addAccount = addField(grid, 2, tr("登陆帐号："), QStringLiteral("xz_user"),
+        tr("正常学习要输入的登陆帐号（即登陆时的用户名）"),
+        tr("(平时学习时输入的学习帐号或用户名）"));
+    m_addPassword = addField(grid, 3, tr("登陆密码："), QStringLiteral("xz_pass"),
+        tr("正常学习时要输入的登陆密码"), tr("(平时学习时输入的学习密码）"));
     m_addPassword->setEchoMode(QLineEdit::Password);
     m_addMinutes = addMinutes(
-        grid, 4, QStringLiteral("xz_time"), QStringLiteral("(根据您的学习要求设每门课学习时间）"));
+        grid, 4, QStringLiteral("xz_time"), tr("(根据您的学习要求设每门课学习时间）"));
     m_addUrl->setText(portalIndexUrl);
 
-    auto* add = new QPushButton(QStringLiteral("增加"), page);
+    auto* add = new QPushButton(tr("增加"), page);
     add->setObjectName(QStringLiteral("xz"));
     m_addButton = add;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
-    layout->addWidget(note(QStringLiteral("(输入学员信息后，点“增加”按钮）"), page));
+    layout->addWidget(note(tr("(输入学员信息后，点“增加”按钮）"), page));
     layout->addWidget(add, 0, Qt::AlignRight);
     return page;
 }
@@ -178,34 +179,34 @@ QWidget* LearnerDialog::buildAddPage(const QString& portalIndexUrl)
 QWidget* LearnerDialog::buildModifyPage()
 {
     auto* page = new QWidget;
-    auto* choose = new QGroupBox(QStringLiteral("选择要修改的学员:"), page);
+    auto* choose = new QGroupBox(tr("选择要修改的学员:"), page);
     auto* chooseRow = new QHBoxLayout(choose);
     m_editList = learnerList(QStringLiteral("xg_ccxy"), choose);
-    chooseRow->addWidget(new QLabel(QStringLiteral("已存在的学员："), choose));
+    chooseRow->addWidget(new QLabel(tr("已存在的学员："), choose));
     chooseRow->addWidget(m_editList, 1);
-    m_newWindowButton = new QPushButton(QStringLiteral("在新窗口中学习"), choose);
+    m_newWindowButton = new QPushButton(tr("在新窗口中学习"), choose);
     m_newWindowButton->setObjectName(QStringLiteral("xg_newWindow"));
-    m_newWindowButton->setToolTip(QStringLiteral("在单独的窗口中登陆这位学员并学习，与其他学员互不影响"));
+    m_newWindowButton->setToolTip(tr("在单独的窗口中登陆这位学员并学习，与其他学员互不影响"));
     chooseRow->addWidget(m_newWindowButton);
 
-    auto* group = new QGroupBox(QStringLiteral("当前学员信息修改为："), page);
+    auto* group = new QGroupBox(tr("当前学员信息修改为："), page);
     auto* grid = new QGridLayout(group);
-    m_editName = addField(grid, 0, QStringLiteral("学员姓名："), QStringLiteral("xg_name"));
-    m_editUrl = addField(grid, 1, QStringLiteral("登陆网址："), QStringLiteral("xg_url"));
-    m_editAccount = addField(grid, 2, QStringLiteral("登陆帐号："), QStringLiteral("xg_user"));
-    m_editPassword = addField(grid, 3, QStringLiteral("登陆密码："), QStringLiteral("xg_pass"));
+    m_editName = addField(grid, 0, tr("学员姓名："), QStringLiteral("xg_name"));
+    m_editUrl = addField(grid, 1, tr("登陆网址："), QStringLiteral("xg_url"));
+    m_editAccount = addField(grid, 2, tr("登陆帐号："), QStringLiteral("xg_user"));
+    m_editPassword = addField(grid, 3, tr("登陆密码："), QStringLiteral("xg_pass"));
     m_editPassword->setEchoMode(QLineEdit::Password);
     m_editPassword->installEventFilter(this);
     m_editMinutes = addMinutes(grid, 4, QStringLiteral("xg_time"));
 
-    auto* save = new QPushButton(QStringLiteral("修改"), page);
+    auto* save = new QPushButton(tr("修改"), page);
     save->setObjectName(QStringLiteral("xg"));
     m_saveButton = save;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(choose);
     layout->addWidget(group);
-    layout->addWidget(note(QStringLiteral("选择要修改的学员，修改学员信息后，"), page));
-    layout->addWidget(note(QStringLiteral("点“修改”按钮"), page));
+    layout->addWidget(note(tr("选择要修改的学员，修改学员信息后，"), page));
+    layout->addWidget(note(tr("点“修改”按钮"), page));
     layout->addWidget(save, 0, Qt::AlignRight);
     return page;
 }
@@ -213,13 +214,13 @@ QWidget* LearnerDialog::buildModifyPage()
 QWidget* LearnerDialog::buildDeletePage()
 {
     auto* page = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("选择要删除的学员："), page);
+    auto* group = new QGroupBox(tr("选择要删除的学员："), page);
     auto* row = new QHBoxLayout(group);
     m_removeList = learnerList(QStringLiteral("sc_ccxy"), group);
-    row->addWidget(new QLabel(QStringLiteral("已存在的学员："), group));
+    row->addWidget(new QLabel(tr("已存在的学员："), group));
     row->addWidget(m_removeList, 1);
 
-    auto* remove = new QPushButton(QStringLiteral("删除"), page);
+    auto* remove = new QPushButton(tr("删除"), page);
     remove->setObjectName(QStringLiteral("sc_del"));
     m_removeButton = remove;
     auto* layout = new QVBoxLayout(page);
@@ -292,14 +293,14 @@ bool LearnerDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-QCoro::Task<> LearnerDialog::error(QString text, QWidget* focus)
+QCoro::Task<> LearnerDialog::error(LogText text, QWidget* focus)
 {
     co_await m_shell.showMessage(MessageIcon::Critical, text);
     if (focus)
         focus->setFocus();
 }
 
-QCoro::Task<> LearnerDialog::info(QString text)
+QCoro::Task<> LearnerDialog::info(LogText text)
 {
     co_await m_shell.showMessage(MessageIcon::Information, text);
 }
@@ -320,14 +321,14 @@ QCoro::Task<bool> LearnerDialog::refuseMissing(Learner learner, QStringList mess
     }
     if (const auto control = LearnerChecks::firstWithControl(learner)) {
         const int index = int(*control);
-        const QString text = controlMessage(index);
+        const LogText text = controlMessage(index);
         co_await error(text, fields.at(index));
         co_return true;
     }
     // The columns hold only so much; a longer entry is refused before the write.
     if (const auto tooLong = LearnerChecks::firstTooLong(learner)) {
         const int index = int(*tooLong);
-        const QString text = tooLongMessage(index);
+        const LogText text = tooLongMessage(index);
         co_await error(text, fields.at(index));
         co_return true;
     }
@@ -384,7 +385,7 @@ QCoro::Task<> LearnerDialog::addLearner()
         co_await error(kDbError);
         co_return;
     }
-    co_await info(QStringLiteral("添加学员成功!"));
+    co_await info(QStringLiteral(QT_TRANSLATE_NOOP("Log", "添加学员成功!")));
     m_addName->clear();
     m_addAccount->clear();
     m_addPassword->clear();
@@ -431,22 +432,22 @@ QCoro::Task<> LearnerDialog::saveChangedLearner()
         co_return;
     }
     if (status != StoreStatus::Ok) {
-        const QString text = renameRefused(learner.name);
+        const LogText text = renameRefused(learner.name);
         co_await error(text, m_editName);
         co_return;
     }
-    co_await info(QStringLiteral("修改学员成功!"));
+    co_await info(QStringLiteral(QT_TRANSLATE_NOOP("Log", "修改学员成功!")));
     co_await reloadLearners();
 }
 
 QCoro::Task<> LearnerDialog::removeChosenLearner()
 {
     if (m_removeList->currentIndex() < 0) {
-        co_await error(QStringLiteral("请先选择要删除的用户!"), m_removeList);
+        co_await error(QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先选择要删除的用户!")), m_removeList);
         co_return;
     }
     const QString name = m_removeList->currentText();
-    const QString question = QStringLiteral("确实要删除此学员 [") + name + QStringLiteral("] 吗？");
+    const LogText question = LogText::composed(QT_TRANSLATE_NOOP("Log", "确实要删除此学员 [%1] 吗？"), name);
     const bool confirmed = co_await m_shell.askYesNo(MessageIcon::Warning, question);
     if (!confirmed)
         co_return;
@@ -454,7 +455,7 @@ QCoro::Task<> LearnerDialog::removeChosenLearner()
         co_await error(kDbError);
         co_return;
     }
-    const QString done = QStringLiteral("用户:") + name + QStringLiteral("已成功删除!");
+    const LogText done = LogText::composed(QT_TRANSLATE_NOOP("Log", "用户:%1已成功删除!"), name);
     co_await info(done);
     co_await reloadLearners();
 }

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 
+#include "core/LogText.h"
 #include "store/LearnerStore.h"
 
 class MinutesBox;
@@ -51,8 +52,8 @@ private:
     Learner readFields(
         QLineEdit* name, QLineEdit* url, QLineEdit* account, QLineEdit* password, MinutesBox* minutes) const;
     QCoro::Task<bool> refuseMissing(Learner learner, QStringList messages, QList<QWidget*> fields);
-    QCoro::Task<> error(QString text, QWidget* focus = nullptr);
-    QCoro::Task<> info(QString text);
+    QCoro::Task<> error(LogText text, QWidget* focus = nullptr);
+    QCoro::Task<> info(LogText text);
     void clearModifyFields();
     void focusFirstField();
     void showKeyWarning();

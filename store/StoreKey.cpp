@@ -47,11 +47,11 @@ QString StoreKey::kindText(KeyKind kind)
 {
     switch (kind) {
     case KeyKind::DefaultPassword:
-        return QStringLiteral("默认密码（不安全）");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Log", "默认密码（不安全）"));
     case KeyKind::Password:
-        return QStringLiteral("自设的数据库密码");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Log", "自设的数据库密码"));
     case KeyKind::Keyring:
-        return QStringLiteral("桌面密钥环中的随机密钥");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Log", "桌面密钥环中的随机密钥"));
     }
     return {};
 }
@@ -68,6 +68,6 @@ void StoreKey::wipe()
 
 QString defaultPasswordWarning()
 {
-    return QStringLiteral("注意：已保存的学员密码只受默认密码保护，得到 dbase.fgb 的人都能解开。"
-                          "请运行 kovrel store rekey 换用自己的密码或桌面密钥环。");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Log", "注意：已保存的学员密码只受默认密码保护，得到 dbase.fgb 的人都能解开。"
+                          "请运行 kovrel store rekey 换用自己的密码或桌面密钥环。"));
 }

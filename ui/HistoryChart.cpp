@@ -13,13 +13,13 @@ namespace HistoryChart {
 QChart* build(const RunSummary& run)
 {
     auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("学习进度"));
+    chart->setTitle(QCoreApplication::translate("HistoryChart", "学习进度"));
     auto* minutes = new QValueAxis;
-    minutes->setTitleText(QStringLiteral("分钟"));
+    minutes->setTitleText(QCoreApplication::translate("HistoryChart", "分钟"));
     minutes->setLabelFormat(QStringLiteral("%d"));
     minutes->setRange(0, std::max(1.0, double(run.durationMs) / 60000.0));
     auto* percent = new QValueAxis;
-    percent->setTitleText(QStringLiteral("进度 %"));
+    percent->setTitleText(QCoreApplication::translate("HistoryChart", "进度 %"));
     percent->setLabelFormat(QStringLiteral("%d"));
     percent->setRange(0, 100);
     chart->addAxis(minutes, Qt::AlignBottom);

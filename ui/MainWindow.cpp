@@ -67,13 +67,13 @@ QString boxTitle(QMessageBox::Icon icon)
 {
     switch (icon) {
     case QMessageBox::Warning:
-        return QStringLiteral("警告");
+        return MainWindow::tr("警告");
     case QMessageBox::Critical:
-        return QStringLiteral("错误");
+        return MainWindow::tr("错误");
     case QMessageBox::Question:
-        return QStringLiteral("确认");
+        return MainWindow::tr("确认");
     default:
-        return QStringLiteral("提示");
+        return MainWindow::tr("提示");
     }
 }
 
@@ -95,7 +95,7 @@ MainWindow::MainWindow(
     , m_dataDir(std::move(dataDir))
 {
     setObjectName(QStringLiteral("Tfrm_main"));
-    setWindowTitle(QStringLiteral("Veltrano挂机助手Z2016-02 (%1)").arg(m_settings.captionSuffix));
+    setWindowTitle(tr("Veltrano挂机助手Z2016-02 (%1)").arg(m_settings.captionSuffix));
     setWindowIcon(TrayIcon::programIcon());
     setFont(windowFont(font()));
 
@@ -173,10 +173,10 @@ void MainWindow::connectTabs()
     }));
 }
 
-void MainWindow::setStatus(const QString& text)
+void MainWindow::setStatus(const LogText& text)
 {
-    m_status->setText(text);
-    AppLog::instance().status(this, text);
+    m_status->setText(text.shown());
+    AppLog::instance().status(this, text.source());
 }
 
 void MainWindow::setLogName(const QString& name)
@@ -232,28 +232,29 @@ void MainWindow::showCurrentUser(const QString& name)
     m_tray->setUserHint(name);
 }
 
-QCoro::Task<> MainWindow::showMessage(MessageIcon icon, QString text)
+QCoro::Task<> MainWindow::showMessage(MessageIcon icon, LogText text)
 {
     co_await ask(boxIcon(icon), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-QCoro::Task<bool> MainWindow::askYesNo(MessageIcon icon, QString question)
+QCoro::Task<bool> MainWindow::askYesNo(MessageIcon icon, LogText question)
 {
     const QMessageBox::StandardButton answer
         = co_await ask(boxIcon(icon), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     co_return answer == QMessageBox::Yes;
 }
 
-QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon, QString text,
+QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon, LogText text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    AppLog::instance().message(this, text);
+    const QString source = text.source();
+    AppLog::instance().message(this, source);
     if (m_answerer)
-        co_return m_answerer(text).value_or(defaultButton);
+        co_return m_answerer(source).value_or(defaultButton);
     if (m_unattended)
         co_return defaultButton;
 
-    QPointer<QMessageBox> box = new QMessageBox(icon, boxTitle(icon), text, buttons, this);
+    QPointer<QMessageBox> box = new QMessageBox(icon, boxTitle(icon), text.shown(), buttons, this);
     // The page-dialog sweep recognises the program's own boxes by this name and leaves them alone.
     box->setObjectName(QStringLiteral("kovrelMessage"));
     box->setTextFormat(Qt::PlainText);
@@ -365,7 +366,7 @@ QCoro::Task<> MainWindow::goToAddress(bool setHome)
 {
     const QString url = trimControl(m_address->text());
     if (url.isEmpty()) {
-        co_await showMessage(MessageIcon::Information, QStringLiteral("请输入网址！"));
+        co_await showMessage(MessageIcon::Information, QT_TRANSLATE_NOOP("Log", "请输入网址！"));
         co_return;
     }
     // A failed save is left to the store's log: no message, no navigation.
@@ -432,9 +433,9 @@ QCoro::Task<> MainWindow::confirmClose(QPointer<MainWindow> window, bool quitAft
     if (window->m_askingToClose)
         co_return;
     window->m_askingToClose = true;
-    const QString question = window->m_closeQuestion.isEmpty()
-        ? QStringLiteral("软件正在自动学习。退出将停止学习，确定要退出吗？")
-        : window->m_closeQuestion;
+    const LogText question = window->m_closeQuestion.isEmpty()
+        ? LogText(QT_TRANSLATE_NOOP("Log", "软件正在自动学习。退出将停止学习，确定要退出吗？"))
+        : LogText(window->m_closeQuestion);
     const QMessageBox::StandardButton answer
         = co_await window->ask(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!window)

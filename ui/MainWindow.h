@@ -38,12 +38,12 @@ public:
         QWebEngineProfile* profile = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void setStatus(const QString& text) override;
+    void setStatus(const LogText& text) override;
     void setStatusFailed(bool failed) override;
     void setButtonsEnabled(bool enabled) override;
     void showCurrentUser(const QString& name) override;
-    QCoro::Task<> showMessage(MessageIcon icon, QString text) override;
-    QCoro::Task<bool> askYesNo(MessageIcon icon, QString question) override;
+    QCoro::Task<> showMessage(MessageIcon icon, LogText text) override;
+    QCoro::Task<bool> askYesNo(MessageIcon icon, LogText question) override;
 
     TabHost& tabs();
     PageBridge& page();
@@ -52,7 +52,7 @@ public:
 
     // Message boxes take their default answer at once (headless runs).
     void setUnattended(bool unattended) { m_unattended = unattended; }
-    // Answers message boxes without showing them (tests); nullopt takes the default.
+    // Answers message boxes without showing them (tests), given the source text; nullopt takes the default.
     using MessageAnswerer = std::function<std::optional<QMessageBox::StandardButton>(const QString&)>;
     void setMessageAnswerer(MessageAnswerer answerer) { m_answerer = std::move(answerer); }
     // What opens the help page and the maker's page on the desktop; false when
@@ -112,7 +112,7 @@ private:
     static QCoro::Task<> confirmClose(QPointer<MainWindow> window, bool quitAfter);
     bool mustAskBeforeClosing() const;
     void watchHomeLoad(const QString& homePage);
-    QCoro::Task<QMessageBox::StandardButton> ask(QMessageBox::Icon icon, QString text,
+    QCoro::Task<QMessageBox::StandardButton> ask(QMessageBox::Icon icon, LogText text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
     QCoro::Task<> goToAddress(bool setHome);
     void emitCurrentUserWanted(const QString& context);

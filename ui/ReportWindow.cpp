@@ -54,7 +54,7 @@ ReportWindow::ReportWindow(QString dataDir, QWidget* parent)
     , m_dataDir(std::move(dataDir))
 {
     setObjectName(QStringLiteral("reportWindow"));
-    setWindowTitle(QStringLiteral("学习报告"));
+    setWindowTitle(tr("学习报告"));
     resize(900, 700);
     auto* layout = new QVBoxLayout(this);
     m_choice = new QComboBox(this);
@@ -69,19 +69,19 @@ ReportWindow::ReportWindow(QString dataDir, QWidget* parent)
     m_chart->setRenderHint(QPainter::Antialiasing);
     m_chart->setMinimumHeight(280);
     layout->addWidget(m_chart, 2);
-    m_events = newTable(QStringLiteral("reportEvents"), { QStringLiteral("时间"), QStringLiteral("事件"), QStringLiteral("说明") }, this);
+    m_events = newTable(QStringLiteral("reportEvents"), { tr("时间"), tr("事件"), tr("说明") }, this);
     layout->addWidget(m_events, 1);
     m_courses = newTable(QStringLiteral("reportCourses"),
-        { QStringLiteral("课程"), QStringLiteral("开始进度"), QStringLiteral("结束进度"), QStringLiteral("已学完"),
-            QStringLiteral("学习时间") },
+        { tr("课程"), tr("开始进度"), tr("结束进度"), tr("已学完"),
+            tr("学习时间") },
         this);
     layout->addWidget(m_courses, 1);
     auto* buttons = new QHBoxLayout;
-    auto* saveChart = new QPushButton(QStringLiteral("保存图表…"), this);
+    auto* saveChart = new QPushButton(tr("保存图表…"), this);
     saveChart->setObjectName(QStringLiteral("reportSaveChart"));
-    auto* saveTables = new QPushButton(QStringLiteral("保存表格…"), this);
+    auto* saveTables = new QPushButton(tr("保存表格…"), this);
     saveTables->setObjectName(QStringLiteral("reportSaveTables"));
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    auto* close = new QPushButton(tr("关闭"), this);
     buttons->addWidget(saveChart);
     buttons->addWidget(saveTables);
     buttons->addStretch(1);
@@ -103,12 +103,12 @@ void ReportWindow::reload()
     const QSignalBlocker quiet(m_choice);
     m_choice->clear();
     for (const RunSummary& s : std::as_const(m_runs))
-        m_choice->addItem(QStringLiteral("第%1次：%2，%3").arg(s.run.id).arg(s.run.learner,
+        m_choice->addItem(tr("第%1次：%2，%3").arg(s.run.id).arg(s.run.learner,
             QDateTime::fromMSecsSinceEpoch(s.run.startedWall).toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     if (m_runs.isEmpty()) {
         const bool none = history.error().isEmpty() || !QFile::exists(HistoryStore::pathIn(m_dataDir));
-        m_summary->setText(none ? QStringLiteral("还没有学习记录。")
-                                                     : QStringLiteral("无法读取学习记录：%1").arg(history.error()));
+        m_summary->setText(none ? tr("还没有学习记录。")
+                                                     : tr("无法读取学习记录：%1").arg(history.error()));
         QChart* old = m_chart->chart();
         m_chart->setChart(new QChart);
         delete old;
@@ -127,7 +127,7 @@ void ReportWindow::showRun(int index)
     m_shown = index;
     const RunSummary& s = m_runs[index];
     const int rising = HistoryReport::risingPercent(s);
-    m_summary->setText(QStringLiteral("学员：%1　模式：自动换课%2　选择：%3\n结束：%4　用时：%5　进度上升的时间：%6")
+    m_summary->setText(tr("学员：%1　模式：自动换课%2　选择：%3\n结束：%4　用时：%5　进度上升的时间：%6")
                            .arg(s.run.learner)
                            .arg(s.run.mode)
                            .arg(HistoryReport::choicesText(s.run.choices), HistoryReport::endText(s.run),
@@ -154,7 +154,7 @@ void ReportWindow::fillTables(const RunSummary& run)
     m_courses->setRowCount(int(run.courses.size()));
     for (int r = 0; r < run.courses.size(); ++r) {
         const CourseSummary& c = run.courses[r];
-        setRow(m_courses, r, { c.name, c.startProgress, c.endProgress, c.finished ? QStringLiteral("是") : QStringLiteral("否"),
+        setRow(m_courses, r, { c.name, c.startProgress, c.endProgress, c.finished ? tr("是") : tr("否"),
             HistoryReport::duration(c.studiedMs) });
     }
 }
@@ -181,16 +181,16 @@ void ReportWindow::openFresh()
 
 void ReportWindow::askAndSaveChart()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"), QStringLiteral("学习进度.png"),
-        QStringLiteral("PNG 图片 (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("保存图表"), tr("学习进度.png"),
+        tr("PNG 图片 (*.png)"));
     if (!path.isEmpty())
         saveChart(path);
 }
 
 void ReportWindow::askAndSaveTables()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存表格"), QStringLiteral("学习报告.csv"),
-        QStringLiteral("CSV 表格 (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("保存表格"), tr("学习报告.csv"),
+        tr("CSV 表格 (*.csv)"));
     if (!path.isEmpty())
         saveTables(path);
 }

@@ -7,6 +7,7 @@
 #include "store/StoreKeys.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,26 +51,36 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     , m_keyringTimeoutMs(DesktopKeyring::kDefaultTimeoutMs)
 {
     setObjectName(QStringLiteral("SettingsDialog"));
-    setWindowTitle(QStringLiteral("设置"));
+    setWindowTitle(tr("设置"));
 
-    auto* addresses = new QGroupBox(QStringLiteral("网址（下次启动时生效）"), this);
+    auto* addresses = new QGroupBox(tr("网址和语言（下次启动时生效）"), this);
     auto* grid = new QGridLayout(addresses);
-    m_portalHost = addField(grid, 0, QStringLiteral("学习门户主机："), QStringLiteral("portalHost"),
-        QStringLiteral("主机名或IP地址，可带 :端口，例如 portal.veltrano.example"));
-    m_updateHost = addField(grid, 1, QStringLiteral("更新检查主机："), QStringLiteral("updateHost"),
-        QStringLiteral("软件作者下载网站的主机名，可带 :端口；留空则不检查更新"));
-    m_makerPage = addField(grid, 2, QStringLiteral("作者主页："), QStringLiteral("makerPage"),
-        QStringLiteral("“最新软件”按钮打开的网址（http:// 或 https://）；留空则该按钮不可用"));
+    m_portalHost = addField(grid, 0, tr("学习门户主机："), QStringLiteral("portalHost"),
+        tr("主机名或IP地址，可带 :端口，例如 portal.veltrano.example"));
+    m_updateHost = addField(grid, 1, tr("更新检查主机："), QStringLiteral("updateHost"),
+        tr("软件作者下载网站的主机名，可带 :端口；留空则不检查更新"));
+    m_makerPage = addField(grid, 2, tr("作者主页："), QStringLiteral("makerPage"),
+        tr("“最新软件”按钮打开的网址（http:// 或 https://）；留空则该按钮不可用"));
+    m_language = new QComboBox(addresses);
+    m_language->setObjectName(QStringLiteral("language"));
+    // Each language by its own name, so that it can be found whatever the interface shows.
+    m_language->addItem(tr("跟随系统"), QString());
+    m_language->addItem(QStringLiteral("中文"), QStringLiteral("zh"));
+    m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    auto* languageLabel = new QLabel(tr("界面语言："), addresses);
+    languageLabel->setBuddy(m_language);
+    grid->addWidget(languageLabel, 3, 0);
+    grid->addWidget(m_language, 3, 1);
 
-    auto* study = new QGroupBox(QStringLiteral("学习（保存后立即生效）"), this);
+    auto* study = new QGroupBox(tr("学习（保存后立即生效）"), this);
     auto* studyGrid = new QGridLayout(study);
-    m_giveUpMinutes = addField(studyGrid, 0, QStringLiteral("放弃时间（分钟）："), QStringLiteral("giveUpMinutes"),
-        QStringLiteral("课程列表连续出错多少分钟后放弃本次学习（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
-    m_quickSwitch = new QCheckBox(QStringLiteral("快速换课：两次检查之间每30秒看一次当前课程"), study);
+    m_giveUpMinutes = addField(studyGrid, 0, tr("放弃时间（分钟）："), QStringLiteral("giveUpMinutes"),
+        tr("课程列表连续出错多少分钟后放弃本次学习（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
+    m_quickSwitch = new QCheckBox(tr("快速换课：两次检查之间每30秒看一次当前课程"), study);
     m_quickSwitch->setObjectName(QStringLiteral("quickSwitch"));
     studyGrid->addWidget(m_quickSwitch, 1, 0, 1, 2);
 
-    auto* notices = new QGroupBox(QStringLiteral("桌面通知（保存后立即生效）"), this);
+    auto* notices = new QGroupBox(tr("桌面通知（保存后立即生效）"), this);
     auto* noticeGrid = new QGridLayout(notices);
     const auto addSwitch = [notices, noticeGrid](const QString& text, const QString& name, int row) {
         auto* box = new QCheckBox(text, notices);
@@ -77,33 +88,33 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
         noticeGrid->addWidget(box, row, 0, 1, 2);
         return box;
     };
-    m_notifyRunEnded = addSwitch(QStringLiteral("学习结束时"), QStringLiteral("notifyRunEnded"), 0);
-    m_notifyCourseFinished = addSwitch(QStringLiteral("一门课程学完时"), QStringLiteral("notifyCourseFinished"), 1);
+    m_notifyRunEnded = addSwitch(tr("学习结束时"), QStringLiteral("notifyRunEnded"), 0);
+    m_notifyCourseFinished = addSwitch(tr("一门课程学完时"), QStringLiteral("notifyCourseFinished"), 1);
     m_notifyReloginFailed
-        = addSwitch(QStringLiteral("被退出后重新登陆失败时"), QStringLiteral("notifyReloginFailed"), 2);
-    m_notifyPortalAway = addSwitch(QStringLiteral("学习网站一直连不上时"), QStringLiteral("notifyPortalAway"), 3);
-    m_portalAwayMinutes = addField(noticeGrid, 4, QStringLiteral("连不上多少分钟后通知："),
+        = addSwitch(tr("被退出后重新登陆失败时"), QStringLiteral("notifyReloginFailed"), 2);
+    m_notifyPortalAway = addSwitch(tr("学习网站一直连不上时"), QStringLiteral("notifyPortalAway"), 3);
+    m_portalAwayMinutes = addField(noticeGrid, 4, tr("连不上多少分钟后通知："),
         QStringLiteral("portalAwayMinutes"),
-        QStringLiteral("课程页面连续读不到多少分钟后通知（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
+        tr("课程页面连续读不到多少分钟后通知（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
 
-    auto* key = new QGroupBox(QStringLiteral("学员密码的保护"), this);
+    auto* key = new QGroupBox(tr("学员密码的保护"), this);
     auto* keyLayout = new QGridLayout(key);
     m_keyKind = new QLabel(key);
     m_keyKind->setObjectName(QStringLiteral("keyKind"));
-    m_toKeyring = new QPushButton(QStringLiteral("改用密钥环"), key);
+    m_toKeyring = new QPushButton(tr("改用密钥环"), key);
     m_toKeyring->setObjectName(QStringLiteral("toKeyring"));
-    m_toKeyring->setToolTip(QStringLiteral("用存放在桌面密钥环中的随机密钥重新加密所有学员密码"));
+    m_toKeyring->setToolTip(tr("用存放在桌面密钥环中的随机密钥重新加密所有学员密码"));
     m_toKeyring->setAutoDefault(false);
-    keyLayout->addWidget(new QLabel(QStringLiteral("现在使用："), key), 0, 0);
+    keyLayout->addWidget(new QLabel(tr("现在使用："), key), 0, 0);
     keyLayout->addWidget(m_keyKind, 0, 1);
     keyLayout->addWidget(m_toKeyring, 0, 2);
-    auto* rekeyNote = new QLabel(QStringLiteral("改用自设的数据库密码：在命令行运行 kovrel store rekey"), key);
+    auto* rekeyNote = new QLabel(tr("改用自设的数据库密码：在命令行运行 kovrel store rekey"), key);
     keyLayout->addWidget(rekeyNote, 1, 0, 1, 3);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_save = buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
+    m_save = buttons->addButton(tr("保存"), QDialogButtonBox::AcceptRole);
     m_save->setObjectName(QStringLiteral("saveSettings"));
-    auto* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    auto* close = buttons->addButton(tr("关闭"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("closeSettings"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this,
@@ -116,7 +127,7 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     layout->addWidget(study);
     layout->addWidget(notices);
     layout->addWidget(key);
-    auto* where = new QLabel(QStringLiteral("设置文件：%1").arg(m_file), this);
+    auto* where = new QLabel(tr("设置文件：%1").arg(m_file), this);
     where->setObjectName(QStringLiteral("settingsFile"));
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(where);
@@ -149,6 +160,7 @@ void SettingsDialog::openDialog()
     m_notifyCourseFinished->setChecked(m_shown.notify.courseFinished);
     m_notifyReloginFailed->setChecked(m_shown.notify.reloginFailed);
     m_notifyPortalAway->setChecked(m_shown.notify.portalAway);
+    m_language->setCurrentIndex(std::max(0, m_language->findData(m_shown.language)));
     m_portalAwayMinutes->setText(QString::number(m_shown.notify.portalAwayMinutes));
     showKeyKind();
     open();
@@ -157,13 +169,13 @@ void SettingsDialog::openDialog()
 void SettingsDialog::showKeyKind()
 {
     const Stored<KeyKind> kind = m_store.keyKind();
-    m_keyKind->setText(kind.ok() ? StoreKey::kindText(kind.value) : QStringLiteral("（学员数据库打不开）"));
+    m_keyKind->setText(kind.ok() ? LogText::translated(StoreKey::kindText(kind.value)) : tr("（学员数据库打不开）"));
     m_keyKind->setStyleSheet(kind.ok() && kind.value == KeyKind::DefaultPassword ? QStringLiteral("color: red")
                                                                                   : QString());
     m_toKeyring->setEnabled(kind.ok() && kind.value != KeyKind::Keyring);
 }
 
-QCoro::Task<bool> SettingsDialog::refuse(QString text, QWidget* field)
+QCoro::Task<bool> SettingsDialog::refuse(LogText text, QWidget* field)
 {
     co_await m_shell.showMessage(MessageIcon::Critical, text);
     if (field)
@@ -176,34 +188,35 @@ QCoro::Task<> SettingsDialog::save()
     const QString portal = m_portalHost->text().trimmed();
     const QString update = m_updateHost->text().trimmed();
     const QString maker = m_makerPage->text().trimmed();
+    const QString language = m_language->currentData().toString();
     const std::optional<int> giveUp = wholeMinutes(m_giveUpMinutes->text().trimmed());
     const std::optional<int> awayMinutes = wholeMinutes(m_portalAwayMinutes->text().trimmed());
     if (!Settings::plausibleHost(portal)) {
-        co_await refuse(QStringLiteral("学习门户主机必须是主机名或IP地址，可带 :端口（例如 portal.veltrano.example 或 "
-                                       "127.0.0.1:8080），不能带 http:// 或路径。"),
+        co_await refuse(QT_TRANSLATE_NOOP("Log", "学习门户主机必须是主机名或IP地址，可带 :端口（例如 portal.veltrano.example 或 "
+                                                 "127.0.0.1:8080），不能带 http:// 或路径。"),
             m_portalHost);
         co_return;
     }
     if (!update.isEmpty() && !Settings::plausibleHost(update)) {
-        co_await refuse(QStringLiteral("更新检查主机必须是主机名或IP地址，可带 :端口，不能带 http:// 或路径；"
-                                       "留空则不检查更新。"),
+        co_await refuse(QT_TRANSLATE_NOOP("Log", "更新检查主机必须是主机名或IP地址，可带 :端口，不能带 http:// 或路径；"
+                                                 "留空则不检查更新。"),
             m_updateHost);
         co_return;
     }
     if (!makerPageUsable(maker)) {
-        co_await refuse(QStringLiteral("作者主页必须是以 http:// 或 https:// 开头的完整网址，或留空。"), m_makerPage);
+        co_await refuse(QT_TRANSLATE_NOOP("Log", "作者主页必须是以 http:// 或 https:// 开头的完整网址，或留空。"), m_makerPage);
         co_return;
     }
     if (!giveUp) {
-        co_await refuse(
-            QStringLiteral("放弃时间必须是 %1 到 %2 之间的整数（分钟）。").arg(kGiveUpMin).arg(kGiveUpMax),
-            m_giveUpMinutes);
+        const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "放弃时间必须是 %1 到 %2 之间的整数（分钟）。"),
+            QString::number(kGiveUpMin), QString::number(kGiveUpMax));
+        co_await refuse(text, m_giveUpMinutes);
         co_return;
     }
     if (!awayMinutes) {
-        co_await refuse(
-            QStringLiteral("通知前的分钟数必须是 %1 到 %2 之间的整数。").arg(kGiveUpMin).arg(kGiveUpMax),
-            m_portalAwayMinutes);
+        const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "通知前的分钟数必须是 %1 到 %2 之间的整数。"),
+            QString::number(kGiveUpMin), QString::number(kGiveUpMax));
+        co_await refuse(text, m_portalAwayMinutes);
         co_return;
     }
 
@@ -211,6 +224,7 @@ QCoro::Task<> SettingsDialog::save()
     ini.setValue(QStringLiteral("portal/host"), portal);
     ini.setValue(QStringLiteral("update/host"), update);
     ini.setValue(QStringLiteral("ui/makerPage"), maker);
+    ini.setValue(QStringLiteral("ui/language"), language);
     ini.setValue(QStringLiteral("study/giveUpMinutes"), *giveUp);
     ini.setValue(QStringLiteral("study/quickSwitch"), m_quickSwitch->isChecked());
     ini.setValue(QStringLiteral("notify/runEnded"), m_notifyRunEnded->isChecked());
@@ -220,16 +234,19 @@ QCoro::Task<> SettingsDialog::save()
     ini.setValue(QStringLiteral("notify/portalAwayMinutes"), *awayMinutes);
     ini.sync();
     if (ini.status() != QSettings::NoError) {
-        co_await refuse(QStringLiteral("无法写入设置文件 %1，设置没有保存。").arg(m_file), nullptr);
+        const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入设置文件 %1，设置没有保存。"), m_file);
+        co_await refuse(text, nullptr);
         co_return;
     }
     const bool addressesChanged
-        = portal != m_shown.portalHost || update != m_shown.updateHost || maker != m_shown.makerPage;
+        = portal != m_shown.portalHost || update != m_shown.updateHost || maker != m_shown.makerPage
+        || language != m_shown.language;
     m_shown = Settings::load(m_file).value_or(m_shown);
     emit settingsSaved(m_shown);
-    co_await m_shell.showMessage(MessageIcon::Information,
-        addressesChanged ? QStringLiteral("设置已保存。学习和通知设置已经生效；网址的改动在下次启动时生效。")
-                         : QStringLiteral("设置已保存，已经生效。"));
+    const LogText saved = addressesChanged
+        ? LogText(QT_TRANSLATE_NOOP("Log", "设置已保存。学习和通知设置已经生效；网址和语言的改动在下次启动时生效。"))
+        : LogText(QT_TRANSLATE_NOOP("Log", "设置已保存，已经生效。"));
+    co_await m_shell.showMessage(MessageIcon::Information, saved);
 }
 
 QCoro::Task<> SettingsDialog::moveKeyToKeyring()
@@ -238,19 +255,22 @@ QCoro::Task<> SettingsDialog::moveKeyToKeyring()
     StoreKey key = co_await StoreKeys::newKeyringKey(m_keyringTimeoutMs);
     if (!key.unavailable.isEmpty()) {
         showKeyKind();
-        co_await refuse(QStringLiteral("桌面密钥环没有接受新的密钥（%1），学员密码仍按原样保存。").arg(key.unavailable),
-            nullptr);
+        const LogText text = LogText::composed(
+            QT_TRANSLATE_NOOP("Log", "桌面密钥环没有接受新的密钥（%1），学员密码仍按原样保存。"), key.unavailable);
+        co_await refuse(text, nullptr);
         co_return;
     }
     if (m_store.rekey(key) != StoreStatus::Ok) {
         const QString why = m_store.lastError();
         co_await DesktopKeyring::remove(key.keyringEntry, m_keyringTimeoutMs);
         showKeyKind();
-        co_await refuse(QStringLiteral("重新加密学员密码失败（%1），学员数据库没有改动。").arg(why), nullptr);
+        const LogText text
+            = LogText::composed(QT_TRANSLATE_NOOP("Log", "重新加密学员密码失败（%1），学员数据库没有改动。"), why);
+        co_await refuse(text, nullptr);
         co_return;
     }
     key.wipe();
     showKeyKind();
     co_await m_shell.showMessage(MessageIcon::Information,
-        QStringLiteral("学员密码已改用桌面密钥环中的随机密钥加密。"));
+        QT_TRANSLATE_NOOP("Log", "学员密码已改用桌面密钥环中的随机密钥加密。"));
 }

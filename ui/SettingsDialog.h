@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LogText.h"
 #include "core/Settings.h"
 
 #include <QCoro/QCoroTask>
@@ -7,6 +8,7 @@
 
 class LearnerStore;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,7 +41,7 @@ private:
     QLineEdit* addField(class QGridLayout* grid, int row, const QString& label, const QString& name,
         const QString& hint);
     void showKeyKind();
-    QCoro::Task<bool> refuse(QString text, QWidget* field);
+    QCoro::Task<bool> refuse(LogText text, QWidget* field);
 
     QString m_file;
     LearnerStore& m_store;
@@ -49,6 +51,7 @@ private:
     QLineEdit* m_portalHost = nullptr;
     QLineEdit* m_makerPage = nullptr;
     QLineEdit* m_updateHost = nullptr;
+    QComboBox* m_language = nullptr;
     QLineEdit* m_giveUpMinutes = nullptr;
     QCheckBox* m_quickSwitch = nullptr;
     QCheckBox* m_notifyRunEnded = nullptr;

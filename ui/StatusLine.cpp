@@ -13,7 +13,7 @@ StatusLine::StatusLine(QWidget* parent)
     setSizeGripEnabled(false);
     setAutoFillBackground(true);
 
-    m_hint = new QLabel(QStringLiteral("提示："), this);
+    m_hint = new QLabel(tr("提示："), this);
     m_hint->setObjectName(QStringLiteral("StatusBar1_panel0"));
     m_hint->setFixedWidth(50);
     m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

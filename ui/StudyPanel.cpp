@@ -58,28 +58,28 @@ StudyPanel::StudyPanel(QWidget* parent)
 
 void StudyPanel::buildContent()
 {
-    auto* title = addLabel(this, QStringLiteral("自动挂机学习中..."), QRect(10, 10, 300, 22));
+    auto* title = addLabel(this, tr("自动挂机学习中..."), QRect(10, 10, 300, 22));
     setTextColour(title, Qt::red, true);
 
-    addLabel(this, QStringLiteral("当前学习模式："), QRect(10, 44, 100, 20));
-    m_mode = addLabel(this, QStringLiteral("单课程学习模式 [注意：此模式下不会自动换课]"),
+    addLabel(this, tr("当前学习模式："), QRect(10, 44, 100, 20));
+    m_mode = addLabel(this, tr("单课程学习模式 [注意：此模式下不会自动换课]"),
         QRect(108, 44, 292, 20), QStringLiteral("pnl_ts_stuMode"));
     setTextColour(m_mode, Qt::blue, true);
 
-    addLabel(this, QStringLiteral("当前课程名称："), QRect(10, 70, 100, 20));
+    addLabel(this, tr("当前课程名称："), QRect(10, 70, 100, 20));
     m_course = addLabel(this, QString(), QRect(108, 70, 292, 20), QStringLiteral("pnl_ts_curKC"));
 
-    addLabel(this, QStringLiteral("课程要求学习时间（分钟）："), QRect(10, 96, 190, 20));
-    addLabel(this, QStringLiteral("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
+    addLabel(this, tr("课程要求学习时间（分钟）："), QRect(10, 96, 190, 20));
+    addLabel(this, tr("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
 
-    addLabel(this, QStringLiteral("学习计时（秒）："), QRect(10, 122, 120, 20));
+    addLabel(this, tr("学习计时（秒）："), QRect(10, 122, 120, 20));
     m_seconds
         = addLabel(this, QStringLiteral("0"), QRect(130, 122, 260, 20), QStringLiteral("pnl_ts_thistime"));
 
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("Pnl_ts_btn"));
     m_button->setText(reduceCaption);
-    m_button->setToolTip(QStringLiteral("提示框最小化"));
+    m_button->setToolTip(tr("提示框最小化"));
     m_button->setGeometry(QRect(QPoint(panelWidth - 30, 6), QSize(24, 24).expandedTo(m_button->sizeHint())));
     connect(m_button, &QToolButton::clicked, this, [this] {
         Guard::run(
@@ -122,7 +122,7 @@ void StudyPanel::toggleReduced()
 {
     const bool reduce = m_button->text() == reduceCaption;
     m_button->setText(reduce ? restoreCaption : reduceCaption);
-    m_button->setToolTip(reduce ? QStringLiteral("提示框最大化") : QStringLiteral("提示框最小化"));
+    m_button->setToolTip(reduce ? tr("提示框最大化") : tr("提示框最小化"));
     resize(width(), reduce ? reducedHeight : fullHeight);
 }
 

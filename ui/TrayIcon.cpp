@@ -13,10 +13,10 @@ TrayIcon::TrayIcon(QWidget* menuOwner)
 
     m_menu = new QMenu(menuOwner);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* open = m_menu->addAction(QStringLiteral("打开主窗口"));
+    QAction* open = m_menu->addAction(tr("打开主窗口"));
     open->setObjectName(QStringLiteral("N1"));
     m_menu->addSeparator();
-    QAction* quit = m_menu->addAction(QStringLiteral("退出"));
+    QAction* quit = m_menu->addAction(tr("退出"));
     quit->setObjectName(QStringLiteral("N5"));
     setContextMenu(m_menu);
 
@@ -32,7 +32,7 @@ void TrayIcon::setUserHint(const QString& name)
 {
     // Tray tool tips are shown as rich text when they look like markup; a
     // portal user name must show as it is.
-    const QString hint = QStringLiteral("当前登陆学员：") + name;
+    const QString hint = tr("当前登陆学员：") + name;
     setToolTip(Qt::mightBeRichText(hint) ? Qt::convertFromPlainText(hint) : hint);
 }
 

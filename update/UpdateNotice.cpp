@@ -2,7 +2,7 @@
 
 #include "update/UpdateCheck.h"
 
-QCoro::Task<std::optional<QString>> updateNotice(QString updateHost, QString updatePath, QString dataDir)
+QCoro::Task<std::optional<LogText>> updateNotice(QString updateHost, QString updatePath, QString dataDir)
 {
     const QString address = UpdateCheck::pageUrl(updateHost, updatePath);
     if (address.isEmpty())
@@ -10,5 +10,5 @@ QCoro::Task<std::optional<QString>> updateNotice(QString updateHost, QString upd
     const bool newer = co_await checkForUpdate(address, dataDir);
     if (!newer)
         co_return std::nullopt;
-    co_return QStringLiteral("检测到本挂机软件有更新，请到") + updateHost + QStringLiteral("中下载最新软件。");
+    co_return LogText::composed(QT_TRANSLATE_NOOP("Log", "检测到本挂机软件有更新，请到%1中下载最新软件。"), updateHost);
 }

@@ -14,21 +14,21 @@ public:
     QList<MessageIcon> icons;
     QList<bool> answers;
 
-    void setStatus(const QString& text) override { statuses << text; }
+    void setStatus(const LogText& text) override { statuses << text.source(); }
     void setStatusFailed(bool) override { }
     void setButtonsEnabled(bool) override { }
     void showCurrentUser(const QString&) override { }
 
-    QCoro::Task<> showMessage(MessageIcon icon, QString text) override
+    QCoro::Task<> showMessage(MessageIcon icon, LogText text) override
     {
-        messages.append(text);
+        messages.append(text.source());
         icons.append(icon);
         co_return;
     }
 
-    QCoro::Task<bool> askYesNo(MessageIcon icon, QString question) override
+    QCoro::Task<bool> askYesNo(MessageIcon icon, LogText question) override
     {
-        messages.append(question);
+        messages.append(question.source());
         icons.append(icon);
         co_return answers.isEmpty() ? false : answers.takeFirst();
     }

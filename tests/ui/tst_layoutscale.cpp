@@ -1,7 +1,8 @@
 // The main window and the dialogs at the scale the run is given
 // (QT_SCALE_FACTOR): every visible label and button gets at least the room
 // its text asks for. Each window is saved as a screenshot beside the test
-// (layout-<scale>-<window>.png) for a person to look at.
+// (layout-<scale>-<window>.png) for a person to look at. KOVREL_TEST_LANGUAGE=en
+// runs the same in the English interface (layout-<scale>-en-<window>.png).
 #include "core/Clock.h"
 #include "core/NetworkWait.h"
 #include "core/Settings.h"
@@ -13,6 +14,7 @@
 #include "store/LearnerDialog.h"
 #include "support/GuiTestMain.h"
 #include "support/TempStore.h"
+#include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StudyPanel.h"
@@ -80,7 +82,9 @@ QStringList clippedControls(QWidget* top)
 
 void saveShot(QWidget* top, const QString& name)
 {
-    const QString path = QDir::current().filePath(QStringLiteral("layout-%1-%2.png").arg(scaleName(), name));
+    const QString language = qEnvironmentVariable("KOVREL_TEST_LANGUAGE");
+    const QString tag = language.isEmpty() ? scaleName() : scaleName() + QLatin1Char('-') + language;
+    const QString path = QDir::current().filePath(QStringLiteral("layout-%1-%2.png").arg(tag, name));
     QVERIFY2(top->grab().save(path), qPrintable(path));
 }
 
@@ -95,6 +99,7 @@ class LayoutScaleTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void windowFits_data();
@@ -124,6 +129,13 @@ void LayoutScaleTest::init()
     m_waits = std::make_unique<NetworkWait>(m_clock, *m_window);
     m_window->showMaximisedAtUsableSize();
     QVERIFY(settled(m_window.get()));
+}
+
+void LayoutScaleTest::initTestCase()
+{
+    const QString language = qEnvironmentVariable("KOVREL_TEST_LANGUAGE");
+    if (!language.isEmpty())
+        QVERIFY(Language::install(language));
 }
 
 void LayoutScaleTest::cleanup()

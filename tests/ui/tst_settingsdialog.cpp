@@ -6,6 +6,7 @@
 #include "support/TempStore.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,27 @@ private slots:
         press("saveSettings", 2);
         QVERIFY2(!m_shell->messages.last().contains(QStringLiteral("下次启动")), qPrintable(m_shell->messages.last()));
         QCOMPARE(Settings::load(m_ini)->quickSwitch, true);
+    }
+
+    // The language applies at the next start: the dialog says so; the system's
+    // language is written as an empty value.
+    void languageIsWrittenForTheNextStart()
+    {
+        openWith();
+        auto* language = w<QComboBox>("language");
+        QCOMPARE(language->currentData().toString(), QString());
+        language->setCurrentIndex(language->findData(QStringLiteral("en")));
+        press("saveSettings", 1);
+        QVERIFY2(m_shell->messages.last().contains(QStringLiteral("下次启动")), qPrintable(m_shell->messages.last()));
+        QCOMPARE(Settings::load(m_ini)->language, QStringLiteral("en"));
+
+        m_dialog.reset();
+        openWith();
+        language = w<QComboBox>("language");
+        QCOMPARE(language->currentData().toString(), QStringLiteral("en"));
+        language->setCurrentIndex(language->findData(QString()));
+        press("saveSettings", 2);
+        QCOMPARE(Settings::load(m_ini)->language, QString());
     }
 
     // Without a keyring to take the key, the passwords stay as they were sealed.

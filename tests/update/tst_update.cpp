@@ -288,15 +288,17 @@ void TestUpdate::notice()
     QFETCH(QString, date);
     QFETCH(bool, told);
     m_published.set(200, iniUtf8(date));
-    const std::optional<QString> notice = AwaitTask::await(updateNotice(m_server->host(), "/update.html", dataDir()));
+    const std::optional<LogText> notice = AwaitTask::await(updateNotice(m_server->host(), "/update.html", dataDir()));
     const QString expected = QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host());
-    QCOMPARE(notice, told ? std::optional<QString>(expected) : std::nullopt);
+    QCOMPARE(notice.has_value(), told);
+    if (notice)
+        QCOMPARE(notice->source(), expected);
 }
 
 void TestUpdate::emptyHostMakesNoRequest()
 {
     const int before = m_published.requests;
-    QCOMPARE(AwaitTask::await(updateNotice(QString(), "/update.html", dataDir())), std::nullopt);
+    QVERIFY(!AwaitTask::await(updateNotice(QString(), "/update.html", dataDir())));
     QCOMPARE(m_published.requests.load(), before);
 }
 

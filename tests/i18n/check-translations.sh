@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# check-translations.sh SOURCE_DIR [LUPDATE] [--update]
+#
+# Fails, naming each one, when a text of the interface has no finished English
+# translation in translations/kovrel_en.ts: lupdate reads the sources into a
+# copy of that file, and every message it leaves unfinished there is missing
+# from the translation (new, or its Chinese source changed).
+# --update runs the same lupdate on translations/kovrel_en.ts itself, which
+# is how new texts get into the file to be translated.
+set -euo pipefail
+
+src=${1:?usage: check-translations.sh SOURCE_DIR [LUPDATE] [--update]}
+lupdate=${2:-lupdate}
+update=${3:-}
+if ! command -v "$lupdate" >/dev/null 2>&1; then
+  echo "check-translations: lupdate not found ($lupdate); scripts/install-deps.sh installs qt6-l10n-tools" >&2
+  exit 1
+fi
+
+ts="$src/translations/kovrel_en.ts"
+# The layers that hold the program's texts; tools/ and tests/ show nothing to a user.
+run_lupdate() {
+  (cd "$src" && "$lupdate" -silent -extensions cpp,h -locations none -no-obsolete \
+    -I . -source-language zh_CN -target-language en_US \
+    core browser store update portal courses ui app -ts "$1")
+}
+
+if [ "$update" = "--update" ]; then
+  run_lupdate "$ts"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$ts" "$work/check.ts"
+run_lupdate "$work/check.ts"
+
+# One message at a time: its context, its (possibly multi-line) source, and
+# whether its translation is finished.
+awk '
+  /<name>/ { ctx = $0; sub(/.*<name>/, "", ctx); sub(/<\/name>.*/, "", ctx) }
+  /<source>/ { insrc = 1; text = "" }
+  insrc { text = text (text == "" ? "" : "\\n") $0 }
+  /<\/source>/ { insrc = 0; sub(/^[ \t]*<source>/, "", text); sub(/<\/source>.*$/, "", text) }
+  /<translation/ {
+    if ($0 ~ /type="unfinished"/ || $0 ~ /<translation><\/translation>/ || $0 ~ /<translation\/>/) {
+      printf "missing English translation [%s]: %s\n", ctx, text
+      bad++
+    }
+  }
+  END {
+    if (bad) { printf "%d text(s) of the interface have no English translation in translations/kovrel_en.ts\n", bad; exit 1 }
+  }
+' "$work/check.ts"
+echo "every text of the interface has an English translation"

@@ -1,0 +1,151 @@
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/LogText.h"
+#include "core/NetworkWait.h"
+#include "core/Settings.h"
+#include "support/GuiTestMain.h"
+#include "support/TempStore.h"
+#include "ui/Language.h"
+#include "ui/MainWindow.h"
+#include "ui/StatusLine.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The English interface: what the window shows is translated, what the log
+// keeps stays the Chinese source that scripts read.
+class TestLanguage : public QObject {
+    Q_OBJECT
+
+private:
+    static QString logText(const TempStore& data)
+    {
+        QFile log(data.dataDir() + QStringLiteral("kovrel.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+private slots:
+    void choose_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("userLanguages");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("setting zh over an English desktop") << "zh" << QStringList { "en-US" } << "zh";
+        QTest::newRow("setting en over a Chinese desktop") << "en" << QStringList { "zh-CN" } << "en";
+        QTest::newRow("English desktop") << "" << QStringList { "en-GB", "en" } << "en";
+        QTest::newRow("Chinese desktop") << "" << QStringList { "zh-Hans-CN", "zh-CN", "zh" } << "zh";
+        QTest::newRow("first language spoken wins") << "" << QStringList { "fr-FR", "en-US", "zh-CN" } << "en";
+        QTest::newRow("nothing spoken: the source") << "" << QStringList { "fr-FR", "de" } << "zh";
+        QTest::newRow("C locale: the source") << "" << QStringList { "C" } << "zh";
+    }
+
+    void choose()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, userLanguages);
+        QFETCH(QString, expected);
+        QCOMPARE(Language::choose(setting, userLanguages), expected);
+    }
+
+    void setting_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("fellBack");
+        QTest::newRow("en") << "en" << "en" << false;
+        QTest::newRow("zh, spaced") << " zh " << "zh" << false;
+        QTest::newRow("empty: the locale") << "" << "" << false;
+        QTest::newRow("unknown language") << "fr" << "" << true;
+    }
+
+    void setting()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        QFETCH(bool, fellBack);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("kovrel.ini"));
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[ui]\nlanguage=" + written.toUtf8() + "\n");
+        ini.close();
+        const std::optional<Settings> s = Settings::load(file);
+        QVERIFY(s);
+        QCOMPARE(s->language, read);
+        QCOMPARE(s->fallbacks.join(QLatin1Char('\n')).contains(QStringLiteral("ui/language")), fellBack);
+    }
+
+    // Page texts become arguments: one holding "%2" or "%1" is never filled again.
+    void composedFillsOnce_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "张三" << "课程甲" << "学员 张三：课程甲。";
+        QTest::newRow("marker in the first") << "50%2" << "课程甲" << "学员 50%2：课程甲。";
+        QTest::newRow("marker in the second") << "张三" << "%1%1" << "学员 张三：%1%1。";
+    }
+
+    void composedFillsOnce()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, expected);
+        const LogText text = LogText::composed("学员 %1：%2", first, second) + LogText(QStringLiteral("。"));
+        QCOMPARE(text.source(), expected);
+        // No translation of this template: shown as its source.
+        QCOMPARE(text.shown(), expected);
+    }
+
+    // Last: the English translation stays installed for the rest of the process.
+    void englishWindow()
+    {
+        QVERIFY(Language::install(QStringLiteral("en")));
+        TempStore data;
+        QVERIFY(data.isValid());
+        AppLog::instance().openFile(data.dataDir());
+        Settings settings;
+        Clock clock(0.01);
+        // Never shown: the start-up load would go to the store's home page, off this machine.
+        MainWindow window(settings, clock, data.store(), data.dataDir());
+
+        QCOMPARE(window.windowTitle(), QStringLiteral("Veltrano study assistant Z2016-02 (kovrel)"));
+        QCOMPARE(window.findChild<QAbstractButton*>(QStringLiteral("Btn_onelog"))->text(), QStringLiteral("Login"));
+        QCOMPARE(window.findChild<QAbstractButton*>(QStringLiteral("Btn_report"))->text(), QStringLiteral("Report"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("StatusBar1_panel0"))->text(), QStringLiteral("Status:"));
+
+        // A composed status text: the translation filled with the same number, the log in Chinese.
+        window.setStatus(waitStatus(6000));
+        auto* status = window.findChild<StatusLine*>(QStringLiteral("StatusBar1"));
+        QCOMPARE(status->text(), QStringLiteral("Waiting for the page to show: pausing 6000 ms."));
+        // A text from outside (a page's course name) has no translation and shows as it is.
+        window.setStatus(QStringLiteral("课程：安全生产 %1"));
+        QCOMPARE(status->text(), QStringLiteral("课程：安全生产 %1"));
+
+        // An empty address refuses with a message box in English; the log keeps the source.
+        window.findChild<QAbstractButton*>(QStringLiteral("Btn_ref"))->click();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = window.findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) != nullptr
+                && box->isVisible(),
+            10000);
+        QCOMPARE(box->text(), QStringLiteral("Please enter an address!"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Notice"));
+        box->button(QMessageBox::Ok)->click();
+
+        const QString log = logText(data);
+        QVERIFY2(log.contains(QStringLiteral("软件等待网页显示，软件暂停6000毫秒！")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("message: 请输入网址！")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("Waiting for the page")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("Please enter")), qPrintable(log));
+    }
+};
+
+KOVREL_GUI_TEST_MAIN(TestLanguage)
+
+#include "tst_language.moc"

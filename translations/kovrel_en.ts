@@ -1,0 +1,1286 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>AddressRow</name>
+    <message>
+        <source>地址栏：</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>输入网址后按回车键转到（Ctrl+L 进入地址栏）</source>
+        <translation>Type an address and press Enter to go there (Ctrl+L reaches the address bar)</translation>
+    </message>
+    <message>
+        <source>转到</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>在当前网页标签中打开地址栏的网址</source>
+        <translation>Open the address in the current tab</translation>
+    </message>
+    <message>
+        <source>设为软件主页</source>
+        <translation>Set as home</translation>
+    </message>
+    <message>
+        <source>打开地址栏的网址，并在启动时打开它</source>
+        <translation>Open the address, and open it at every start</translation>
+    </message>
+    <message>
+        <source>最小化到托盘</source>
+        <translation>To tray</translation>
+    </message>
+    <message>
+        <source>隐藏窗口，软件在托盘中继续工作</source>
+        <translation>Hide the window; the program keeps working in the tray</translation>
+    </message>
+</context>
+<context>
+    <name>CourseSelectDialog</name>
+    <message>
+        <source>自动换课程</source>
+        <translation>Auto-switch courses</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>全选 </source>
+        <translation>Select all </translation>
+    </message>
+    <message>
+        <source>(您可以全选，超过规定学习时间的课软件会跳过)</source>
+        <translation>(You may select all: courses past their required study time are skipped)</translation>
+    </message>
+    <message>
+        <source>请选择您要自动换课学习的所有课程：</source>
+        <translation>Choose every course to study with auto-switching:</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>使用教程</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryChart</name>
+    <message>
+        <source>学习进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>分钟</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>进度 %</source>
+        <translation>Progress %</translation>
+    </message>
+</context>
+<context>
+    <name>LearnerDialog</name>
+    <message>
+        <source>学员管理</source>
+        <translation>Learners</translation>
+    </message>
+    <message>
+        <source>新增学员</source>
+        <translation>Add learner</translation>
+    </message>
+    <message>
+        <source>修改学员</source>
+        <translation>Change learner</translation>
+    </message>
+    <message>
+        <source>删除学员</source>
+        <translation>Remove learner</translation>
+    </message>
+    <message>
+        <source>(完成操作后，点“关闭”按钮）</source>
+        <translation>(When you are done, press &quot;Close&quot;)</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>分钟</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>每门课程要求学习时间：</source>
+        <translation>Required time per course:</translation>
+    </message>
+    <message>
+        <source>输入要新增加的学员学习信息：</source>
+        <translation>Details of the new learner:</translation>
+    </message>
+    <message>
+        <source>学员姓名：</source>
+        <translation>Learner name:</translation>
+    </message>
+    <message>
+        <source>学员代号，用于在一键登陆时区分不同学员</source>
+        <translation>A name of your choice that tells the learners apart at login</translation>
+    </message>
+    <message>
+        <source>(只是个代号，软件中的学员姓名不能重复)</source>
+        <translation>(just a label; no two learners share a name)</translation>
+    </message>
+    <message>
+        <source>登陆网址：</source>
+        <translation>Login address:</translation>
+    </message>
+    <message>
+        <source>你正常学习时的登陆网址（即登陆前有登陆口的那个网址）</source>
+        <translation>The address you log in at when you study (the page with the login form)</translation>
+    </message>
+    <message>
+        <source>(平时学习时有输入帐号密码即有登陆口时的网址）</source>
+        <translation>(the page where you type your account and password)</translation>
+    </message>
+    <message>
+        <source>登陆帐号：</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>正常学习要输入的登陆帐号（即登陆时的用户名）</source>
+        <translation>The account you log in with (the user name)</translation>
+    </message>
+    <message>
+        <source>(平时学习时输入的学习帐号或用户名）</source>
+        <translation>(the account or user name you study with)</translation>
+    </message>
+    <message>
+        <source>登陆密码：</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>正常学习时要输入的登陆密码</source>
+        <translation>The password you log in with</translation>
+    </message>
+    <message>
+        <source>(平时学习时输入的学习密码）</source>
+        <translation>(the password you study with)</translation>
+    </message>
+    <message>
+        <source>(根据您的学习要求设每门课学习时间）</source>
+        <translation>(the study time each course requires of you)</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>(输入学员信息后，点“增加”按钮）</source>
+        <translation>(Fill in the details, then press &quot;Add&quot;)</translation>
+    </message>
+    <message>
+        <source>选择要修改的学员:</source>
+        <translation>Learner to change:</translation>
+    </message>
+    <message>
+        <source>已存在的学员：</source>
+        <translation>Learner:</translation>
+    </message>
+    <message>
+        <source>在新窗口中学习</source>
+        <translation>Study in a new window</translation>
+    </message>
+    <message>
+        <source>在单独的窗口中登陆这位学员并学习，与其他学员互不影响</source>
+        <translation>Log this learner in and study in a window of its own, apart from the other learners</translation>
+    </message>
+    <message>
+        <source>当前学员信息修改为：</source>
+        <translation>Change the details to:</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>选择要修改的学员，修改学员信息后，</source>
+        <translation>Choose the learner, change the details,</translation>
+    </message>
+    <message>
+        <source>点“修改”按钮</source>
+        <translation>then press &quot;Change&quot;</translation>
+    </message>
+    <message>
+        <source>选择要删除的学员：</source>
+        <translation>Learner to remove:</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>Log</name>
+    <message>
+        <source>软件等待网页显示，软件暂停%1毫秒！</source>
+        <translation>Waiting for the page to show: pausing %1 ms.</translation>
+    </message>
+    <message>
+        <source>自动登陆失败！原因：系统连接数据库时出错!</source>
+        <translation>Automatic login failed: the learner database could not be opened.</translation>
+    </message>
+    <message>
+        <source>自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。</source>
+        <translation>Automatic re-login failed: no learner was chosen with &quot;Login&quot;, so the program does not know which account to log in again.</translation>
+    </message>
+    <message>
+        <source>自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。</source>
+        <translation>Logging in, please wait: opening your login page, which can be slow.</translation>
+    </message>
+    <message>
+        <source>自动登陆失败！原因：网络出错，请检查网络！</source>
+        <translation>Automatic login failed: network error. Please check the network.</translation>
+    </message>
+    <message>
+        <source>一键登陆出现异常出错，自动登陆失败！</source>
+        <translation>One-click login hit an unexpected error: automatic login failed.</translation>
+    </message>
+    <message>
+        <source>自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。</source>
+        <translation>Logging in, please wait: filling in your account, password and captcha.</translation>
+    </message>
+    <message>
+        <source>第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。</source>
+        <translation>The first login attempt failed. Trying a second time, please wait.</translation>
+    </message>
+    <message>
+        <source>自动登陆失败！提交登陆后的页面既没有登陆口，也没有显示登陆的用户，可能是网站出错，请稍后再试。错误代号：1-8</source>
+        <translation>Automatic login failed: after submitting, the page shows neither a login form nor a logged-in user. The site may be having trouble; please try again later. Error code: 1-8</translation>
+    </message>
+    <message>
+        <source>自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员信息不对或软件识别出的验证码不对， 错误代号：1-7</source>
+        <translation>Automatic login failed: the course list was not reached. The learner details in &quot;Learners&quot; may be wrong, or the captcha was misread. Error code: 1-7</translation>
+    </message>
+    <message>
+        <source>找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：%1  的登陆网址不是%2的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1</source>
+        <translation>No login form found: automatic login failed. Possible causes: the login address of learner %1 is not the %2 page with the login form, or an account is already logged in in the program. Error code: 1-1</translation>
+    </message>
+    <message>
+        <source>连接数据库出错!</source>
+        <translation>Could not open the learner database!</translation>
+    </message>
+    <message>
+        <source>系统中没有任何学员的学员信息！！！！！！！！！
+请先通过“学员管理”增加学员信息，之后再用一键登陆功能。</source>
+        <translation>There are no learners yet!
+Add a learner in &quot;Learners&quot; first, then use &quot;Login&quot;.</translation>
+    </message>
+    <message>
+        <source>系统中没有任何学员的学员信息！！！！！！
+请通过“学员管理”增加学员之后再使用此功能。</source>
+        <translation>There are no learners yet!
+Add a learner in &quot;Learners&quot; before using this.</translation>
+    </message>
+    <message>
+        <source>正在自动登陆，请稍候！</source>
+        <translation>Logging in, please wait.</translation>
+    </message>
+    <message>
+        <source>登陆成功！请选择课程学习（或用自动换课功能学习）。若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。</source>
+        <translation>Logged in. Choose a course to study (or use auto-switching). If the page does not show you as logged in, check the learner details in &quot;Learners&quot;.</translation>
+    </message>
+    <message>
+        <source>一键自动登陆失败！请根据软件下方状态栏中的提示查找原因。</source>
+        <translation>One-click login failed. The status bar at the bottom says why.</translation>
+    </message>
+    <message>
+        <source>系统将进入“我的专题班“，请耐心等待。</source>
+        <translation>Opening &quot;My special classes&quot;, please wait.</translation>
+    </message>
+    <message>
+        <source>系统将进入“我的专题班“，</source>
+        <translation>Opening &quot;My special classes&quot;. </translation>
+    </message>
+    <message>
+        <source>软件暂停10秒，请耐心等候。</source>
+        <translation>Pausing 10 seconds, please wait.</translation>
+    </message>
+    <message>
+        <source>学习进度没有增加，软件尝试关闭并重新进入学习。</source>
+        <translation>The progress has not risen: closing the course and opening it again.</translation>
+    </message>
+    <message>
+        <source>请您先选择要自动换课学习的课程！</source>
+        <translation>Please choose the courses to study first!</translation>
+    </message>
+    <message>
+        <source>自动选择课程学习失败。</source>
+        <translation>Could not open a course to study.</translation>
+    </message>
+    <message>
+        <source>您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。请重新点“自动换课2”，选择页面上列出的专题班。</source>
+        <translation>You chose special class %1, but &quot;My special classes&quot; lists only %2. Press &quot;Auto 2&quot; again and choose a class the page lists.</translation>
+    </message>
+    <message>
+        <source>读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。</source>
+        <translation>Could not read the courses of &quot;My special classes&quot;. The first tab must show the course list (see the help) before you use this.</translation>
+    </message>
+    <message>
+        <source>没有课程可学习！</source>
+        <translation>There is no course to study!</translation>
+    </message>
+    <message>
+        <source>您选定的所有课都已全部到100%</source>
+        <translation>All the courses you chose are at 100%</translation>
+    </message>
+    <message>
+        <source>您选定的所有课都已全部到100%。</source>
+        <translation>All the courses you chose are at 100%.</translation>
+    </message>
+    <message>
+        <source>您已取消了自动换课模式。</source>
+        <translation>You cancelled auto-switching.</translation>
+    </message>
+    <message>
+        <source>学习专题班课程时读取课程列表失败。</source>
+        <translation>Could not read the course list of the special class.</translation>
+    </message>
+    <message>
+        <source>课程未完，继续学习。</source>
+        <translation>The course is not finished yet: studying on.</translation>
+    </message>
+    <message>
+        <source>学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。</source>
+        <translation>The progress has not risen and reopening the course failed; trying again at the next switch.</translation>
+    </message>
+    <message>
+        <source>学习进度没有增加，软件尝试关闭并重新进入学习成功。</source>
+        <translation>The progress had not risen: the course was closed and opened again.</translation>
+    </message>
+    <message>
+        <source>帐号被退出前学习专题班，重新登陆后自动进入专题班，</source>
+        <translation>The account was studying a special class before it was logged out; going back to the class after logging in. </translation>
+    </message>
+    <message>
+        <source>快速换课：当前课程已学完，立即刷新选课页面换课。</source>
+        <translation>Quick switch: the current course is finished; reloading the course list to switch now.</translation>
+    </message>
+    <message>
+        <source>快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。</source>
+        <translation>Quick switch: the progress has stood still too long; reloading the course list to reopen the course.</translation>
+    </message>
+    <message>
+        <source>快速换课：用户已被退出，立即刷新选课页面重新登陆。</source>
+        <translation>Quick switch: the user was logged out; reloading the course list to log in again.</translation>
+    </message>
+    <message>
+        <source>课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。</source>
+        <translation>No course could be read for %1 minutes (network or site error): study stopped.</translation>
+    </message>
+    <message>
+        <source>刷新第一页面的选课页面，暂停60秒，请耐心等候。</source>
+        <translation>Reloading the course list in the first tab: pausing 60 seconds, please wait.</translation>
+    </message>
+    <message>
+        <source>用户被退出，软件尝试重新自动登陆，请耐心等候。</source>
+        <translation>The user was logged out: logging in again, please wait.</translation>
+    </message>
+    <message>
+        <source>用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。</source>
+        <translation>The user was logged out and logging in again failed. Trying again next time.</translation>
+    </message>
+    <message>
+        <source>当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。</source>
+        <translation>This page is not the &quot;Unfinished courses&quot; list. Please open the course list first.</translation>
+    </message>
+    <message>
+        <source>当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。</source>
+        <translation>This page is not the &quot;Unfinished courses&quot; list. Please open the course list first, then start auto-switching.</translation>
+    </message>
+    <message>
+        <source>系统已进入自动换课1学习所有“未完成课程”的模式。</source>
+        <translation>Auto-switch 1 started: studying all &quot;Unfinished courses&quot;.</translation>
+    </message>
+    <message>
+        <source>当前页面没有在有课程选择的页面，请先进入有课程选择的页面。</source>
+        <translation>This page has no course list. Please open the course list first.</translation>
+    </message>
+    <message>
+        <source>当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。</source>
+        <translation>This page has no course list. Please open the course list first, then start auto-switching.</translation>
+    </message>
+    <message>
+        <source>当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。</source>
+        <translation>&quot;Unfinished courses&quot; lists nothing to study. Check whether everything is finished.</translation>
+    </message>
+    <message>
+        <source>刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。</source>
+        <translation>The reloaded page is not the course list (network or site error); waiting for the next switch.</translation>
+    </message>
+    <message>
+        <source>自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。</source>
+        <translation>Reading the course list while switching hit an unexpected error. Waiting for the next switch.</translation>
+    </message>
+    <message>
+        <source>继续学习中。</source>
+        <translation>Studying on.</translation>
+    </message>
+    <message>
+        <source>开始自动换课。</source>
+        <translation>Switching courses.</translation>
+    </message>
+    <message>
+        <source>自动换课成功。</source>
+        <translation>Switched courses.</translation>
+    </message>
+    <message>
+        <source>自动换课出现异常错误，自动换课失败。等待下一次自动换课</source>
+        <translation>Switching courses hit an unexpected error and failed. Waiting for the next switch</translation>
+    </message>
+    <message>
+        <source>已经是最后一门课程了，自动换课程失败！</source>
+        <translation>This is the last course already: no course to switch to!</translation>
+    </message>
+    <message>
+        <source>已超过规定学习时间，停止挂机。</source>
+        <translation>The required study time is over: study stopped.</translation>
+    </message>
+    <message>
+        <source>用户被退出，软件重新自动登陆成功，</source>
+        <translation>The user was logged out and logged in again. </translation>
+    </message>
+    <message>
+        <source>请输入网址！</source>
+        <translation>Please enter an address!</translation>
+    </message>
+    <message>
+        <source>软件正在自动学习。退出将停止学习，确定要退出吗？</source>
+        <translation>The program is studying. Quitting stops the study. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>学习门户主机必须是主机名或IP地址，可带 :端口（例如 portal.veltrano.example 或 127.0.0.1:8080），不能带 http:// 或路径。</source>
+        <translation>The portal host must be a host name or IP address with an optional :port (for example portal.veltrano.example or 127.0.0.1:8080), without http:// or a path.</translation>
+    </message>
+    <message>
+        <source>更新检查主机必须是主机名或IP地址，可带 :端口，不能带 http:// 或路径；留空则不检查更新。</source>
+        <translation>The update host must be a host name or IP address with an optional :port, without http:// or a path; leave it empty for no update check.</translation>
+    </message>
+    <message>
+        <source>作者主页必须是以 http:// 或 https:// 开头的完整网址，或留空。</source>
+        <translation>The maker&apos;s page must be a full address starting with http:// or https://, or empty.</translation>
+    </message>
+    <message>
+        <source>放弃时间必须是 %1 到 %2 之间的整数（分钟）。</source>
+        <translation>The give-up time must be a whole number of minutes from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>通知前的分钟数必须是 %1 到 %2 之间的整数。</source>
+        <translation>The minutes before the notice must be a whole number from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>无法写入设置文件 %1，设置没有保存。</source>
+        <translation>Cannot write the settings file %1: the settings were not saved.</translation>
+    </message>
+    <message>
+        <source>设置已保存。学习和通知设置已经生效；网址和语言的改动在下次启动时生效。</source>
+        <translation>Settings saved. The study and notice settings apply now; address and language changes apply at the next start.</translation>
+    </message>
+    <message>
+        <source>设置已保存，已经生效。</source>
+        <translation>Settings saved and applied.</translation>
+    </message>
+    <message>
+        <source>桌面密钥环没有接受新的密钥（%1），学员密码仍按原样保存。</source>
+        <translation>The desktop keyring did not take the new key (%1); the learner passwords are kept as they were.</translation>
+    </message>
+    <message>
+        <source>重新加密学员密码失败（%1），学员数据库没有改动。</source>
+        <translation>Re-sealing the learner passwords failed (%1); the learner database is unchanged.</translation>
+    </message>
+    <message>
+        <source>学员密码已改用桌面密钥环中的随机密钥加密。</source>
+        <translation>The learner passwords are now sealed with a random key in the desktop keyring.</translation>
+    </message>
+    <message>
+        <source>演示已结束。
+
+刚才您看到了本软件的一次完整挂机：用演示学员一键登陆本机上的模拟学习平台，打开“未完成课程”，逐门打开课程播放页并保持播放，一门学完自动换下一门，直到没有未完成的课程（状态栏变红即表示学完了）。
+
+要用自己的帐号学习：关闭本窗口，不带 --demo 启动软件，在“学员管理”中添加学员，再点“一键登陆”。</source>
+        <translation>The demo has finished.
+
+You have just watched a whole unattended study: the demo learner logged in to the simulated portal on this computer, opened &quot;Unfinished courses&quot;, played each course in turn and moved on to the next once one was finished, until no unfinished course was left (a red status bar means all done).
+
+To study with your own account: close this window, start the program without --demo, add a learner in &quot;Learners&quot; and press &quot;Login&quot;.</translation>
+    </message>
+    <message>
+        <source>还有学员在各自的窗口中学习。关闭本窗口将结束所有学员的学习并退出软件，确定要退出吗？</source>
+        <translation>Other learners are studying in their own windows. Closing this window ends every learner&apos;s study and quits the program. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>请先选择要修改的学员姓名！</source>
+        <translation>Please choose the learner to change first!</translation>
+    </message>
+    <message>
+        <source>请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。</source>
+        <translation>Please enter a learner name first! It is just a label, and no two learners may share it.</translation>
+    </message>
+    <message>
+        <source>请先输入学习登陆网址（学习登陆前有登陆口【即要求输帐号密码时】的那个网址）！</source>
+        <translation>Please enter the login address first (the page with the login form, where the account and password are asked)!</translation>
+    </message>
+    <message>
+        <source>请先输入学员帐号（即学习登陆时的帐号或用户名）！</source>
+        <translation>Please enter the account first (the account or user name you log in with)!</translation>
+    </message>
+    <message>
+        <source>请先输入学习登陆网址（即登陆前有登陆口的那个网址）！</source>
+        <translation>Please enter the login address first (the page with the login form)!</translation>
+    </message>
+    <message>
+        <source>请先输入学员帐号（即登陆时的帐号或用户名）</source>
+        <translation>Please enter the account first (the account or user name you log in with)</translation>
+    </message>
+    <message>
+        <source>系统中已存在此学员！请使用其它的学员姓名（只是个代号）。
+若你想对此学员进行修改，则请进入“修改学员”页进行修改。</source>
+        <translation>This learner exists already! Please use another name (it is just a label).
+To change this learner, use the &quot;Change learner&quot; page.</translation>
+    </message>
+    <message>
+        <source>学员：%1 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。</source>
+        <translation>Learner %1 exists already: the change failed. Try another name (just a label; it must be unique).</translation>
+    </message>
+    <message>
+        <source>学员姓名</source>
+        <translation>The learner name</translation>
+    </message>
+    <message>
+        <source>登陆网址</source>
+        <translation>The login address</translation>
+    </message>
+    <message>
+        <source>登陆帐号</source>
+        <translation>The account</translation>
+    </message>
+    <message>
+        <source>登陆密码</source>
+        <translation>The password</translation>
+    </message>
+    <message>
+        <source>太长了，最多%1个字符！</source>
+        <translation> is too long: at most %1 characters!</translation>
+    </message>
+    <message>
+        <source>中不能有换行、制表等控制字符，请重新输入！</source>
+        <translation> must not hold line breaks, tabs or other control characters. Please type it again!</translation>
+    </message>
+    <message>
+        <source>添加学员成功!</source>
+        <translation>Learner added!</translation>
+    </message>
+    <message>
+        <source>修改学员成功!</source>
+        <translation>Learner changed!</translation>
+    </message>
+    <message>
+        <source>请先选择要删除的用户!</source>
+        <translation>Please choose the learner to remove first!</translation>
+    </message>
+    <message>
+        <source>确实要删除此学员 [%1] 吗？</source>
+        <translation>Really remove the learner [%1]?</translation>
+    </message>
+    <message>
+        <source>用户:%1已成功删除!</source>
+        <translation>Learner %1 removed!</translation>
+    </message>
+    <message>
+        <source>默认密码（不安全）</source>
+        <translation>the default password (not safe)</translation>
+    </message>
+    <message>
+        <source>自设的数据库密码</source>
+        <translation>a database password of your own</translation>
+    </message>
+    <message>
+        <source>桌面密钥环中的随机密钥</source>
+        <translation>a random key in the desktop keyring</translation>
+    </message>
+    <message>
+        <source>注意：已保存的学员密码只受默认密码保护，得到 dbase.fgb 的人都能解开。请运行 kovrel store rekey 换用自己的密码或桌面密钥环。</source>
+        <translation>Note: the saved learner passwords are protected by the default password only; anyone with dbase.fgb can open them. Run kovrel store rekey to use a password of your own or the desktop keyring.</translation>
+    </message>
+    <message>
+        <source>检测到本挂机软件有更新，请到%1中下载最新软件。</source>
+        <translation>A newer version of this program is out: download it from %1.</translation>
+    </message>
+    <message>
+        <source>无法读取设置文件 %1：%2。</source>
+        <translation>Cannot read the settings file %1: %2. </translation>
+    </message>
+    <message>
+        <source>设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。</source>
+        <translation>It may hold the learner database password, so the program cannot run with the defaults. Please check the file and start again.</translation>
+    </message>
+    <message>
+        <source>演示模式：模拟门户 %1，时间倍率 %2（程序里的 1 分钟实际只需 %3 秒）。</source>
+        <translation>Demo: simulated portal %1, time scale %2 (a minute in the program takes %3 seconds).</translation>
+    </message>
+    <message>
+        <source>学员“%1”的窗口正在关闭，请稍后再打开。</source>
+        <translation>The window of learner &quot;%1&quot; is closing; please open it again in a moment.</translation>
+    </message>
+    <message>
+        <source>学员“%1”不在学员列表中。</source>
+        <translation>Learner &quot;%1&quot; is not in the list of learners.</translation>
+    </message>
+    <message>
+        <source>第%1个专题班</source>
+        <translation>special class %1</translation>
+    </message>
+    <message>
+        <source>课程：%1</source>
+        <translation>courses: %1</translation>
+    </message>
+    <message>
+        <source>课程：全部</source>
+        <translation>courses: all</translation>
+    </message>
+    <message>
+        <source>网速：%1</source>
+        <translation>network speed: %1</translation>
+    </message>
+    <message>
+        <source>快速换课</source>
+        <translation>quick switch</translation>
+    </message>
+    <message>
+        <source>继续上次的学习？
+学员：%1
+模式：自动换课%2
+选择：</source>
+        <translation>Carry on with the last study?
+Learner: %1
+Mode: auto-switch %2
+Choices: </translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>LoginPanel</name>
+    <message>
+        <source> 请选择要登陆的学员登陆</source>
+        <translation> Choose the learner to log in</translation>
+    </message>
+    <message>
+        <source> 登陆中...有点慢，请耐心等候</source>
+        <translation> Logging in... this can be slow, please wait</translation>
+    </message>
+    <message>
+        <source>关闭一键登陆</source>
+        <translation>Close the login panel</translation>
+    </message>
+    <message>
+        <source>登陆</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>在新窗口中学习</source>
+        <translation>Study in a new window</translation>
+    </message>
+    <message>
+        <source>在单独的窗口中登陆并学习，与其他学员互不影响</source>
+        <translation>Log in and study in a window of its own, apart from the other learners</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>Veltrano挂机助手Z2016-02 (%1)</source>
+        <translation>Veltrano study assistant Z2016-02 (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>NetSpeedDialog</name>
+    <message>
+        <source>    软件即将进入自动换课学习模式，  软件会</source>
+        <translation>    The program is about to study with</translation>
+    </message>
+    <message>
+        <source>自动操作，软件自动操作时软件下方的提示栏会</source>
+        <translation>auto-switching. While it works by itself, the</translation>
+    </message>
+    <message>
+        <source>提示软件当前所做的动作，请不要再手工操作学</source>
+        <translation>status bar at the bottom says what it does:</translation>
+    </message>
+    <message>
+        <source>习网页。</source>
+        <translation>please leave the study pages alone.</translation>
+    </message>
+    <message>
+        <source>    注意： </source>
+        <translation>    Note: </translation>
+    </message>
+    <message>
+        <source>    您的电脑不能设为待机（睡眠）模式【待机</source>
+        <translation>    Do not let your computer sleep [sleep</translation>
+    </message>
+    <message>
+        <source>会断网导致挂机失败，笔记本电脑用电池时一般</source>
+        <translation>cuts the network and stops the study; laptops</translation>
+    </message>
+    <message>
+        <source>会设待机模式。关显示屏没影响】。  </source>
+        <translation>on battery usually sleep. A dark screen is fine].  </translation>
+    </message>
+    <message>
+        <source>我平时学习时，网页显示速度   很快！</source>
+        <translation>When I study, pages show   very fast!</translation>
+    </message>
+    <message>
+        <source>我平时学习时，网页显示速度   一般般了！</source>
+        <translation>When I study, pages show   at a fair speed!</translation>
+    </message>
+    <message>
+        <source>我平时学习时，网页显示速度   比较慢！</source>
+        <translation>When I study, pages show   rather slowly!</translation>
+    </message>
+    <message>
+        <source>我平时学习时，网页显示速度   很慢！！</source>
+        <translation>When I study, pages show   slowly!!</translation>
+    </message>
+    <message>
+        <source>我平时学习时，网页显示速度   非常慢！！</source>
+        <translation>When I study, pages show   very slowly!!</translation>
+    </message>
+    <message>
+        <source>重要提示：</source>
+        <translation>Important:</translation>
+    </message>
+    <message>
+        <source>网速设置：</source>
+        <translation>Network speed:</translation>
+    </message>
+    <message>
+        <source>软件自动操作时要等网页显示，软件等网页显示时</source>
+        <translation>Working by itself, the program waits for pages to show,</translation>
+    </message>
+    <message>
+        <source>要暂停，根据您的网速及学习网站网速，请您选择：</source>
+        <translation>pausing meanwhile. For your network and the portal, choose:</translation>
+    </message>
+    <message>
+        <source>另注意：部分课学习进度不能增加的，删除这种课。</source>
+        <translation>Also: remove courses whose progress never rises.</translation>
+    </message>
+    <message>
+        <source>我知道了，点击这里软件进入自动换课模式学习</source>
+        <translation>Understood: click here to start auto-switching</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerMonitor</name>
+    <message>
+        <source>单课程学习模式 【注意：此模式下不会自动换课】</source>
+        <translation>Single course [no auto-switching]</translation>
+    </message>
+    <message>
+        <source>当前为单课程学习模式，课程名未知。</source>
+        <translation>Single course: name unknown.</translation>
+    </message>
+    <message>
+        <source>自动换课1学习模式【自动换所有“未完成课程”】</source>
+        <translation>Auto 1 [all &quot;Unfinished courses&quot;]</translation>
+    </message>
+    <message>
+        <source>自动换课2学习模式【自动换“我的专题班”课程】</source>
+        <translation>Auto 2 [&quot;My special classes&quot;]</translation>
+    </message>
+</context>
+<context>
+    <name>QWebEnginePage</name>
+    <message>
+        <source>Are you sure you want to leave this page? Changes that you made may not be saved.</source>
+        <translation>Are you sure you want to leave this page? Changes that you made may not be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWindow</name>
+    <message>
+        <source>学习报告</source>
+        <translation>Study report</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>事件</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Detail</translation>
+    </message>
+    <message>
+        <source>课程</source>
+        <translation>Course</translation>
+    </message>
+    <message>
+        <source>开始进度</source>
+        <translation>First progress</translation>
+    </message>
+    <message>
+        <source>结束进度</source>
+        <translation>Last progress</translation>
+    </message>
+    <message>
+        <source>已学完</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>学习时间</source>
+        <translation>Study time</translation>
+    </message>
+    <message>
+        <source>保存图表…</source>
+        <translation>Save chart…</translation>
+    </message>
+    <message>
+        <source>保存表格…</source>
+        <translation>Save tables…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>第%1次：%2，%3</source>
+        <translation>Run %1: %2, %3</translation>
+    </message>
+    <message>
+        <source>还没有学习记录。</source>
+        <translation>No study history yet.</translation>
+    </message>
+    <message>
+        <source>无法读取学习记录：%1</source>
+        <translation>Cannot read the study history: %1</translation>
+    </message>
+    <message>
+        <source>学员：%1&#x3000;模式：自动换课%2&#x3000;选择：%3
+结束：%4&#x3000;用时：%5&#x3000;进度上升的时间：%6</source>
+        <translation>Learner: %1   Mode: auto-switch %2   Choices: %3
+End: %4   Length: %5   Time with rising progress: %6</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>保存图表</source>
+        <translation>Save chart</translation>
+    </message>
+    <message>
+        <source>学习进度.png</source>
+        <translation>progress.png</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>保存表格</source>
+        <translation>Save tables</translation>
+    </message>
+    <message>
+        <source>学习报告.csv</source>
+        <translation>study-report.csv</translation>
+    </message>
+    <message>
+        <source>CSV 表格 (*.csv)</source>
+        <translation>CSV tables (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>RunNotices</name>
+    <message>
+        <source>学员 %1：%2</source>
+        <translation>Learner %1: %2</translation>
+    </message>
+    <message>
+        <source>所有课程都已学完，停止挂机。</source>
+        <translation>Every course is finished: study stopped.</translation>
+    </message>
+    <message>
+        <source>课程页面已连续%1分钟读不到课程（网络或网站出错），停止挂机。</source>
+        <translation>No course could be read for %1 minutes (network or site error): study stopped.</translation>
+    </message>
+    <message>
+        <source>学习结束</source>
+        <translation>Study ended</translation>
+    </message>
+    <message>
+        <source>课程已学完</source>
+        <translation>Course finished</translation>
+    </message>
+    <message>
+        <source>“%1”已学完，开始学习“%2”。</source>
+        <translation>&quot;%1&quot; is finished; now studying &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>自动登陆失败</source>
+        <translation>Login failed</translation>
+    </message>
+    <message>
+        <source>用户被退出后重新登陆失败，将在下一次自动换课时再试。</source>
+        <translation>Logging in again after a logout failed; trying again at the next switch.</translation>
+    </message>
+    <message>
+        <source>学习网站连不上</source>
+        <translation>Portal unreachable</translation>
+    </message>
+    <message>
+        <source>已连续%1分钟读不到课程页面（网络或网站出错），仍在重试。</source>
+        <translation>The course list has been unreadable for %1 minutes (network or site error); still trying.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>网址和语言（下次启动时生效）</source>
+        <translation>Addresses and language (apply at the next start)</translation>
+    </message>
+    <message>
+        <source>学习门户主机：</source>
+        <translation>Portal host:</translation>
+    </message>
+    <message>
+        <source>主机名或IP地址，可带 :端口，例如 portal.veltrano.example</source>
+        <translation>Host name or IP address with an optional :port, e.g. portal.veltrano.example</translation>
+    </message>
+    <message>
+        <source>更新检查主机：</source>
+        <translation>Update host:</translation>
+    </message>
+    <message>
+        <source>软件作者下载网站的主机名，可带 :端口；留空则不检查更新</source>
+        <translation>Host of the maker&apos;s download site, with an optional :port; empty: no update check</translation>
+    </message>
+    <message>
+        <source>作者主页：</source>
+        <translation>Maker&apos;s page:</translation>
+    </message>
+    <message>
+        <source>“最新软件”按钮打开的网址（http:// 或 https://）；留空则该按钮不可用</source>
+        <translation>The address the &quot;Latest&quot; button opens (http:// or https://); empty disables the button</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>System language</translation>
+    </message>
+    <message>
+        <source>界面语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>学习（保存后立即生效）</source>
+        <translation>Study (applies when saved)</translation>
+    </message>
+    <message>
+        <source>放弃时间（分钟）：</source>
+        <translation>Give up after (minutes):</translation>
+    </message>
+    <message>
+        <source>课程列表连续出错多少分钟后放弃本次学习（%1 到 %2）</source>
+        <translation>Minutes of a faulty course list before the run is given up (%1 to %2)</translation>
+    </message>
+    <message>
+        <source>快速换课：两次检查之间每30秒看一次当前课程</source>
+        <translation>Quick switch: look at the current course every 30 s between checks</translation>
+    </message>
+    <message>
+        <source>桌面通知（保存后立即生效）</source>
+        <translation>Desktop notices (apply when saved)</translation>
+    </message>
+    <message>
+        <source>学习结束时</source>
+        <translation>When a run ends</translation>
+    </message>
+    <message>
+        <source>一门课程学完时</source>
+        <translation>When a course is finished</translation>
+    </message>
+    <message>
+        <source>被退出后重新登陆失败时</source>
+        <translation>When logging in again after a logout fails</translation>
+    </message>
+    <message>
+        <source>学习网站一直连不上时</source>
+        <translation>When the portal stays unreachable</translation>
+    </message>
+    <message>
+        <source>连不上多少分钟后通知：</source>
+        <translation>Notice after (minutes):</translation>
+    </message>
+    <message>
+        <source>课程页面连续读不到多少分钟后通知（%1 到 %2）</source>
+        <translation>Minutes of an unreadable course list before the notice (%1 to %2)</translation>
+    </message>
+    <message>
+        <source>学员密码的保护</source>
+        <translation>Learner password protection</translation>
+    </message>
+    <message>
+        <source>改用密钥环</source>
+        <translation>Use the keyring</translation>
+    </message>
+    <message>
+        <source>用存放在桌面密钥环中的随机密钥重新加密所有学员密码</source>
+        <translation>Re-seal every learner password with a random key kept in the desktop keyring</translation>
+    </message>
+    <message>
+        <source>现在使用：</source>
+        <translation>Now in use:</translation>
+    </message>
+    <message>
+        <source>改用自设的数据库密码：在命令行运行 kovrel store rekey</source>
+        <translation>To use a database password of your own, run kovrel store rekey</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>设置文件：%1</source>
+        <translation>Settings file: %1</translation>
+    </message>
+    <message>
+        <source>（学员数据库打不开）</source>
+        <translation>(the learner database cannot be opened)</translation>
+    </message>
+</context>
+<context>
+    <name>SpecialClassDialog</name>
+    <message>
+        <source>专题班对话框</source>
+        <translation>Special class</translation>
+    </message>
+    <message>
+        <source>学习第：</source>
+        <translation>Study class no.:</translation>
+    </message>
+    <message>
+        <source>个专题班内容</source>
+        <translation> in the list</translation>
+    </message>
+    <message>
+        <source>请选择你要学习的专题班之后，</source>
+        <translation>Choose the special class to study,</translation>
+    </message>
+    <message>
+        <source>点下面的确定，有点慢，请耐心</source>
+        <translation>then press OK below. It can be slow,</translation>
+    </message>
+    <message>
+        <source>等待。</source>
+        <translation>please wait.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message>
+        <source>提示：</source>
+        <translation>Status:</translation>
+    </message>
+</context>
+<context>
+    <name>StudyPanel</name>
+    <message>
+        <source>自动挂机学习中...</source>
+        <translation>Studying unattended...</translation>
+    </message>
+    <message>
+        <source>当前学习模式：</source>
+        <translation>Study mode:</translation>
+    </message>
+    <message>
+        <source>单课程学习模式 [注意：此模式下不会自动换课]</source>
+        <translation>Single course [no auto-switching]</translation>
+    </message>
+    <message>
+        <source>当前课程名称：</source>
+        <translation>Course:</translation>
+    </message>
+    <message>
+        <source>课程要求学习时间（分钟）：</source>
+        <translation>Required study time (minutes):</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>学习计时（秒）：</source>
+        <translation>Study time (seconds):</translation>
+    </message>
+    <message>
+        <source>提示框最小化</source>
+        <translation>Shrink the panel</translation>
+    </message>
+    <message>
+        <source>提示框最大化</source>
+        <translation>Expand the panel</translation>
+    </message>
+</context>
+<context>
+    <name>TabHost</name>
+    <message>
+        <source>关闭第二页面</source>
+        <translation>Close the second page</translation>
+    </message>
+</context>
+<context>
+    <name>ToolbarRow</name>
+    <message>
+        <source>学员管理</source>
+        <translation>Learners</translation>
+    </message>
+    <message>
+        <source>新增、修改或删除学员</source>
+        <translation>Add, change or remove learners</translation>
+    </message>
+    <message>
+        <source>一键登陆</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>选择学员，自动打开登陆网址并登陆</source>
+        <translation>Choose a learner, open the learner&apos;s login page and log in</translation>
+    </message>
+    <message>
+        <source>自动换课1</source>
+        <translation>Auto 1</translation>
+    </message>
+    <message>
+        <source>从“未完成课程”列表的第一门课开始自动学习</source>
+        <translation>Study unattended from the first course of &quot;Unfinished courses&quot;</translation>
+    </message>
+    <message>
+        <source>自动换课2</source>
+        <translation>Auto 2</translation>
+    </message>
+    <message>
+        <source>选择“我的专题班”中的课程自动学习</source>
+        <translation>Study chosen courses of &quot;My special classes&quot; unattended</translation>
+    </message>
+    <message>
+        <source>学习报告</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>查看每次挂机学习的进度图表、事件和课程</source>
+        <translation>Progress chart, events and courses of every unattended run</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>门户地址、更新地址、学习设置和学员密码的保护</source>
+        <translation>Portal address, update address, study settings and password protection</translation>
+    </message>
+    <message>
+        <source>如何使用</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>打开使用教程</source>
+        <translation>Open the help page</translation>
+    </message>
+    <message>
+        <source>打开软件作者的网页，查看最新软件</source>
+        <translation>Open the maker&apos;s page to look for the latest version</translation>
+    </message>
+    <message>
+        <source>最新软件</source>
+        <translation>Latest</translation>
+    </message>
+    <message>
+        <source>分析网页</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>把各网页标签的结构写入数据文件夹</source>
+        <translation>Write every tab&apos;s page structure to the data folder</translation>
+    </message>
+    <message>
+        <source>当前学员：</source>
+        <translation>Learner:</translation>
+    </message>
+    <message>
+        <source>有新软件</source>
+        <translation>New version</translation>
+    </message>
+    <message>
+        <source>设置文件中没有填写软件作者的网页（ui/makerPage），此按钮不可用</source>
+        <translation>The settings file names no maker&apos;s page (ui/makerPage): this button is off</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>打开主窗口</source>
+        <translation>Open the window</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>当前登陆学员：</source>
+        <translation>Logged-in learner: </translation>
+    </message>
+</context>
+</TS>
