@@ -49,11 +49,9 @@ void script(const HistoryRun& run, CommandLine& cl)
     if (choices.contains(QStringLiteral("netSpeed")))
         cl.netSpeed = std::clamp(choices.value(QStringLiteral("netSpeed")).toInt(), 0, 4);
     cl.quickSwitch = cl.quickSwitch || choices.value(QStringLiteral("quickSwitch")).toBool();
+    // One arg() for all: a name holding "%3" stays the name.
     AppLog::instance().note(QStringLiteral("resuming run %1 of learner %2, mode %3, choices %4")
-                                .arg(run.id)
-                                .arg(run.learner)
-                                .arg(cl.autoMode)
-                                .arg(run.choices));
+                                .arg(QString::number(run.id), run.learner, QString::number(cl.autoMode), run.choices));
 }
 
 LogText question(const HistoryRun& run)

@@ -128,9 +128,8 @@ void ReportWindow::showRun(int index)
     const RunSummary& s = m_runs[index];
     const int rising = HistoryReport::risingPercent(s);
     m_summary->setText(tr("学员：%1　模式：自动换课%2　选择：%3\n结束：%4　用时：%5　进度上升的时间：%6")
-                           .arg(s.run.learner)
-                           .arg(s.run.mode)
-                           .arg(HistoryReport::choicesText(s.run.choices), HistoryReport::endText(s.run),
+                           .arg(s.run.learner, QString::number(s.run.mode),
+                               HistoryReport::choicesText(s.run.choices), HistoryReport::endText(s.run),
                                HistoryReport::duration(s.durationMs),
                                rising < 0 ? QStringLiteral("-") : QStringLiteral("%1%").arg(rising)));
     QChart* old = m_chart->chart();

@@ -67,7 +67,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         HistoryStore store(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Record);
         addRun(store, QStringLiteral("学员"), { { QStringLiteral("课程一"), { 0, 30, 60, 90 } }, { QStringLiteral("课程二"), { 10, 70 } } });
-        addRun(store, QStringLiteral("李四"), { { QStringLiteral("班课"), { 20, 20, 40, 80, 100 } } });
+        // A name that spells a placeholder is shown as it is.
+        addRun(store, QStringLiteral("李四%2"), { { QStringLiteral("班课"), { 20, 20, 40, 80, 100 } } });
     }
 
     void chartDrawsEveryCourse()
@@ -104,7 +105,7 @@ private slots:
         QCOMPARE(courses->item(0, 0)->text(), QStringLiteral("班课"));
         QCOMPARE(courses->item(0, 2)->text(), QStringLiteral("100%"));
         QCOMPARE(courses->item(0, 3)->text(), QStringLiteral("是"));
-        QVERIFY(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text().contains(QStringLiteral("李四")));
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text().startsWith(QStringLiteral("学员：李四%2　")));
 
         runs->setCurrentIndex(0);
         QCOMPARE(courses->rowCount(), 2);
