@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/CliOutput.h"
 #include "app/DemoPortal.h"
 #include "app/DemoSetup.h"
 #include "app/ExitCode.h"
@@ -44,10 +45,8 @@ QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
 // would create or open the learner database under another one.
 int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString& file, const QString& why)
 {
-    if (cl.learnersCommand || cl.storeCommand) {
-        QTextStream(stderr) << "kovrel: the settings file " << file << " cannot be read: " << why << Qt::endl;
-        return LearnerCli::kRefused;
-    }
+    if (cl.learnersCommand || cl.storeCommand)
+        return CliOutput::refuse(QStringLiteral("the settings file %1 cannot be read: %2").arg(file, why));
     const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法读取设置文件 %1：%2。"), file, why)
         + LogText(QT_TRANSLATE_NOOP("Log",
             "设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。"));

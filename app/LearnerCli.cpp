@@ -1,5 +1,6 @@
 #include "app/LearnerCli.h"
 
+#include "app/CliOutput.h"
 #include "app/CommandLine.h"
 #include "app/SecretLine.h"
 #include "app/StartupFiles.h"
@@ -18,31 +19,15 @@
 
 namespace {
 
+using CliOutput::refuse;
+
 const char* const kUsage
     = "usage: kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME";
-
-QTextStream& errStream()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-QTextStream& outStream()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Text from outside (a name, a word) as the terminal should see it: no escapes acted on.
 QString printable(const QString& text)
 {
     return AppLog::oneLine(text);
-}
-
-int refuse(const QString& why)
-{
-    errStream() << "kovrel: " << why << Qt::endl;
-    return LearnerCli::kRefused;
 }
 
 QString fieldText(LearnerChecks::LearnerField field)
@@ -72,7 +57,7 @@ LearnerStore openStore(const QString& dataDir, const Settings& settings)
     StartupFiles::Prepared prepared = StartupFiles::prepareWithKey(
         dataDir, settings, settings.portalIndexUrl(), DesktopKeyring::kDefaultTimeoutMs);
     for (const QString& failure : prepared.failures)
-        errStream() << "kovrel: " << failure << Qt::endl;
+        CliOutput::err() << "kovrel: " << failure << Qt::endl;
     return LearnerStore(DataFolder::storePath(dataDir), std::move(prepared.storeKey));
 }
 
@@ -82,8 +67,8 @@ int list(LearnerStore& store)
     if (!names.ok())
         return refuse(storeFailure(store));
     for (const QString& name : names.value)
-        outStream() << name << '\n';
-    outStream().flush();
+        CliOutput::out() << name << '\n';
+    CliOutput::out().flush();
     return 0;
 }
 
@@ -110,7 +95,7 @@ int add(const CommandLine& cl, const QString& dataDir, const Settings& settings)
     LearnerStore store = openStore(dataDir, settings);
     switch (store.add(draft)) {
     case StoreStatus::Ok:
-        outStream() << "learner " << draft.name << " added" << Qt::endl;
+        CliOutput::out() << "learner " << draft.name << " added" << Qt::endl;
         return 0;
     case StoreStatus::Duplicate:
         return refuse(QStringLiteral("learners add: a learner named %1 exists already; choose another name")
@@ -124,7 +109,7 @@ int remove(const QString& name, LearnerStore& store)
 {
     switch (store.remove(name)) {
     case StoreStatus::Ok:
-        outStream() << "learner " << name << " removed" << Qt::endl;
+        CliOutput::out() << "learner " << name << " removed" << Qt::endl;
         return 0;
     case StoreStatus::NotFound:
         return refuse(QStringLiteral("learners remove: there is no learner named %1").arg(printable(name)));
@@ -141,7 +126,7 @@ int run(const CommandLine& cl, const QString& dataDir, const Settings& settings)
 {
     AppLog::instance().setEchoToStdout(false); // stdout carries the command's own output
     for (const QString& fallback : settings.fallbacks)
-        errStream() << "kovrel: note: " << AppLog::oneLine(fallback) << Qt::endl;
+        CliOutput::err() << "kovrel: note: " << AppLog::oneLine(fallback) << Qt::endl;
     const QString verb = cl.learners.value(0);
     const qsizetype words = cl.learners.size();
     if (verb == QLatin1String("list") && words == 1) {

@@ -10,8 +10,6 @@ struct Settings;
 // prints its reason to stderr, writes nothing and gives exit code 2.
 namespace LearnerCli {
 
-constexpr int kRefused = 2;
-
 int run(const CommandLine& cl, const QString& dataDir, const Settings& settings);
 
 } // namespace LearnerCli

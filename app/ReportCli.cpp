@@ -1,5 +1,6 @@
 #include "app/ReportCli.h"
 
+#include "app/CliOutput.h"
 #include "app/CommandLine.h"
 #include "core/AppLog.h"
 #include "store/HistoryReport.h"
@@ -8,15 +9,7 @@
 
 #include <QTextStream>
 
-namespace {
-
-int refuse(const QString& why)
-{
-    QTextStream(stderr) << "kovrel: " << why << Qt::endl;
-    return ReportCli::kRefused;
-}
-
-} // namespace
+using CliOutput::refuse;
 
 int ReportCli::run(const CommandLine& cl, const QString& dataDir)
 {
@@ -36,6 +29,8 @@ int ReportCli::run(const CommandLine& cl, const QString& dataDir)
     QList<RunSummary> summaries;
     for (const HistoryRun& run : runs)
         summaries.append(HistoryReport::summarize(run, store.samples(run.id), store.events(run.id)));
+    if (!store.error().isEmpty())
+        return refuse(QStringLiteral("the study history cannot be read: %1").arg(store.error()));
     QString out;
     if (cl.reportFormat == QLatin1String("csv"))
         out = HistoryReport::csv(summaries);
@@ -47,8 +42,6 @@ int ReportCli::run(const CommandLine& cl, const QString& dataDir)
     }
     else
         out = HistoryReport::text(summaries);
-    QTextStream stream(stdout);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream << out << Qt::flush;
+    CliOutput::out() << out << Qt::flush;
     return 0;
 }

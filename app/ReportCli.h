@@ -10,8 +10,6 @@ struct CommandLine;
 // reason to stderr and gives exit code 2; it never changes the file.
 namespace ReportCli {
 
-constexpr int kRefused = 2;
-
 int run(const CommandLine& cl, const QString& dataDir);
 
 } // namespace ReportCli

@@ -1,5 +1,6 @@
 #include "app/StoreCli.h"
 
+#include "app/CliOutput.h"
 #include "app/CommandLine.h"
 #include "app/LearnerCli.h"
 #include "app/SecretLine.h"
@@ -17,23 +18,7 @@ namespace {
 
 const char* const kUsage = "usage: kovrel store rekey [--keyring]";
 
-QTextStream& errStream()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-QTextStream& outStream()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-int refuse(const QString& why)
-{
-    errStream() << "kovrel: " << why << Qt::endl;
-    return LearnerCli::kRefused;
-}
+using CliOutput::refuse;
 
 // The new key: a password from standard input, or a fresh keyring entry.
 std::optional<StoreKey> newKey(bool toKeyring, int keyringTimeoutMs, QString& why)
@@ -64,7 +49,7 @@ std::optional<StoreKey> newKey(bool toKeyring, int keyringTimeoutMs, QString& wh
 
 void tellWhatNext(const StoreKey& key, const Settings& settings)
 {
-    QTextStream& out = outStream();
+    QTextStream& out = CliOutput::out();
     out << "the learner database is now sealed under a new " << StoreKey::kindName(key.kind) << " key\n";
     if (key.kind == KeyKind::Keyring) {
         out << "its key is kept in the desktop keyring (entry \"" << key.keyringEntry << "\" of service \""
@@ -104,7 +89,7 @@ int rekey(const CommandLine& cl, const QString& dataDir, const Settings& setting
     if (!oldEntry.isEmpty() && oldEntry != next->keyringEntry) {
         const DesktopKeyring::Answer removed = QCoro::waitFor(DesktopKeyring::remove(oldEntry, keyringTimeoutMs));
         if (!removed.ok)
-            errStream() << "kovrel: note: the old keyring entry \"" << oldEntry
+            CliOutput::err() << "kovrel: note: the old keyring entry \"" << oldEntry
                         << "\" could not be removed: " << removed.error << Qt::endl;
     }
     tellWhatNext(*next, settings);
@@ -120,7 +105,7 @@ int run(const CommandLine& cl, const QString& dataDir, const Settings& settings,
 {
     AppLog::instance().setEchoToStdout(false);
     for (const QString& fallback : settings.fallbacks)
-        errStream() << "kovrel: note: " << AppLog::oneLine(fallback) << Qt::endl;
+        CliOutput::err() << "kovrel: note: " << AppLog::oneLine(fallback) << Qt::endl;
     const QStringList& words = cl.storeWords;
     if (words.size() == 1 && words.first() == QLatin1String("rekey"))
         return rekey(cl, dataDir, settings, keyringTimeoutMs);

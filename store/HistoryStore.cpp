@@ -79,6 +79,19 @@ bool buildSchema(sqlite3* db)
     return kind.step() == SQLITE_DONE && exec(db, "COMMIT");
 }
 
+// Every row a read statement gives; a read that stops short of the last row
+// leaves its reason in `error`, so a caller never takes part of a run for all of it.
+template <typename ReadRow>
+auto readRows(SqlStatement& st, QString& error, ReadRow readRow)
+{
+    QList<decltype(readRow(st))> out;
+    while (st.step() == SQLITE_ROW)
+        out.append(readRow(st));
+    if (st.rc() != SQLITE_DONE)
+        error = QStringLiteral("cannot be read: %1").arg(sqliteFileError(st.rc()));
+    return out;
+}
+
 } // namespace
 
 struct HistoryStore::Impl {
@@ -395,62 +408,55 @@ void HistoryStore::endCutShort(qint64 run, const QString& how)
 
 QList<HistoryRun> HistoryStore::runs(const QString& learner)
 {
-    QList<HistoryRun> out;
     if (!open())
-        return out;
+        return {};
     SqlStatement st(d->db,
         "SELECT id, learner, mode, choices, course_list, started_wall_ms, ended_wall_ms, ended_at_ms, how_ended "
         "FROM runs WHERE ?1 = '' OR learner = ?1 ORDER BY id");
     st.bindText(1, learner);
-    while (st.step() == SQLITE_ROW) {
+    return readRows(st, d->error, [](SqlStatement& row) {
         HistoryRun run;
-        run.id = st.columnInt64(0);
-        run.learner = st.columnText(1);
-        run.mode = st.columnInt(2);
-        run.choices = st.columnText(3);
-        run.courseList = st.columnText(4);
-        run.startedWall = st.columnInt64(5);
-        run.endedWall = st.columnInt64(6);
-        run.endedAt = st.columnInt64(7);
-        run.how = st.columnText(8);
-        out.append(run);
-    }
-    if (st.rc() != SQLITE_DONE)
-        d->error = QStringLiteral("cannot be read: %1").arg(sqliteFileError(st.rc()));
-    return out;
+        run.id = row.columnInt64(0);
+        run.learner = row.columnText(1);
+        run.mode = row.columnInt(2);
+        run.choices = row.columnText(3);
+        run.courseList = row.columnText(4);
+        run.startedWall = row.columnInt64(5);
+        run.endedWall = row.columnInt64(6);
+        run.endedAt = row.columnInt64(7);
+        run.how = row.columnText(8);
+        return run;
+    });
 }
 
 QList<HistorySample> HistoryStore::samples(qint64 run)
 {
-    QList<HistorySample> out;
     if (!open())
-        return out;
+        return {};
     SqlStatement st(d->db,
         "SELECT wall_ms, at_ms, course, progress_text, progress, current FROM samples WHERE run = ?1 "
         "ORDER BY at_ms, rowid");
     st.bindInt(1, run);
-    while (st.step() == SQLITE_ROW) {
+    return readRows(st, d->error, [](SqlStatement& row) {
         HistorySample s;
-        s.wall = st.columnInt64(0);
-        s.at = st.columnInt64(1);
-        s.course = st.columnText(2);
-        s.progressText = st.columnText(3);
-        if (!st.columnIsNull(4))
-            s.progress = st.columnInt(4);
-        s.current = st.columnInt(5) != 0;
-        out.append(s);
-    }
-    return out;
+        s.wall = row.columnInt64(0);
+        s.at = row.columnInt64(1);
+        s.course = row.columnText(2);
+        s.progressText = row.columnText(3);
+        if (!row.columnIsNull(4))
+            s.progress = row.columnInt(4);
+        s.current = row.columnInt(5) != 0;
+        return s;
+    });
 }
 
 QList<HistoryEvent> HistoryStore::events(qint64 run)
 {
-    QList<HistoryEvent> out;
     if (!open())
-        return out;
+        return {};
     SqlStatement st(d->db, "SELECT wall_ms, at_ms, kind, detail FROM events WHERE run = ?1 ORDER BY at_ms, rowid");
     st.bindInt(1, run);
-    while (st.step() == SQLITE_ROW)
-        out.append({ st.columnInt64(0), st.columnInt64(1), st.columnText(2), st.columnText(3) });
-    return out;
+    return readRows(st, d->error, [](SqlStatement& row) {
+        return HistoryEvent { row.columnInt64(0), row.columnInt64(1), row.columnText(2), row.columnText(3) };
+    });
 }

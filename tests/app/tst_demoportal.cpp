@@ -14,6 +14,30 @@
 #include <QTest>
 #include <QUrl>
 
+namespace {
+
+// The learner logs in to the simulator on `port` with the demo's password and
+// is a user of its own, with its display name, logged in once.
+void logsInOnce(int port, const DemoLearner& learner)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(20, 0);
+    const httplib::Params form{{"loginName", learner.account.toStdString()},
+                               {"pass", learner.password.toStdString()}};
+    const auto login = client.Post("/portal/login.action", form);
+    QVERIFY(login);
+    QCOMPARE(login->status, 303);
+    const auto state = client.Get("/__sim/state");
+    QVERIFY(state);
+    const QJsonObject user = QJsonDocument::fromJson(QByteArray::fromStdString(state->body))
+                                 .object()["users"][learner.account]
+                                 .toObject();
+    QCOMPARE(user["displayName"].toString(), learner.displayName);
+    QCOMPARE(user["loginsOk"].toInt(), 1);
+}
+
+} // namespace
+
 class TestDemoPortal : public QObject {
     Q_OBJECT
 
@@ -39,20 +63,7 @@ void TestDemoPortal::startsDemoScenarioAndStops()
         port = QUrl(*url).port();
         QVERIFY(port > 0);
 
-        httplib::Client client("127.0.0.1", port);
-        client.set_read_timeout(20, 0);
-        const httplib::Params form{{"loginName", learner.account.toStdString()},
-                                   {"pass", learner.password.toStdString()}};
-        const auto login = client.Post("/portal/login.action", form);
-        QVERIFY(login);
-        QCOMPARE(login->status, 303);
-        const auto state = client.Get("/__sim/state");
-        QVERIFY(state);
-        const QJsonObject user = QJsonDocument::fromJson(QByteArray::fromStdString(state->body))
-                                     .object()["users"][learner.account]
-                                     .toObject();
-        QCOMPARE(user["displayName"].toString(), learner.displayName);
-        QCOMPARE(user["loginsOk"].toInt(), 1);
+        logsInOnce(port, learner);
     }
     httplib::Client after("127.0.0.1", port);
     after.set_connection_timeout(5, 0);
@@ -74,24 +85,13 @@ void TestDemoPortal::severalDemoLearnersLogIn()
     demo.setLearners(3);
     const std::optional<QString> url = blocking ? demo.startNow(30000) : QCoro::waitFor(demo.start(30000));
     QVERIFY2(url.has_value(), qPrintable(demo.errorString()));
-    httplib::Client client("127.0.0.1", QUrl(*url).port());
-    client.set_read_timeout(20, 0);
     QSet<QString> names;
     for (int n = 1; n <= 3; ++n) {
         const DemoLearner learner = DemoLearner::get(n);
         names.insert(learner.name);
-        const httplib::Params form{{"loginName", learner.account.toStdString()},
-                                   {"pass", learner.password.toStdString()}};
-        const auto login = client.Post("/portal/login.action", form);
-        QVERIFY(login);
-        QCOMPARE(login->status, 303);
-        const auto state = client.Get("/__sim/state");
-        QVERIFY(state);
-        const QJsonObject user = QJsonDocument::fromJson(QByteArray::fromStdString(state->body))
-                                     .object()["users"][learner.account]
-                                     .toObject();
-        QCOMPARE(user["displayName"].toString(), learner.displayName);
-        QCOMPARE(user["loginsOk"].toInt(), 1);
+        logsInOnce(QUrl(*url).port(), learner);
+        if (QTest::currentTestFailed())
+            return;
     }
     QCOMPARE(names.size(), 3);
 }

@@ -1,4 +1,5 @@
 #include "store/LearnerStore.h"
+#include "support/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,7 @@ namespace {
 const QString kPassword = QStringLiteral("KTV#(^((*(#");
 const QByteArray kSecret = QByteArrayLiteral("Cli-Secret-7x");
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramStreams;
 
 QByteArray bytesOf(const QString& path)
 {
@@ -44,33 +41,12 @@ class TestLearnerCli : public QObject {
 
     QProcess* start(const QStringList& args, const QByteArray& input, const QByteArray& dbPassword = {})
     {
-        auto* p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("KOVREL_DB_PASSWORD"));
-        if (!dbPassword.isEmpty())
-            env.insert(QStringLiteral("KOVREL_DB_PASSWORD"), QString::fromUtf8(dbPassword));
-        p->setProcessEnvironment(env);
-        p->start(QStringLiteral(KOVREL_BIN), args);
-        p->write(input);
-        p->closeWriteChannel();
-        return p;
-    }
-
-    static Run finish(QProcess* p)
-    {
-        Run r;
-        if (!p->waitForFinished(120000))
-            p->kill();
-        r.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-        r.out = QString::fromUtf8(p->readAllStandardOutput());
-        r.err = QString::fromUtf8(p->readAllStandardError());
-        p->deleteLater();
-        return r;
+        return startProgram(args, input, environmentWithStorePassword(dbPassword), this);
     }
 
     Run kovrel(const QStringList& args, const QByteArray& input = {}, const QByteArray& dbPassword = {})
     {
-        return finish(start(args, input, dbPassword));
+        return finishProgram(start(args, input, dbPassword));
     }
 
     void seedStore()
@@ -309,7 +285,7 @@ private slots:
                 common() + QStringList { "learners", "add", name, "--url", "u", "--account", name }, "pw\n"));
         }
         for (QProcess* p : running) {
-            const Run r = finish(p);
+            const Run r = finishProgram(p);
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         }
         const Run list = kovrel(common() + QStringList { "learners", "list" });

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 #include "store/LearnerStore.h"
 #include "support/PrivateBus.h"
+#include "support/ProgramRun.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -20,11 +21,7 @@ const QString kDefault = Settings::builtInStorePassword();
 const QByteArray kLearnerSecret = QByteArrayLiteral("Learner-Secret-9q");
 const QByteArray kNewPassword = QByteArrayLiteral("New-Db-Password-4z");
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramStreams;
 
 QByteArray bytesOf(const QString& path)
 {
@@ -61,27 +58,12 @@ class TestStoreCli : public QObject {
     Run kovrel(const QStringList& args, const QByteArray& input = {}, const QByteArray& dbPassword = {},
         const QByteArray& bus = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("KOVREL_DB_PASSWORD"));
-        if (!dbPassword.isEmpty())
-            env.insert(QStringLiteral("KOVREL_DB_PASSWORD"), QString::fromUtf8(dbPassword));
+        QProcessEnvironment env = environmentWithStorePassword(dbPassword);
         // Without a bus of the test's own, no keyring of the machine is reached.
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
             bus.isEmpty() ? QStringLiteral("unix:path=") + m_dir->filePath(QStringLiteral("no-bus"))
                           : QString::fromUtf8(bus));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KOVREL_BIN), args);
-        p.write(input);
-        p.closeWriteChannel();
-        Run r;
-        if (!p.waitForFinished(120000))
-            p.kill();
-        p.waitForFinished(5000);
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return finishProgram(startProgram(args, input, env, this));
     }
 
     void seedStore()
