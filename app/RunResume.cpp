@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "core/AppLog.h"
+#include "store/HistoryReport.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -56,28 +57,9 @@ void script(const HistoryRun& run, CommandLine& cl)
 
 LogText question(const HistoryRun& run)
 {
-    const QJsonObject choices = choicesOf(run);
-    QList<LogText> chosen;
-    if (run.mode == 2) {
-        chosen << LogText::composed(QT_TRANSLATE_NOOP("Log", "第%1个专题班"),
-            QString::number(choices.value(QStringLiteral("specialClass")).toInt(1)));
-        const QJsonValue courses = choices.value(QStringLiteral("courses"));
-        QStringList numbers;
-        for (const QJsonValue& n : courses.toArray())
-            numbers << QString::number(n.toInt());
-        chosen << (courses.isArray()
-                ? LogText::composed(QT_TRANSLATE_NOOP("Log", "课程：%1"), numbers.join(QLatin1Char(',')))
-                : LogText(QT_TRANSLATE_NOOP("Log", "课程：全部")));
-    }
-    chosen << LogText::composed(
-        QT_TRANSLATE_NOOP("Log", "网速：%1"), QString::number(choices.value(QStringLiteral("netSpeed")).toInt(1)));
-    if (choices.value(QStringLiteral("quickSwitch")).toBool())
-        chosen << LogText(QT_TRANSLATE_NOOP("Log", "快速换课"));
-    LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "继续上次的学习？\n学员：%1\n模式：自动换课%2\n选择："),
-        run.learner, QString::number(run.mode == 2 ? 2 : 1));
-    for (qsizetype i = 0; i < chosen.size(); ++i)
-        text = (i == 0 ? text : text + LogText(QT_TRANSLATE_NOOP("Log", "，"))) + chosen.at(i);
-    return text;
+    return LogText::composed(QT_TRANSLATE_NOOP("Log", "继续上次的学习？\n学员：%1\n模式：自动换课%2\n选择："),
+               run.learner, QString::number(run.mode == 2 ? 2 : 1))
+        + HistoryReport::shownChoices(run.choices);
 }
 
 } // namespace RunResume

@@ -257,6 +257,79 @@ QString endText(const HistoryRun& run)
     return run.how;
 }
 
+LogText shownChoices(const QString& choicesJson)
+{
+    const QJsonObject o = QJsonDocument::fromJson(choicesJson.toUtf8()).object();
+    QList<LogText> parts;
+    if (o.contains(QStringLiteral("specialClass"))) {
+        parts << LogText::composed(QT_TRANSLATE_NOOP("Log", "第%1个专题班"),
+            QString::number(o.value(QStringLiteral("specialClass")).toInt()));
+    }
+    const QJsonValue courses = o.value(QStringLiteral("courses"));
+    if (courses.isArray()) {
+        QStringList numbers;
+        for (const QJsonValue& n : courses.toArray())
+            numbers << QString::number(n.toInt());
+        parts << LogText::composed(QT_TRANSLATE_NOOP("Log", "课程：%1"), numbers.join(QLatin1Char(',')));
+    } else if (courses.isString()) {
+        parts << LogText(QT_TRANSLATE_NOOP("Log", "课程：全部"));
+    }
+    if (o.contains(QStringLiteral("netSpeed"))) {
+        parts << LogText::composed(
+            QT_TRANSLATE_NOOP("Log", "网速：%1"), QString::number(o.value(QStringLiteral("netSpeed")).toInt()));
+    }
+    if (o.value(QStringLiteral("quickSwitch")).toBool())
+        parts << LogText(QT_TRANSLATE_NOOP("Log", "快速换课"));
+    if (parts.isEmpty())
+        return LogText(QStringLiteral("-"));
+    LogText joined = parts.takeFirst();
+    for (const LogText& part : std::as_const(parts))
+        joined = joined + LogText(QT_TRANSLATE_NOOP("Log", "，")) + part;
+    return joined;
+}
+
+LogText shownEnd(const HistoryRun& run)
+{
+    if (!run.ended())
+        return LogText(QT_TRANSLATE_NOOP("Log", "未结束"));
+    if (run.how == QLatin1String("ran_out"))
+        return LogText(QT_TRANSLATE_NOOP("Log", "课程已全部学完"));
+    if (run.how == QLatin1String("gave_up"))
+        return LogText(QT_TRANSLATE_NOOP("Log", "已放弃：课程页面一直出错"));
+    if (run.how == QLatin1String("interrupted"))
+        return LogText(QT_TRANSLATE_NOOP("Log", "中断：程序在本次学习结束前退出"));
+    if (run.how == QLatin1String("replaced"))
+        return LogText(QT_TRANSLATE_NOOP("Log", "被新开始的学习取代"));
+    const QString stopped = QStringLiteral("stopped: ");
+    if (run.how.startsWith(stopped))
+        return LogText::composed(QT_TRANSLATE_NOOP("Log", "已停止（%1）"), run.how.mid(stopped.size()));
+    return LogText(run.how);
+}
+
+LogText shownEventKind(const QString& kind)
+{
+    static const QHash<QString, const char*> kinds {
+        { QStringLiteral("login"), QT_TRANSLATE_NOOP("Log", "登陆") },
+        { QStringLiteral("relogin"), QT_TRANSLATE_NOOP("Log", "重新登陆") },
+        { QStringLiteral("relogin_failed"), QT_TRANSLATE_NOOP("Log", "重新登陆失败") },
+        { QStringLiteral("stall_reopen"), QT_TRANSLATE_NOOP("Log", "进度不动，重新打开课程") },
+        { QStringLiteral("course_switch"), QT_TRANSLATE_NOOP("Log", "换课") },
+        { QStringLiteral("fault"), QT_TRANSLATE_NOOP("Log", "课程页面出错") },
+        { QStringLiteral("gave_up"), QT_TRANSLATE_NOOP("Log", "放弃本次学习") },
+        { QStringLiteral("resumed"), QT_TRANSLATE_NOOP("Log", "继续上次的学习") },
+    };
+    const auto it = kinds.constFind(kind);
+    return it == kinds.constEnd() ? LogText(kind) : LogText(*it);
+}
+
+LogText shownEventDetail(const HistoryEvent& event)
+{
+    const QString run = QStringLiteral("run ");
+    if (event.kind == QLatin1String("resumed") && event.detail.startsWith(run))
+        return LogText::composed(QT_TRANSLATE_NOOP("Log", "接续第%1次"), event.detail.mid(run.size()));
+    return LogText(event.detail);
+}
+
 QString text(const QList<RunSummary>& runs)
 {
     QStringList lines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LogText.h"
 #include "store/HistoryStore.h"
 
 #include <QList>
@@ -34,10 +35,16 @@ RunSummary summarize(const HistoryRun& run, const QList<HistorySample>& samples,
 int risingPercent(const RunSummary& summary);
 // "H:MM:SS" of portal time (a leading '-' before the run began).
 QString duration(qint64 ms);
-// The run's choices in words.
+// The run's choices in words, as the report command prints them (its words are a contract).
 QString choicesText(const QString& choicesJson);
 QString modeText(int mode);
 QString endText(const HistoryRun& run);
+
+// The same, and an event, as the window shows them: in the interface language.
+LogText shownChoices(const QString& choicesJson);
+LogText shownEnd(const HistoryRun& run);
+LogText shownEventKind(const QString& kind);
+LogText shownEventDetail(const HistoryEvent& event);
 
 QString text(const QList<RunSummary>& runs);
 // Two tables after each other, an empty line between: the runs' courses, then their events.

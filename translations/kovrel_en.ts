@@ -674,6 +674,66 @@ Choices: </translation>
         <source>，</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>未结束</source>
+        <translation>not ended</translation>
+    </message>
+    <message>
+        <source>课程已全部学完</source>
+        <translation>all courses studied</translation>
+    </message>
+    <message>
+        <source>已放弃：课程页面一直出错</source>
+        <translation>given up: the course page stayed faulty</translation>
+    </message>
+    <message>
+        <source>中断：程序在本次学习结束前退出</source>
+        <translation>interrupted: the program ended before the run</translation>
+    </message>
+    <message>
+        <source>被新开始的学习取代</source>
+        <translation>replaced by a new run</translation>
+    </message>
+    <message>
+        <source>已停止（%1）</source>
+        <translation>stopped (%1)</translation>
+    </message>
+    <message>
+        <source>登陆</source>
+        <translation>logged in</translation>
+    </message>
+    <message>
+        <source>重新登陆</source>
+        <translation>logged in again</translation>
+    </message>
+    <message>
+        <source>重新登陆失败</source>
+        <translation>logging in again failed</translation>
+    </message>
+    <message>
+        <source>进度不动，重新打开课程</source>
+        <translation>progress stood still, course reopened</translation>
+    </message>
+    <message>
+        <source>换课</source>
+        <translation>next course</translation>
+    </message>
+    <message>
+        <source>课程页面出错</source>
+        <translation>course page faulty</translation>
+    </message>
+    <message>
+        <source>放弃本次学习</source>
+        <translation>run given up</translation>
+    </message>
+    <message>
+        <source>继续上次的学习</source>
+        <translation>resumed</translation>
+    </message>
+    <message>
+        <source>接续第%1次</source>
+        <translation>carries on run %1</translation>
+    </message>
 </context>
 <context>
     <name>LoginPanel</name>

@@ -129,7 +129,7 @@ void ReportWindow::showRun(int index)
     const int rising = HistoryReport::risingPercent(s);
     m_summary->setText(tr("学员：%1　模式：自动换课%2　选择：%3\n结束：%4　用时：%5　进度上升的时间：%6")
                            .arg(s.run.learner, QString::number(s.run.mode),
-                               HistoryReport::choicesText(s.run.choices), HistoryReport::endText(s.run),
+                               HistoryReport::shownChoices(s.run.choices).shown(), HistoryReport::shownEnd(s.run).shown(),
                                HistoryReport::duration(s.durationMs),
                                rising < 0 ? QStringLiteral("-") : QStringLiteral("%1%").arg(rising)));
     QChart* old = m_chart->chart();
@@ -148,7 +148,8 @@ void ReportWindow::fillTables(const RunSummary& run)
     m_events->setRowCount(int(run.events.size()));
     for (int r = 0; r < run.events.size(); ++r) {
         const HistoryEvent& e = run.events[r];
-        setRow(m_events, r, { HistoryReport::duration(e.at), e.kind, e.detail });
+        setRow(m_events, r, { HistoryReport::duration(e.at), HistoryReport::shownEventKind(e.kind).shown(),
+            HistoryReport::shownEventDetail(e).shown() });
     }
     m_courses->setRowCount(int(run.courses.size()));
     for (int r = 0; r < run.courses.size(); ++r) {
@@ -156,6 +157,9 @@ void ReportWindow::fillTables(const RunSummary& run)
         setRow(m_courses, r, { c.name, c.startProgress, c.endProgress, c.finished ? tr("是") : tr("否"),
             HistoryReport::duration(c.studiedMs) });
     }
+    // Words and course names are read whole, not elided.
+    m_events->resizeColumnsToContents();
+    m_courses->resizeColumnsToContents();
 }
 
 bool ReportWindow::saveChart(const QString& path) const

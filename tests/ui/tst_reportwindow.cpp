@@ -105,7 +105,8 @@ private slots:
         QCOMPARE(courses->item(0, 0)->text(), QStringLiteral("班课"));
         QCOMPARE(courses->item(0, 2)->text(), QStringLiteral("100%"));
         QCOMPARE(courses->item(0, 3)->text(), QStringLiteral("是"));
-        QVERIFY(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text().startsWith(QStringLiteral("学员：李四%2　")));
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text().startsWith(
+            QStringLiteral("学员：李四%2　模式：自动换课1　选择：网速：1\n结束：课程已全部学完　")));
 
         runs->setCurrentIndex(0);
         QCOMPARE(courses->rowCount(), 2);
@@ -113,7 +114,8 @@ private slots:
         QCOMPARE(courses->item(1, 1)->text(), QStringLiteral("10%"));
         QCOMPARE(events->rowCount(), 1);
         QCOMPARE(events->item(0, 0)->text(), QStringLiteral("0:10:00"));
-        QCOMPARE(events->item(0, 1)->text(), QStringLiteral("stall_reopen"));
+        // The window names the event in words; the history and the report command keep its kind.
+        QCOMPARE(events->item(0, 1)->text(), QStringLiteral("进度不动，重新打开课程"));
         QCOMPARE(window.findChild<QChartView*>(QStringLiteral("reportChart"))->chart()->series().size(), 2);
     }
 
