@@ -36,7 +36,7 @@
 namespace {
 
 // A failed write is told and start-up goes on; the boxes are not waited for.
-QCoro::Task<> tellStartupFailure(MainWindow* window, QString text)
+QCoro::Task<> tellStartupFailure(MainWindow* window, LogText text)
 {
     co_await window->showMessage(MessageIcon::Critical, text);
 }
@@ -156,7 +156,7 @@ int Application::run(const CommandLine& commandLine)
 
     StartupFiles::Prepared prepared = StartupFiles::prepareWithKey(
         dataDir, settings, settings.portalIndexUrl(), DesktopKeyring::kDefaultTimeoutMs);
-    const QStringList failures = prepared.failures;
+    const QList<LogText> failures = prepared.failures;
     LearnerStore store(DataFolder::storePath(dataDir), std::move(prepared.storeKey));
     if (demo)
         DemoSetup::prepareStore(store, demo->baseUrl(), cl.demoLearners);
@@ -208,7 +208,7 @@ int Application::run(const CommandLine& commandLine)
     runs.startScripts();
     script.start();
 
-    for (const QString& text : failures)
+    for (const LogText& text : failures)
         Guard::detach(tellStartupFailure(&window, text), QStringLiteral("start-up"));
     return QApplication::exec();
 }

@@ -56,8 +56,8 @@ LearnerStore openStore(const QString& dataDir, const Settings& settings)
     AppLog::instance().openFile(dataDir);
     StartupFiles::Prepared prepared = StartupFiles::prepareWithKey(
         dataDir, settings, settings.portalIndexUrl(), DesktopKeyring::kDefaultTimeoutMs);
-    for (const QString& failure : prepared.failures)
-        CliOutput::err() << "kovrel: " << failure << Qt::endl;
+    for (const LogText& failure : prepared.failures)
+        CliOutput::err() << "kovrel: " << failure.source() << Qt::endl;
     return LearnerStore(DataFolder::storePath(dataDir), std::move(prepared.storeKey));
 }
 

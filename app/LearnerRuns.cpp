@@ -208,7 +208,7 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from,
         return nullptr;
     }
     const QString folder = DataFolder::learnerProfilePath(m_dataDir, learner.value.id);
-    const QString why = DataFolder::create(folder);
+    const LogText why = DataFolder::create(folder);
     if (!why.isEmpty()) {
         Guard::detach(tell(teller, why), QStringLiteral("LearnerRuns"));
         return nullptr;

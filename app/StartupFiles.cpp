@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "store/DesktopKeyring.h"
 #include "store/StoreKeys.h"
+#include "ui/Language.h"
 
 #include <QFile>
 
@@ -16,40 +17,41 @@ static void initResources()
 
 namespace {
 
-QString writeHelpPage(const QString& target)
+LogText writeHelpPage(const QString& target, const QString& language)
 {
     initResources();
-    QFile resource(QStringLiteral(":/教程.html"));
+    QFile resource(Language::page(QStringLiteral("教程.html"), language));
     if (!resource.open(QIODevice::ReadOnly))
-        return QStringLiteral("帮助文件资源缺失");
-    QString error;
-    return NewFile::write(target, resource.readAll(), &error) == NewFile::Placed::Failed ? error : QString();
+        return LogText(QT_TRANSLATE_NOOP("Log", "帮助文件资源缺失"));
+    LogText error;
+    return NewFile::write(target, resource.readAll(), &error) == NewFile::Placed::Failed ? error : LogText();
 }
 
 } // namespace
 
 namespace StartupFiles {
 
-QStringList prepare(
-    const QString& dataDir, const QString& storePassword, const QString& homePage, LearnerStore::KdfStrength kdf)
+QList<LogText> prepare(const QString& dataDir, const QString& storePassword, const QString& homePage,
+    LearnerStore::KdfStrength kdf, const QString& language)
 {
-    return prepare(dataDir, StoreKey::fromPassword(storePassword), homePage, kdf);
+    return prepare(dataDir, StoreKey::fromPassword(storePassword), homePage, kdf, language);
 }
 
-QStringList prepare(
-    const QString& dataDir, const StoreKey& newStoreKey, const QString& homePage, LearnerStore::KdfStrength kdf)
+QList<LogText> prepare(const QString& dataDir, const StoreKey& newStoreKey, const QString& homePage,
+    LearnerStore::KdfStrength kdf, const QString& language)
 {
-    QStringList failures;
-    const QString folder = DataFolder::create(dataDir);
+    QList<LogText> failures;
+    const LogText folder = DataFolder::create(dataDir);
     if (!folder.isEmpty()) {
+        // The folder's reason follows as a text of its own, so that it is translated too.
         for (const QString& file : { DataFolder::storePath(dataDir), DataFolder::helpPath(dataDir) })
-            failures << QStringLiteral("无法写入文件 %1：%2").arg(file, folder);
+            failures << LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入文件 %1："), file) + folder;
         return failures;
     }
-    QString error;
+    LogText error;
     if (!LearnerStore::createIfMissing(DataFolder::storePath(dataDir), newStoreKey, homePage, kdf, &error))
         failures << error;
-    error = writeHelpPage(DataFolder::helpPath(dataDir));
+    error = writeHelpPage(DataFolder::helpPath(dataDir), language);
     if (!error.isEmpty())
         failures << error;
     return failures;
@@ -62,7 +64,7 @@ Prepared prepareWithKey(const QString& dataDir, const Settings& settings, const 
     StoreKeys::Choice choice = QCoro::waitFor(
         StoreKeys::choose(path, settings.storePassword, settings.storePasswordChosen, keyringTimeoutMs));
     Prepared prepared;
-    prepared.failures = prepare(dataDir, choice.key, homePage, kdf);
+    prepared.failures = prepare(dataDir, choice.key, homePage, kdf, Language::choose(settings.language));
     if (choice.fresh) {
         // Another start may have placed its file first: then our entry seals nothing.
         const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(path);

@@ -54,11 +54,13 @@ void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStartedStatus:
         // The engine's own error page loads after the failure it explains.
         if (!info.isErrorPage())
-            m_networkFailure.clear();
+            m_networkFailure = LogText();
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (isNetworkDomain(info.errorDomain())) {
-            m_networkFailure = QStringLiteral("%1，主机 %2").arg(info.errorString(), info.url().authority());
+            // The engine's reason is its own text; the words around it are ours to translate.
+            m_networkFailure = LogText::composed(
+                QT_TRANSLATE_NOOP("Log", "%1，主机 %2"), info.errorString(), info.url().authority());
             AppLog::instance().note(this,
                 QStringLiteral("loading %1 failed: %2 (error %3)")
                     .arg(info.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), info.errorString())

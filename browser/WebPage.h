@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LogText.h"
+
 #include <QElapsedTimer>
 #include <QWebEnginePage>
 
@@ -39,7 +41,7 @@ public:
     // cause (a name not resolved, a refused or timed-out connection, a port the
     // engine refuses), with the host it was for; empty after a load that did
     // not fail that way.
-    QString networkFailure() const { return m_networkFailure; }
+    LogText networkFailure() const { return m_networkFailure; }
 
 signals:
     void callsSettled();
@@ -67,7 +69,7 @@ private:
     QElapsedTimer m_crashWindow;
     int m_crashesInWindow = 0;
     int m_pendingCalls = 0;
-    QString m_networkFailure;
+    LogText m_networkFailure;
     int m_openDialogs = 0;
     QString m_agentKey;
     LateAnswers* m_lateAnswers = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LogText.h"
+
 #include <QString>
 
 // Where the per-user data folder is and what its files are called.
@@ -19,5 +21,5 @@ public:
     // Creates the missing folders of dataDir (0700). Empty when the folder is
     // there and writable, else why not, naming the folder: the files' own
     // errors would only say that the path does not exist.
-    static QString create(const QString& dataDir);
+    static LogText create(const QString& dataDir);
 };

@@ -15,9 +15,10 @@
 
 namespace {
 
-QString failure(const QString& path, int err)
+LogText failure(const QString& path, int err)
 {
-    return QStringLiteral("无法写入文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+    return LogText::composed(
+        QT_TRANSLATE_NOOP("Log", "无法写入文件 %1：%2"), path, QString::fromLocal8Bit(std::strerror(err)));
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
@@ -44,7 +45,7 @@ bool exists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-QString makeTemp(const QString& target, QString* error)
+QString makeTemp(const QString& target, LogText* error)
 {
     const QFileInfo info(target);
     QByteArray pattern = QFile::encodeName(
@@ -59,7 +60,7 @@ QString makeTemp(const QString& target, QString* error)
     return QFile::decodeName(pattern);
 }
 
-Placed place(const QString& temp, const QString& target, QString* error)
+Placed place(const QString& temp, const QString& target, LogText* error)
 {
     const QByteArray from = QFile::encodeName(temp);
     const QByteArray to = QFile::encodeName(target);
@@ -101,7 +102,7 @@ void removeStaleTemps(const QString& target, int minAgeSeconds)
     }
 }
 
-Placed write(const QString& target, const QByteArray& bytes, QString* error)
+Placed write(const QString& target, const QByteArray& bytes, LogText* error)
 {
     if (exists(target))
         return Placed::Existed;

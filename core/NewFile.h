@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LogText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,13 +14,13 @@ enum class Placed { Created, Existed, Failed };
 
 // A fresh empty file (mode 0600) next to `target`, for building the content;
 // empty with `error` set when the folder cannot be written.
-QString makeTemp(const QString& target, QString* error);
+QString makeTemp(const QString& target, LogText* error);
 
 // Links `temp` to `target` unless `target` exists, then removes `temp`.
-Placed place(const QString& temp, const QString& target, QString* error);
+Placed place(const QString& temp, const QString& target, LogText* error);
 
 // Writes `bytes` to `target` (0600) when nothing is there yet.
-Placed write(const QString& target, const QByteArray& bytes, QString* error);
+Placed write(const QString& target, const QByteArray& bytes, LogText* error);
 
 // Removes the regular files that makeTemp made for `target` (and their
 // "-journal" companions) whose last change is older than `minAgeSeconds`;

@@ -169,12 +169,16 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
     co_return true;
 }
 
-QString LoginFlow::networkFailedText() const
+LogText LoginFlow::networkFailedText() const
 {
     // The engine's reason makes a mistyped host or a portal that is down tell itself apart.
     const WebPage* page = m_ws.tabs.page(0);
-    const QString reason = page ? page->networkFailure() : QString();
-    return reason.isEmpty() ? kNetFailed : kNetFailed + QStringLiteral("（%1）").arg(reason);
+    const LogText reason = page ? page->networkFailure() : LogText();
+    if (reason.isEmpty())
+        return LogText(kNetFailed);
+    // The reason is a text of its own inside the brackets, so that each part is translated.
+    return LogText(kNetFailed) + LogText(QT_TRANSLATE_NOOP("Log", "（")) + reason
+        + LogText(QT_TRANSLATE_NOOP("Log", "）"));
 }
 
 QCoro::Task<bool> LoginFlow::tab0HasDocument()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/Workspace.h"
+#include "core/LogText.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -69,7 +70,7 @@ signals:
 private:
     QCoro::Task<LoginOutcome> loginSequence(QString learnerName);
     QCoro::Task<bool> openLoginPage(QString address);
-    QString networkFailedText() const;
+    LogText networkFailedText() const;
     QCoro::Task<bool> tab0HasDocument();
     QCoro::Task<bool> showsLoggedInUser();
     // Tab 0's text; a page that does not answer is logged under `context` and gives nullopt.

@@ -161,25 +161,26 @@ bool HistoryStore::Impl::create()
 {
     // Built aside and linked into place: a killed start leaves no half-made file.
     NewFile::removeStaleTemps(path, 60);
-    QString why;
+    LogText why;
     const QString temp = NewFile::makeTemp(path, &why);
     if (temp.isEmpty()) {
-        fail(why);
+        fail(why.source());
         return false;
     }
     sqlite3* fresh = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &fresh, SQLITE_OPEN_READWRITE, nullptr);
     const bool built = rc == SQLITE_OK && buildSchema(fresh);
-    if (!built)
-        why = QStringLiteral("cannot be created: %1").arg(QString::fromUtf8(sqlite3_errmsg(fresh)));
+    const QString notBuilt = built
+        ? QString()
+        : QStringLiteral("cannot be created: %1").arg(QString::fromUtf8(sqlite3_errmsg(fresh)));
     const bool closed = sqlite3_close(fresh) == SQLITE_OK;
     if (!built || !closed) {
         QFile::remove(temp);
-        fail(built ? QStringLiteral("cannot be created") : why);
+        fail(built ? QStringLiteral("cannot be created") : notBuilt);
         return false;
     }
     if (NewFile::place(temp, path, &why) == NewFile::Placed::Failed) {
-        fail(why);
+        fail(why.source());
         return false;
     }
     return true;

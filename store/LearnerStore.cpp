@@ -219,13 +219,14 @@ bool buildSchema(sqlite3* db, const StoreKey& input, const QString& mainUrl, Lea
 }
 
 bool buildFile(const QString& temp, const StoreKey& key, const QString& mainUrl,
-    LearnerStore::KdfStrength kdf, QString* error)
+    LearnerStore::KdfStrength kdf, LogText* error)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     const bool built = rc == SQLITE_OK && buildSchema(db, key, mainUrl, kdf);
     if (!built && error)
-        *error = QStringLiteral("无法建立学员数据库：%1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        *error = LogText::composed(
+            QT_TRANSLATE_NOOP("Log", "无法建立学员数据库：%1"), QString::fromUtf8(sqlite3_errmsg(db)));
     rc = sqlite3_close(db);
     return built && rc == SQLITE_OK;
 }
@@ -471,13 +472,13 @@ QString LearnerStore::lastError() const
 }
 
 bool LearnerStore::createIfMissing(
-    const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf, QString* error)
+    const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf, LogText* error)
 {
     return createIfMissing(path, StoreKey::fromPassword(password), mainUrl, kdf, error);
 }
 
 bool LearnerStore::createIfMissing(
-    const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf, QString* error)
+    const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf, LogText* error)
 {
     if (sodium_init() < 0) {
         if (error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LogText.h"
 #include "store/StoreKey.h"
 
 #include <QString>
@@ -50,9 +51,9 @@ public:
     // Creates the file from the schema when missing (atomically, never
     // replacing an existing file); false when it cannot be written.
     static bool createIfMissing(const QString& path, const QString& password, const QString& mainUrl,
-                                KdfStrength kdf, QString* error);
+                                KdfStrength kdf, LogText* error);
     static bool createIfMissing(const QString& path, const StoreKey& key, const QString& mainUrl,
-                                KdfStrength kdf, QString* error);
+                                KdfStrength kdf, LogText* error);
 
     // How an existing file is sealed, read without its key: the kind meta
     // records (files from before the kinds count as Password) and, for the

@@ -675,6 +675,42 @@ Choices: </translation>
         <translation>, </translation>
     </message>
     <message>
+        <source>无法建立数据文件夹 %1：%2</source>
+        <translation>Cannot create the data folder %1: %2</translation>
+    </message>
+    <message>
+        <source>数据文件夹 %1 不可写：%2</source>
+        <translation>The data folder %1 is not writable: %2</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>Cannot write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1，主机 %2</source>
+        <translation>%1, host %2</translation>
+    </message>
+    <message>
+        <source>无法建立学员数据库：%1</source>
+        <translation>Cannot create the learner database: %1</translation>
+    </message>
+    <message>
+        <source>（</source>
+        <translation> (</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>帮助文件资源缺失</source>
+        <translation>The help page is missing from the program&apos;s resources</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1：</source>
+        <translation>Cannot write the file %1: </translation>
+    </message>
+    <message>
         <source>未结束</source>
         <translation>not ended</translation>
     </message>

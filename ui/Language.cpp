@@ -9,6 +9,8 @@
 
 namespace {
 
+QString installed = QStringLiteral("zh");
+
 bool installQt(const QLocale& locale)
 {
     auto* translator = new QTranslator(QCoreApplication::instance());
@@ -39,6 +41,7 @@ QString Language::choose(const QString& setting, const QStringList& userLanguage
 
 bool Language::install(const QString& language)
 {
+    installed = QStringLiteral("zh");
     if (language != QLatin1String("en")) {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         return installQt(QLocale(QLocale::Chinese, QLocale::China));
@@ -52,5 +55,16 @@ bool Language::install(const QString& language)
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    installed = QStringLiteral("en");
     return true;
+}
+
+QString Language::current()
+{
+    return installed;
+}
+
+QString Language::page(const QString& name, const QString& language)
+{
+    return language == QLatin1String("en") ? QStringLiteral(":/en/") + name : QStringLiteral(":/") + name;
 }

@@ -14,5 +14,14 @@ namespace Language {
 QString choose(const QString& setting, const QStringList& userLanguages = QLocale::system().uiLanguages());
 // Installs the translations of `language` ("zh" or "en"); false when one was not found.
 bool install(const QString& language);
+// The language install() put in place: "en" once the English translation is
+// installed, else "zh" (also before any install, as on the command line).
+QString current();
+
+// The resource path of one of the program's pages (":/start.html") in
+// `language`: the English pages are the same names under ":/en/". Chosen by
+// name rather than by Qt's locale-picked resources, which would follow the
+// system's locale wherever install() has not run.
+QString page(const QString& name, const QString& language = current());
 
 } // namespace Language

@@ -1,5 +1,7 @@
 #include "ui/StartPage.h"
 
+#include "ui/Language.h"
+
 #include <QFile>
 
 static void initResources()
@@ -18,7 +20,7 @@ QUrl address()
 QString html(const QString& homePage, const QString& settingsFile, const QString& portalHost, const QUrl& helpPage)
 {
     initResources();
-    QFile file(QStringLiteral(":/start.html"));
+    QFile file(Language::page(QStringLiteral("start.html")));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     // Paths and hosts are the user's own text: escaped, so none of it can become markup.

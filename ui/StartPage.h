@@ -10,7 +10,7 @@ namespace StartPage {
 // The address the page is shown under (a resource of the program, never the network).
 QUrl address();
 
-// The page with the facts of this installation filled in, each as text.
+// The page, in the interface language, with the facts of this installation filled in, each as text.
 QString html(const QString& homePage, const QString& settingsFile, const QString& portalHost, const QUrl& helpPage);
 
 } // namespace StartPage

@@ -273,6 +273,44 @@ private slots:
         }
     }
 
+    // ui/language picks the help page a first command writes, as the window
+    // would; the command's own output stays the Chinese that scripts read.
+    void languageSetting_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("helpLanguage");
+        QTest::newRow("zh") << "zh" << "zh-CN";
+        QTest::newRow("en") << "en" << "en";
+    }
+
+    void languageSetting()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, helpLanguage);
+        const QString ini = m_dir->filePath(QStringLiteral("language.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[ui]\nlanguage=" + language.toUtf8() + "\n");
+        f.close();
+        Run r = kovrel({ QStringLiteral("--data-dir"), m_data, QStringLiteral("--config"), ini,
+            QStringLiteral("learners"), QStringLiteral("list") });
+        QCOMPARE(r.exitCode, 0);
+        const QString help = QString::fromUtf8(bytesOf(m_data + QStringLiteral("/教程.html")));
+        QVERIFY2(help.contains(QStringLiteral("<html lang=\"%1\">").arg(helpLanguage)), qPrintable(help.left(80)));
+
+        const QString blocker = m_dir->filePath(QStringLiteral("plain-file"));
+        QFile plain(blocker);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        r = kovrel({ QStringLiteral("--data-dir"), blocker + QStringLiteral("/data"), QStringLiteral("--config"), ini,
+            QStringLiteral("learners"), QStringLiteral("list") });
+        QVERIFY(r.exitCode != 0);
+        const QString told = QStringLiteral("kovrel: 无法写入文件 %1/data/教程.html：无法建立数据文件夹 %1/data：")
+                                 .arg(blocker);
+        QVERIFY2(r.err.contains(told), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("Cannot")), qPrintable(r.err));
+    }
+
     void concurrentAddsLoseNothing()
     {
         // Starting on a missing file also races the creation of dbase.fgb.

@@ -30,6 +30,15 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// What the command line prints and the log keeps.
+QStringList sources(const QList<LogText>& texts)
+{
+    QStringList out;
+    for (const LogText& text : texts)
+        out << text.source();
+    return out;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -95,7 +104,7 @@ private slots:
     void firstRunWritesBothFiles()
     {
         const QString dataDir = m_tmp->filePath(QStringLiteral("pelmar/kovrel_201501/"));
-        QCOMPARE(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        QCOMPARE(sources(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum)), QStringList());
         QCOMPARE(modeOf(m_tmp->filePath(QStringLiteral("pelmar"))), 0700);
         QCOMPARE(modeOf(dataDir), 0700);
         QCOMPARE(modeOf(DataFolder::storePath(dataDir)), 0600);
@@ -114,7 +123,7 @@ private slots:
     void laterRunsKeepExistingFiles()
     {
         const QString dataDir = m_tmp->path() + QLatin1Char('/');
-        QCOMPARE(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        QCOMPARE(sources(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum)), QStringList());
         {
             LearnerStore store(DataFolder::storePath(dataDir), kPassword);
             Learner l;
@@ -124,13 +133,13 @@ private slots:
         writeFile(DataFolder::helpPath(dataDir), "an older help page");
         const QByteArray store = bytesOf(DataFolder::storePath(dataDir));
 
-        QCOMPARE(StartupFiles::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum),
+        QCOMPARE(sources(StartupFiles::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum)),
             QStringList());
         QCOMPARE(bytesOf(DataFolder::storePath(dataDir)), store);
         QCOMPARE(bytesOf(DataFolder::helpPath(dataDir)), QByteArray("an older help page"));
 
         QFile::remove(DataFolder::storePath(dataDir));
-        QCOMPARE(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum), QStringList());
+        QCOMPARE(sources(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum)), QStringList());
         const Stored<QStringList> names = LearnerStore(DataFolder::storePath(dataDir), kPassword).names();
         QCOMPARE(names.status, StoreStatus::Ok);
         QCOMPARE(names.value, QStringList());
@@ -159,7 +168,7 @@ private slots:
             QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             dataDir = locked + QStringLiteral("/data/");
         }
-        const QStringList failures = StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum);
+        const QStringList failures = sources(StartupFiles::prepare(dataDir, kPassword, kMainUrl, kMinimum));
         QCOMPARE(failures.size(), 2);
         QVERIFY(failures.at(0).contains(QStringLiteral("dbase.fgb")));
         QVERIFY(failures.at(1).contains(QStringLiteral("教程.html")));

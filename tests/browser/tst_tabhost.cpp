@@ -455,7 +455,7 @@ void TestTabHost::networkFailureNamesTheReason()
         std::optional<PageLoad>(PageLoad::Failed));
     const std::optional<PageLoad> result = AwaitTask::await(m_tabs->load(0, target, 3000000));
     QCOMPARE(*result, reason.isEmpty() ? PageLoad::Loaded : PageLoad::Failed);
-    const QString told = m_tabs->page(0)->networkFailure();
+    const QString told = m_tabs->page(0)->networkFailure().source();
     if (reason.isEmpty())
         QCOMPARE(told, QString());
     for (const QString& part : reason)

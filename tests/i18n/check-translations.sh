@@ -7,6 +7,9 @@
 # from the translation (new, or its Chinese source changed).
 # --update runs the same lupdate on translations/kovrel_en.ts itself, which
 # is how new texts get into the file to be translated.
+# The program's own pages (resources/*.html) are translated whole: each needs
+# resources/en/ with the same name, listed in resources/kovrel.qrc, with the
+# same {{placeholders}} and element ids that the program fills in and finds.
 set -euo pipefail
 
 src=${1:?usage: check-translations.sh SOURCE_DIR [LUPDATE] [--update]}
@@ -30,6 +33,25 @@ if [ "$update" = "--update" ]; then
   exit 0
 fi
 
+marks() { grep -o -e '{{[A-Za-z]*}}' -e ' id="[^"]*"' "$1" | sort -u; }
+pages_missing=0
+for page in "$src"/resources/*.html; do
+  name=$(basename "$page")
+  english="$src/resources/en/$name"
+  if [ ! -f "$english" ]; then
+    echo "missing English page: resources/$name has no resources/en/$name"
+    pages_missing=$((pages_missing + 1))
+    continue
+  fi
+  grep -q "<file>en/$name</file>" "$src/resources/kovrel.qrc" \
+    || { echo "resources/en/$name is not listed in resources/kovrel.qrc"; pages_missing=$((pages_missing + 1)); }
+  if [ "$(marks "$page")" != "$(marks "$english")" ]; then
+    echo "resources/en/$name differs from resources/$name in its placeholders or ids:"
+    diff <(marks "$page") <(marks "$english") || true
+    pages_missing=$((pages_missing + 1))
+  fi
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$ts" "$work/check.ts"
@@ -37,6 +59,7 @@ run_lupdate "$work/check.ts"
 
 # One message at a time: its context, its (possibly multi-line) source, and
 # whether its translation is finished.
+texts_ok=1
 awk '
   /<name>/ { ctx = $0; sub(/.*<name>/, "", ctx); sub(/<\/name>.*/, "", ctx) }
   /<source>/ { insrc = 1; text = "" }
@@ -51,5 +74,9 @@ awk '
   END {
     if (bad) { printf "%d text(s) of the interface have no English translation in translations/kovrel_en.ts\n", bad; exit 1 }
   }
-' "$work/check.ts"
-echo "every text of the interface has an English translation"
+' "$work/check.ts" || texts_ok=0
+if [ "$pages_missing" -gt 0 ]; then
+  echo "$pages_missing page(s) of the program have no matching English version"
+fi
+[ "$texts_ok" -eq 1 ] && [ "$pages_missing" -eq 0 ] || exit 1
+echo "every text and page of the interface has an English translation"

@@ -84,6 +84,7 @@ dpkg --root="$root" -s kovrel | grep -q '^Status: install ok ' || fail "dpkg doe
 for file in usr/bin/kovrel usr/libexec/kovrel/veltrano-sim \
             usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/$app_id.svg usr/share/doc/kovrel/教程.html \
+            usr/share/doc/kovrel/en/教程.html \
             usr/lib/systemd/user/kovrel-resume.service; do
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
@@ -151,7 +152,9 @@ if ! HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_
     fail "the installed kovrel --demo --login did not end with 0"
 fi
 grep -q "listening on\|演示模式" "$log" || { tail -40 "$log"; fail "the demo did not start its simulator"; }
+# In the language of the locale the demo ran in.
 cmp -s "$home/kovrel/教程.html" "$root/usr/share/doc/kovrel/教程.html" \
-    || fail "the help page in the data folder is not the installed one"
+    || cmp -s "$home/kovrel/教程.html" "$root/usr/share/doc/kovrel/en/教程.html" \
+    || fail "the help page in the data folder is not one of the installed ones"
 
 echo "PASS: $(basename "$deb")"

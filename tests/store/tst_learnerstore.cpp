@@ -404,7 +404,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         const QString path = blocker + QStringLiteral("/dbase.fgb");
-        QString error;
+        LogText error;
         QVERIFY(!LearnerStore::createIfMissing(
             path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum, &error));
         QVERIFY(!error.isEmpty());

@@ -1,5 +1,8 @@
+#include "app/StartupFiles.h"
+#include "browser/TabHost.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
+#include "core/DataFolder.h"
 #include "core/LogText.h"
 #include "core/NetworkWait.h"
 #include "core/Settings.h"
@@ -14,8 +17,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineView>
+
+#include <optional>
 
 // The English interface: what the window shows is translated, what the log
 // keeps stays the Chinese source that scripts read.
@@ -27,6 +34,26 @@ private:
     {
         QFile log(data.dataDir() + QStringLiteral("kovrel.log"));
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    static QVariant evaluate(QWebEngineView* view, const QString& script)
+    {
+        std::optional<QVariant> answer;
+        view->page()->runJavaScript(script, [&answer](const QVariant& v) { answer = v; });
+        (void)QTest::qWaitFor([&answer] { return answer.has_value(); }, 60000);
+        return answer.value_or(QVariant());
+    }
+
+    static QMessageBox* shownBox(const QWidget& window)
+    {
+        QMessageBox* box = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                box = window.findChild<QMessageBox*>(QStringLiteral("kovrelMessage"));
+                return box && box->isVisible();
+            },
+            10000);
+        return box && box->isVisible() ? box : nullptr;
     }
 
 private slots:
@@ -143,6 +170,74 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("message: 请输入网址！")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("Waiting for the page")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("Please enter")), qPrintable(log));
+    }
+
+    // After englishWindow. The start page that tab 0 falls back to is the
+    // English one, with the facts filled in as text; the help page written on a
+    // first start is English; a failed start-up write is told in English while
+    // the log (and the command line) keep the Chinese source.
+    void englishPagesAndStartupFailures()
+    {
+        QCOMPARE(Language::current(), QStringLiteral("en"));
+        QTcpServer probe; // free a moment ago: nothing listens there now
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QString home = QStringLiteral("http://127.0.0.1:%1/portal/index.action").arg(probe.serverPort());
+        probe.close();
+        TempStore data(home);
+        QVERIFY(data.isValid());
+        AppLog::instance().openFile(data.dataDir());
+        Settings settings;
+        settings.filePath = QStringLiteral("/home/用户/.config/pelmar/kovrel<b>.ini");
+        settings.portalHost = QStringLiteral("portal.veltrano.example");
+        Clock clock(0.01);
+        MainWindow window(settings, clock, data.store(), data.dataDir());
+        window.show();
+
+        QWebEngineView* view = window.tabs().view(0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Welcome to the Veltrano study assistant"), 60000);
+        const QString page = evaluate(view, QStringLiteral("document.body.innerText")).toString();
+        for (const QString& needed : { QStringLiteral("Add a learner"), QStringLiteral("portal/host"), home,
+                 settings.filePath, settings.portalHost })
+            QVERIFY2(page.contains(needed), qPrintable(needed));
+        QCOMPARE(evaluate(view, QStringLiteral("document.querySelectorAll('#settingsFile b').length")).toInt(), 0);
+        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('helpLink').href")).toString(),
+            QUrl::fromLocalFile(DataFolder::helpPath(data.dataDir())).toString(QUrl::FullyEncoded));
+
+        // A first start in English writes the English help page under the usual name.
+        const QString fresh = data.dataDir() + QStringLiteral("fresh/");
+        const QList<LogText> none = StartupFiles::prepare(
+            fresh, TempStore::kPassword, home, LearnerStore::KdfStrength::Minimum, Language::current());
+        QVERIFY2(none.isEmpty(), qPrintable(none.value(0).source()));
+        QFile written(DataFolder::helpPath(fresh));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString helpText = QString::fromUtf8(written.readAll());
+        QVERIFY(helpText.contains(QStringLiteral("<html lang=\"en\">")));
+        QVERIFY(helpText.contains(QStringLiteral("user guide")));
+
+        // A data folder that cannot be made: each file's failure names the folder's.
+        QFile blocker(data.dataDir() + QStringLiteral("plain-file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString blocked = blocker.fileName() + QStringLiteral("/sub/");
+        const QList<LogText> failures = StartupFiles::prepare(
+            blocked, TempStore::kPassword, home, LearnerStore::KdfStrength::Minimum, Language::current());
+        QCOMPARE(failures.size(), 2);
+        const LogText& failure = failures.at(1);
+        const QString help = DataFolder::helpPath(blocked);
+        QVERIFY2(failure.source().startsWith(
+                     QStringLiteral("无法写入文件 %1：无法建立数据文件夹 %2").arg(help, blocker.fileName())),
+            qPrintable(failure.source()));
+        // Shown the way the start-up shows it: a critical box that is not waited for.
+        QCoro::Task<> told = window.showMessage(MessageIcon::Critical, failure);
+        QMessageBox* box = shownBox(window);
+        QVERIFY(box);
+        QVERIFY2(box->text().startsWith(QStringLiteral("Cannot write the file %1: Cannot create the data folder %2")
+                                            .arg(help, blocker.fileName())),
+            qPrintable(box->text()));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+        box->button(QMessageBox::Ok)->click();
+        QVERIFY2(logText(data).contains(QStringLiteral("message: ") + failure.source()), qPrintable(logText(data)));
+        QVERIFY(!logText(data).contains(QStringLiteral("Cannot write")));
     }
 };
 
