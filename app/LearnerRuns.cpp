@@ -140,8 +140,10 @@ void LearnerRuns::adoptFirstScript(ScriptRunner& script)
 {
     if (m_options.exitWhenDone)
         script.setFinisher([this](int code) { report(0, code); });
-    // The further learners start once the first one's steps are over.
-    connect(&script, &ScriptRunner::stepsFinished, this, &LearnerRuns::startNextScript);
+    connect(&script, &ScriptRunner::stepsFinished, this, &LearnerRuns::scriptStepsEnded);
+    // Without a first --login it has nothing to run.
+    if (!m_options.login.isEmpty())
+        ++m_scriptsRunning;
 }
 
 void LearnerRuns::startScripts()
@@ -151,28 +153,33 @@ void LearnerRuns::startScripts()
             m_exits[slot] = std::nullopt;
         m_scriptQueue << m_options.logins.at(slot);
     }
-    // Without a first --login there is nothing to wait for.
-    if (m_options.login.isEmpty())
-        startNextScript();
+    startQueuedScripts();
 }
 
-void LearnerRuns::startNextScript()
+void LearnerRuns::scriptStepsEnded()
 {
-    if (m_scriptQueue.isEmpty())
-        return;
-    const QString name = m_scriptQueue.takeFirst();
-    const int slot = int(m_options.logins.indexOf(name));
-    if (windowOf(name) || std::any_of(m_runs.begin(), m_runs.end(), [&name](const auto& r) { return r->name == name; })) {
-        // The user opened it meanwhile: its window is not opened twice.
-        AppLog::instance().note(QStringLiteral("script: learner \"%1\" is open already").arg(name));
-        forget(slot);
-        startNextScript();
-        return;
-    }
-    if (!openWindow(name, &m_first, slot)) {
-        AppLog::instance().note(QStringLiteral("script: learner \"%1\" could not be opened").arg(name));
-        report(slot, ExitCode::Refused);
-        startNextScript();
+    --m_scriptsRunning;
+    startQueuedScripts();
+}
+
+void LearnerRuns::startQueuedScripts()
+{
+    while (m_scriptsRunning < kScriptsAtOnce && !m_scriptQueue.isEmpty()) {
+        const QString name = m_scriptQueue.takeFirst();
+        const int slot = int(m_options.logins.indexOf(name));
+        if (windowOf(name)
+            || std::any_of(m_runs.begin(), m_runs.end(), [&name](const auto& r) { return r->name == name; })) {
+            // The user opened it meanwhile: its window is not opened twice.
+            AppLog::instance().note(QStringLiteral("script: learner \"%1\" is open already").arg(name));
+            forget(slot);
+            continue;
+        }
+        if (!openWindow(name, &m_first, slot)) {
+            AppLog::instance().note(QStringLiteral("script: learner \"%1\" could not be opened").arg(name));
+            report(slot, ExitCode::Refused);
+            continue;
+        }
+        ++m_scriptsRunning;
     }
 }
 
@@ -250,7 +257,7 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from,
         wireExit(lw, run->script.get(), run->slot);
     }
     if (scripted)
-        connect(run->script.get(), &ScriptRunner::stepsFinished, this, &LearnerRuns::startNextScript);
+        connect(run->script.get(), &ScriptRunner::stepsFinished, this, &LearnerRuns::scriptStepsEnded);
 
     // The first window may hide in the tray while a further one closes.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -38,7 +38,8 @@ public:
 
     // The first window's scripted run: its exit code counts with the others'.
     void adoptFirstScript(ScriptRunner& script);
-    // The further --login learners, each after the previous one's steps.
+    // The further --login learners, a few side by side: each logs in and
+    // opens its first course while the ones before it may still be at it.
     void startScripts();
     void stopOn(QuitSignals& quit);
 
@@ -69,7 +70,8 @@ private:
     void onClosed(Run* run);
     void freeWhenQuiet(Run* run, int quietSoFarMs);
     bool isQuiet(Run& run) const;
-    void startNextScript();
+    void scriptStepsEnded();
+    void startQueuedScripts();
     QString firstLearnerName() const;
 
     const Settings& m_settings;
@@ -80,7 +82,11 @@ private:
     LearnerWindow& m_first;
     std::vector<std::unique_ptr<Run>> m_runs;
     std::unique_ptr<CommandLine> m_loginOnly;   // the steps of a window opened by the user: the login
+    // Logins and first player loads at once: more would only slow every one
+    // of them down on a small machine, and their fixed waits do not stretch.
+    static constexpr int kScriptsAtOnce = 3;
     QStringList m_scriptQueue;
+    int m_scriptsRunning = 0;   // scripted learners whose steps are not over yet
     // --exit-when-done: the exit code of each learner's run once it has ended.
     std::map<int, std::optional<int>> m_exits;
     int m_nextSlot = 1;
