@@ -1,5 +1,7 @@
 #include "core/TextHelpers.h"
 
+#include <QRegularExpression>
+
 QString textBetween(const QString& text, const QString& start, const QString& end)
 {
     const qsizetype p = text.indexOf(start);
@@ -51,4 +53,13 @@ QString trimControl(const QString& text)
     while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
     return text.mid(begin, end - begin);
+}
+
+std::optional<int> progressPercent(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([0-9]{1,3})\\s*%?\\s*$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Between two markers, exact and case-sensitive; empty when the end marker
 // does not follow the start marker, or the start marker is missing.
 QString textBetween(const QString& text, const QString& start, const QString& end);
@@ -15,3 +17,6 @@ QString tabCaption(const QString& title);
 
 // Leading and trailing characters of code 32 or below removed; NBSP stays.
 QString trimControl(const QString& text);
+
+// A progress text's number: "45%" gives 45, "100 %" 100; nullopt without one.
+std::optional<int> progressPercent(const QString& text);

@@ -35,8 +35,7 @@ CourseRules::QuickReading progressReading(const QString& progress, const StudySe
     using CourseRules::QuickFinding;
     if (progress != session.lastProgress)
         return { QuickFinding::Moved, progress };
-    const bool tooLong = now - session.progressSeenAt >= CourseRules::stallAfterMs(session.minutesPerCourse)
-            + CourseRules::kQuickLookMs;
+    const bool tooLong = now - session.progressSeenAt >= CourseRules::quickStallAfterMs(session.minutesPerCourse);
     return { tooLong ? QuickFinding::Stalled : QuickFinding::Nothing, progress };
 }
 
@@ -51,6 +50,26 @@ qint64 stallAfterMs(int minutesPerCourse)
     return std::max<qint64>(StudyCycle::IntervalMs, percentTimes1_5);
 }
 
+qint64 quickStallAfterMs(int minutesPerCourse)
+{
+    if (minutesPerCourse <= 0)
+        return stallAfterMs(0) + kQuickLookMs;
+    constexpr qint64 kFloorMs = 60000;
+    return std::max<qint64>(kFloorMs, qint64(minutesPerCourse) * 900) + kQuickLookMs;
+}
+
+qint64 nextLookMs(const StudySession& session, qint64 now)
+{
+    const std::optional<int> percent = progressPercent(session.lastProgress);
+    if (!percent || *percent >= 100 || session.minutesPerCourse <= 0)
+        return kQuickLookMs;
+    // A text is first seen up to one look after it changed, so the course may
+    // end a look before this; near begins a look earlier still.
+    const qint64 perPercentMs = qint64(session.minutesPerCourse) * 600;
+    const qint64 endsBy = session.progressSeenAt + (100 - *percent) * perPercentMs;
+    return endsBy - now <= 2 * kQuickLookMs ? kNearLookMs : kQuickLookMs;
+}
+
 bool stalled(const StudySession& session, qint64 now)
 {
     return now - session.progressSeenAt + kLookSlackMs >= stallAfterMs(session.minutesPerCourse);
@@ -61,16 +80,18 @@ bool runOut(int rows)
     return rows <= 1;
 }
 
-UnfinishedStep unfinishedStep(const CourseRow& first, const StudySession& session, bool playerOpen, qint64 now)
+UnfinishedStep unfinishedStep(
+    const CourseRow& first, const StudySession& session, bool playerOpen, qint64 now, bool stallSeen)
 {
     if (first.name != session.courseName || !playerOpen)
         return UnfinishedStep::Switch;
-    if (first.progress != session.lastProgress || !stalled(session, now))
+    if (first.progress != session.lastProgress || !(stallSeen || stalled(session, now)))
         return UnfinishedStep::GoOn;
     return UnfinishedStep::Reopen;
 }
 
-ClassDecision classStep(const CourseList& list, const StudySession& session, bool playerOpen, qint64 now)
+ClassDecision classStep(
+    const CourseList& list, const StudySession& session, bool playerOpen, qint64 now, bool stallSeen)
 {
     const int next = list.nextUnfinished(session.courseIndex);
     if (next < 0)
@@ -78,7 +99,7 @@ ClassDecision classStep(const CourseList& list, const StudySession& session, boo
     const QString progress = list.gridCell(next, 1);
     if (next != session.courseIndex || !playerOpen)
         return { ClassStep::Open, next, progress };
-    const bool standsStill = progress == session.lastProgress && stalled(session, now);
+    const bool standsStill = progress == session.lastProgress && (stallSeen || stalled(session, now));
     const ClassStep step = standsStill ? ClassStep::Reopen : ClassStep::GoOn;
     return { step, next, progress };
 }

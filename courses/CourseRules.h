@@ -34,8 +34,10 @@ enum class UnfinishedStep {
     Switch,   // another course is first, or no player is open: open the first row's course
 };
 // Unfinished courses: what to do with the first course row.
-// `now` is when the look began (clock time, nominal ms).
-UnfinishedStep unfinishedStep(const CourseRow& first, const StudySession& session, bool playerOpen, qint64 now);
+// `now` is when the look began (clock time, nominal ms); `stallSeen`: a quick
+// look has found the text still for its own stall time.
+UnfinishedStep unfinishedStep(
+    const CourseRow& first, const StudySession& session, bool playerOpen, qint64 now, bool stallSeen = false);
 
 enum class ClassStep {
     Finished,   // no ticked course below 100% is left
@@ -49,7 +51,8 @@ struct ClassDecision {
     QString progress;    // its progress text
 };
 // Special class: the first ticked course below 100% from the current one on.
-ClassDecision classStep(const CourseList& list, const StudySession& session, bool playerOpen, qint64 now);
+ClassDecision classStep(
+    const CourseList& list, const StudySession& session, bool playerOpen, qint64 now, bool stallSeen = false);
 
 // What a quick look between ticks, at a copy of the course list fetched
 // aside, finds about the current course.
@@ -57,16 +60,26 @@ enum class QuickFinding {
     Nothing,     // as before, or nothing readable: the tick will see
     Moved,       // its progress text changed
     Finished,    // it is done (or no course is left): switch now
-    Stalled,     // its text has stood still for the stall time and a quick look more: reopen now
+    Stalled,     // its text has stood still for quickStallAfterMs: reopen now
     LoggedOut,   // the portal answered with its login form: log in again now
 };
 struct QuickReading {
     QuickFinding finding = QuickFinding::Nothing;
     QString progress;    // the current course's text, when read
 };
-// How long past the stall time a quick look waits before it reopens a course
-// itself: one look's interval, so that a tick falling due gets its turn first.
 constexpr qint64 kQuickLookMs = 30000;
+// How long a quick look lets a text stand still before it reopens the course:
+// one and a half times what one percent takes, but at least a minute (a
+// reopened player needs its load and start before its text can move), and
+// one look more, as the text is seen up to a look late. Without the learner's
+// minutes, the tick's stall time and one look.
+qint64 quickStallAfterMs(int minutesPerCourse);
+// Near the expected end of the current course (its percent left at the
+// learner's time per percent, from when its text was first seen) looks come
+// this often, so that a finished course is left within seconds.
+constexpr qint64 kNearLookMs = 5000;
+// When the next quick look is due, from `now`: kNearLookMs near the end, else kQuickLookMs.
+qint64 nextLookMs(const StudySession& session, qint64 now);
 // Unfinished courses: the current course is finished once another heads the list.
 QuickReading unfinishedQuick(const FetchedPage& page, const StudySession& session, qint64 now);
 // Special class: the current course (its list row) is finished at "100%".

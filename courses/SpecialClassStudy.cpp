@@ -136,7 +136,7 @@ QCoro::Task<bool> SpecialClassStudy::failedToOpen()
 
 // ---- study ticks
 
-QCoro::Task<TickOutcome> SpecialClassStudy::tick(qint64 startedAt)
+QCoro::Task<TickOutcome> SpecialClassStudy::tick(qint64 startedAt, bool stallSeen)
 {
     const bool reread = co_await m_reader.rereadProgress();
     if (!reread) {
@@ -144,7 +144,8 @@ QCoro::Task<TickOutcome> SpecialClassStudy::tick(qint64 startedAt)
         co_return TickOutcome::Fault;
     }
     emit m_events.coursesRead(StudyEvents::classReadings(m_list, m_session.courseIndex));
-    const CourseRules::ClassDecision next = CourseRules::classStep(m_list, m_session, m_ws.tabs.count() >= 2, startedAt);
+    const CourseRules::ClassDecision next
+        = CourseRules::classStep(m_list, m_session, m_ws.tabs.count() >= 2, startedAt, stallSeen);
     switch (next.step) {
     case CourseRules::ClassStep::Finished:
         co_return TickOutcome::RunEnded;

@@ -33,7 +33,7 @@ public:
         CourseOpener& opener, SpecialClassDialogs dialogs, const DialogAnswers& answers, StudyEvents& events);
 
     QCoro::Task<bool> start() override;
-    QCoro::Task<TickOutcome> tick(qint64 startedAt) override;
+    QCoro::Task<TickOutcome> tick(qint64 startedAt, bool stallSeen) override;
     // Enters the special class again (the portal's landing page has its
     // links) and takes its page into tab 0. False when it opened no tab.
     QCoro::Task<bool> returnAfterRelogin() override;

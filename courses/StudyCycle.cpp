@@ -42,7 +42,7 @@ void StudyCycle::setQuickSwitch(bool on)
     if (!on)
         m_quickTimer.stop();
     else if (m_timer.isActive() && !m_quickTimer.isActive())
-        m_quickTimer.start();
+        startLooks();
 }
 
 void StudyCycle::switchOn()
@@ -50,7 +50,23 @@ void StudyCycle::switchOn()
     if (!m_timer.isActive())
         m_timer.start();
     if (m_quickSwitch && !m_quickTimer.isActive())
-        m_quickTimer.start();
+        startLooks();
+}
+
+void StudyCycle::startLooks()
+{
+    m_quickTimer.setInterval(m_ws.clock.scaled(int(CourseRules::kQuickLookMs)));
+    m_quickTimer.start();
+}
+
+void StudyCycle::paceLooks()
+{
+    if (!m_quickTimer.isActive())
+        return;
+    const int interval = m_ws.clock.scaled(int(CourseRules::nextLookMs(m_session, m_ws.clock.now())));
+    // A new interval restarts the timer: only a change of pace does so.
+    if (interval != m_quickTimer.interval())
+        m_quickTimer.setInterval(interval);
 }
 
 void StudyCycle::switchOff()
@@ -83,9 +99,11 @@ QCoro::Task<> StudyCycle::quickLook()
         co_return;
     switch (reading.finding) {
     case CourseRules::QuickFinding::Nothing:
+        paceLooks();
         break;
     case CourseRules::QuickFinding::Moved:
         m_quickLook.note(reading, at);
+        paceLooks();
         break;
     case CourseRules::QuickFinding::Finished:
     case CourseRules::QuickFinding::Stalled:
@@ -117,7 +135,7 @@ QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, qint64 startedAt, Course
     const bool goOn = co_await reloadAndCheckLogin(mode, false);
     TickOutcome outcome = TickOutcome::Fault;
     if (goOn)
-        outcome = co_await mode.tick(startedAt);
+        outcome = co_await mode.tick(startedAt, why == CourseRules::QuickFinding::Stalled);
     if (outcome == TickOutcome::Fault)
         m_looksHeld = true;
     finishTick(outcome);
@@ -160,12 +178,14 @@ QCoro::Task<> StudyCycle::tick()
     const bool goOn = co_await reloadAndCheckLogin(*mode, true);
     TickOutcome outcome = TickOutcome::Fault;
     if (goOn)
-        outcome = co_await mode->tick(startedAt);
+        outcome = co_await mode->tick(startedAt, false);
     finishTick(outcome);
 }
 
 void StudyCycle::finishTick(TickOutcome outcome)
 {
+    // The tick may have opened another course, or read the current one's progress anew.
+    paceLooks();
     switch (outcome) {
     case TickOutcome::GoesOn:
         m_faultSince.reset();

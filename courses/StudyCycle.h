@@ -25,8 +25,9 @@ enum class RunEnd {
 // FKTimer and its tick: reload the course list, log in again when the portal
 // logged the learner out, then let the running mode keep its course moving.
 // A tick that falls due while one runs is skipped, never run alongside it.
-// With quick switching on, a quick look every 30 s between ticks acts at once
-// on what cannot wait for the next tick; the ticks run as always.
+// With quick switching on, a quick look every 30 s between ticks (every 5 s
+// near the current course's end) acts at once on what cannot wait for the
+// next tick; the ticks run as always.
 class StudyCycle : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +71,9 @@ signals:
 private:
     void onTimer();
     void onQuickTimer();
+    void startLooks();
+    // Looks come more often near the current course's expected end.
+    void paceLooks();
     StudyModeRun* runningMode() const;
     // A tick started by a quick look: the list is reloaded without the fixed wait.
     QCoro::Task<> quickTick(StudyModeRun& mode, qint64 startedAt, CourseRules::QuickFinding why);

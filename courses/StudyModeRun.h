@@ -21,7 +21,9 @@ public:
     virtual QCoro::Task<bool> start() = 0;
     // One tick after the course list was reloaded; `startedAt` is the clock
     // time (nominal ms) the tick began, which the stall rule measures from.
-    virtual QCoro::Task<TickOutcome> tick(qint64 startedAt) = 0;
+    // `stallSeen`: a quick look found the current course's text still for its
+    // own stall time, so a text still unchanged is reopened now.
+    virtual QCoro::Task<TickOutcome> tick(qint64 startedAt, bool stallSeen) = 0;
     // After a re-login that reached the login form: brings tab 0 back to
     // where the mode reads its courses. False when it could not.
     virtual QCoro::Task<bool> returnAfterRelogin() = 0;

@@ -127,7 +127,7 @@ QCoro::Task<bool> UnfinishedCoursesStudy::openFirstCourse()
 
 // ---- study ticks
 
-QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
+QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt, bool stallSeen)
 {
     const int table = co_await m_page.findCourseTable(0);
     bool faulty = false;
@@ -164,7 +164,7 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt)
     const std::optional<CourseRules::CourseRow> first = co_await readFirstRow(table);
     if (first) {
         emit m_events.coursesRead({ { first->name, first->progress, true } });
-        switch (CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2, startedAt)) {
+        switch (CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2, startedAt, stallSeen)) {
         case CourseRules::UnfinishedStep::GoOn:
             m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "继续学习中。")));
             m_session.noteProgress(first->progress, startedAt);

@@ -25,7 +25,7 @@ public:
         NetSpeedDialog& netSpeed, const DialogAnswers& answers, StudyEvents& events);
 
     QCoro::Task<bool> start() override;
-    QCoro::Task<TickOutcome> tick(qint64 startedAt) override;
+    QCoro::Task<TickOutcome> tick(qint64 startedAt, bool stallSeen) override;
     QCoro::Task<bool> returnAfterRelogin() override;
     QCoro::Task<> waitAfterRelogin() override;
 

@@ -2,11 +2,11 @@
 
 #include "core/AppLog.h"
 #include "core/NewFile.h"
+#include "core/TextHelpers.h"
 #include "store/SqlStatement.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -293,11 +293,7 @@ QString HistoryStore::pathIn(const QString& dataDir)
 
 std::optional<int> HistoryStore::percentOf(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*([0-9]{1,3})\\s*%?\\s*$"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return m.captured(1).toInt();
+    return progressPercent(text);
 }
 
 bool HistoryStore::open()

@@ -1,6 +1,7 @@
 // The course logic that needs no page: the course list of a special class
 // (its three stores, their pairing, the search for the next course), what a
 // study tick does with the courses it reads, and the player markers.
+#include "browser/PageBridge.h"
 #include "courses/CourseList.h"
 #include "courses/CourseRules.h"
 #include "courses/PlayerMarkers.h"
@@ -146,6 +147,126 @@ private slots:
             }
         }
         QCOMPARE(decided, step);
+    }
+
+    // What a quick look makes of the unfinished courses' list fetched aside:
+    // a still text is a stall after 1.5 times its percent time (a minute at
+    // least) and one look, and only then.
+    void quickLookAtUnfinishedCourses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("stillSeconds");
+        QTest::addColumn<QString>("finding");
+        // The session studies 课程一 at 40%, seen new `stillSeconds` portal seconds ago.
+        QTest::newRow("45 min, moved") << "课程一" << "41%" << 45 << 10 << "moved";
+        QTest::newRow("45 min, still 80 s") << "课程一" << "40%" << 45 << 80 << "nothing";
+        QTest::newRow("45 min, still 90 s: stalled") << "课程一" << "40%" << 45 << 90 << "stalled";
+        QTest::newRow("600 min, still 9 min") << "课程一" << "40%" << 600 << 540 << "nothing";
+        QTest::newRow("600 min, still 9.5 min: stalled") << "课程一" << "40%" << 600 << 570 << "stalled";
+        QTest::newRow("minutes unknown, still 4 min") << "课程一" << "40%" << 0 << 240 << "nothing";
+        QTest::newRow("minutes unknown, still 4.5 min: stalled") << "课程一" << "40%" << 0 << 270 << "stalled";
+        QTest::newRow("another course heads the list") << "课程二" << "0%" << 45 << 10 << "finished";
+    }
+
+    void quickLookAtUnfinishedCourses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, progress);
+        QFETCH(int, minutes);
+        QFETCH(int, stillSeconds);
+        QFETCH(QString, finding);
+        StudySession session;
+        session.courseName = QStringLiteral("课程一");
+        session.minutesPerCourse = minutes;
+        session.restartProgress(QStringLiteral("40%"), 1000000);
+        FetchedPage page;
+        page.status = 200;
+        page.text = QStringLiteral("退出系统 个人中心 未完成课程");
+        page.tables = { { { QStringLiteral("未完成课程（共2门）") },
+            { QStringLiteral("课件名称"), QStringLiteral("学时"), QStringLiteral("类型"), QStringLiteral("状态"),
+                QStringLiteral("进度") },
+            { name, QStringLiteral("1"), QStringLiteral("必修"), QStringLiteral("学习中"), progress } } };
+        const CourseRules::QuickReading reading
+            = CourseRules::unfinishedQuick(page, session, 1000000 + qint64(stillSeconds) * 1000);
+        static const QMap<CourseRules::QuickFinding, QString> names {
+            { CourseRules::QuickFinding::Nothing, QStringLiteral("nothing") },
+            { CourseRules::QuickFinding::Moved, QStringLiteral("moved") },
+            { CourseRules::QuickFinding::Finished, QStringLiteral("finished") },
+            { CourseRules::QuickFinding::Stalled, QStringLiteral("stalled") },
+            { CourseRules::QuickFinding::LoggedOut, QStringLiteral("logged out") },
+        };
+        QCOMPARE(names.value(reading.finding), finding);
+    }
+
+    // A stall a quick look has seen is reopened by the tick it starts, as long
+    // as the text the tick reads is still the same.
+    void tickTakesTheQuickLooksStall_data()
+    {
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<bool>("stallSeen");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("seen, still the same") << "40%" << true << true;
+        QTest::newRow("seen, moved since") << "41%" << true << false;
+        QTest::newRow("not seen: the tick's own rule") << "40%" << false << false;
+    }
+
+    void tickTakesTheQuickLooksStall()
+    {
+        QFETCH(QString, progress);
+        QFETCH(bool, stallSeen);
+        QFETCH(bool, reopen);
+        StudySession session;
+        session.courseName = QStringLiteral("课程一");
+        session.minutesPerCourse = 45;
+        session.restartProgress(QStringLiteral("40%"), 1000000);
+        const qint64 now = 1000000 + 90000;   // past the quick look's stall time, short of the tick's
+        const CourseRules::UnfinishedStep step
+            = CourseRules::unfinishedStep({ QStringLiteral("课程一"), progress }, session, true, now, stallSeen);
+        QCOMPARE(step == CourseRules::UnfinishedStep::Reopen, reopen);
+
+        CourseList list;
+        fill(list, { progress }, { 7 });
+        list.tickOnly({ 1 });
+        session.courseIndex = 0;
+        const CourseRules::ClassDecision decision = CourseRules::classStep(list, session, true, now, stallSeen);
+        QCOMPARE(decision.step == CourseRules::ClassStep::Reopen, reopen);
+    }
+
+    // Quick looks come every 30 s, and every 5 s once the course may end
+    // before the look after next.
+    void quickLookPace_data()
+    {
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("seenSecondsAgo");
+        QTest::addColumn<int>("lookSeconds");
+        // 45 minutes: 27 s per percent.
+        QTest::newRow("45 min, 50%: far from the end") << "50%" << 45 << 0 << 30;
+        QTest::newRow("45 min, 98% just seen: 54 s left") << "98%" << 45 << 0 << 5;
+        QTest::newRow("45 min, 97% just seen: 81 s left") << "97%" << 45 << 0 << 30;
+        QTest::newRow("45 min, 97% seen 30 s ago") << "97%" << 45 << 30 << 5;
+        // 600 minutes: 6 minutes per percent, so 99% is near only in its last minute.
+        QTest::newRow("600 min, 99% just seen") << "99%" << 600 << 0 << 30;
+        QTest::newRow("600 min, 99% seen 5 min ago") << "99%" << 600 << 300 << 5;
+        QTest::newRow("600 min, 99% long overdue") << "99%" << 600 << 3600 << 5;
+        QTest::newRow("minutes unknown") << "99%" << 0 << 0 << 30;
+        QTest::newRow("no number in the text") << "学习中" << 45 << 0 << 30;
+        QTest::newRow("done already: the look that sees it switches") << "100%" << 45 << 0 << 30;
+    }
+
+    void quickLookPace()
+    {
+        QFETCH(QString, progress);
+        QFETCH(int, minutes);
+        QFETCH(int, seenSecondsAgo);
+        QFETCH(int, lookSeconds);
+        StudySession session;
+        session.minutesPerCourse = minutes;
+        session.restartProgress(progress, 1000000);
+        const qint64 now = 1000000 + qint64(seenSecondsAgo) * 1000;
+        QCOMPARE(CourseRules::nextLookMs(session, now), qint64(lookSeconds) * 1000);
     }
 
     void specialClass_data()
