@@ -2,7 +2,6 @@
 
 #include "app/CliOutput.h"
 #include "app/CommandLine.h"
-#include "app/LearnerCli.h"
 #include "app/SecretLine.h"
 #include "core/AppLog.h"
 #include "core/DataFolder.h"
@@ -88,9 +87,10 @@ int rekey(const CommandLine& cl, const QString& dataDir, const Settings& setting
     // The old keyring entry seals nothing any more.
     if (!oldEntry.isEmpty() && oldEntry != next->keyringEntry) {
         const DesktopKeyring::Answer removed = QCoro::waitFor(DesktopKeyring::remove(oldEntry, keyringTimeoutMs));
-        if (!removed.ok)
+        if (!removed.ok) {
             CliOutput::err() << "kovrel: note: the old keyring entry \"" << oldEntry
-                        << "\" could not be removed: " << removed.error << Qt::endl;
+                             << "\" could not be removed: " << removed.error << Qt::endl;
+        }
     }
     tellWhatNext(*next, settings);
     next->wipe();

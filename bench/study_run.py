@@ -331,6 +331,8 @@ def watch(args, sim, procs, t0):
     last_course = None
     stall = None  # (course name, playClicks when stalled)
     switch_times, switch_started = [], None
+    # From a course's 100% to the next player load seen (the look, the list reload, the play link).
+    done_to_open, open_awaited, opens_seen = [], None, 0
     opens = {}
     crediting_reopens = 0
     exit_code = None
@@ -345,6 +347,7 @@ def watch(args, sim, procs, t0):
             if c["progress"] == 100 and progress.get(c["name"], (0, 0))[1] < 100:
                 ledger.enter("switches")
                 switch_started = t
+                open_awaited = t
             progress[c["name"]] = (c["creditedSeconds"], c["progress"])
         if expiries and t >= expiries[0]:
             expiries.pop(0)
@@ -366,6 +369,11 @@ def watch(args, sim, procs, t0):
             if c.get("opens", 0) > before and before > 0 and ledger.phase == "study":
                 crediting_reopens += c["opens"] - before
             opens[c["name"]] = c.get("opens", 0)
+        opens_now = sum(c.get("opens", 0) for c in user["courses"])
+        if open_awaited is not None and opens_now > opens_seen:
+            done_to_open.append(t - open_awaited)
+            open_awaited = None
+        opens_seen = opens_now
         was = ledger.phase
         ledger.step(min(t, end) - prev_sim, credited - prev_credit)
         if was == "switches" and ledger.phase == "study" and switch_started is not None:
@@ -383,6 +391,7 @@ def watch(args, sim, procs, t0):
     return {"t": min(t, end), "credited": credited, "ledger": ledger, "samples": samples,
             "switch_times": switch_times, "exit_code": exit_code, "crediting_reopens": crediting_reopens,
             "done": sum(1 for c in user["courses"] if c["progress"] == 100),
+            "done_to_open": done_to_open,
             "heartbeats": user["heartbeats"], "logins": user["loginsOk"], "stalled_course": stall and stall[0]}
 
 
@@ -422,7 +431,10 @@ def report(args, r):
         rows.append((f"  lost to {label}{count}", f"{ledger.lost[cause] / t * 100:.1f}% ({ledger.lost[cause] / 60:.1f} min)", ""))
     if r["switch_times"]:
         mean = sum(r["switch_times"]) / len(r["switch_times"])
-        rows.append(("  mean switch, course done to credit again", f"{mean / 60:.1f} min", ""))
+        rows.append(("  mean switch, course done to credit again", f"{mean / 60:.1f} min ({mean:.0f} s)", ""))
+    if r["done_to_open"]:
+        mean = sum(r["done_to_open"]) / len(r["done_to_open"])
+        rows.append(("    of which course done to next player loaded", f"{mean:.0f} s", ""))
     rows.append(("reopens of crediting players", str(r["crediting_reopens"]), "0"))
 
     def mem(key, label):

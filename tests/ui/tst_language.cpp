@@ -172,13 +172,15 @@ private slots:
         QVERIFY2(!log.contains(QStringLiteral("Please enter")), qPrintable(log));
     }
 
-    // After englishWindow. The start page that tab 0 falls back to is the
-    // English one, with the facts filled in as text; the help page written on a
-    // first start is English; a failed start-up write is told in English while
-    // the log (and the command line) keep the Chinese source.
+    // In English: the start page that tab 0 falls back to is the English one,
+    // with the facts filled in as text; the help page written on a first start
+    // is English; a failed start-up write is told in English while the log
+    // (and the command line) keep the Chinese source.
     void englishPagesAndStartupFailures()
     {
-        QCOMPARE(Language::current(), QStringLiteral("en"));
+        // Run alone, englishWindow has not installed it.
+        if (Language::current() != QLatin1String("en"))
+            QVERIFY(Language::install(QStringLiteral("en")));
         QTcpServer probe; // free a moment ago: nothing listens there now
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const QString home = QStringLiteral("http://127.0.0.1:%1/portal/index.action").arg(probe.serverPort());
