@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/NetworkWait.h"
+#include "core/TextHelpers.h"
 #include "courses/CourseAutomation.h"
 #include "courses/CourseList.h"
 #include "store/HistoryStore.h"
@@ -147,7 +148,7 @@ void HistoryRecorder::writeReadings(const QList<CourseReading>& rows, qint64 wal
 {
     QList<HistorySample> samples;
     for (const CourseReading& row : rows)
-        samples.append({ wall, at, row.name, row.progress, HistoryStore::percentOf(row.progress), row.current });
+        samples.append({ wall, at, row.name, row.progress, progressPercent(row.progress), row.current });
     m_store.addSamples(m_run, samples);
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/AppLog.h"
 #include "core/NewFile.h"
-#include "core/TextHelpers.h"
 #include "store/SqlStatement.h"
 
 #include <QDateTime>
@@ -289,11 +288,6 @@ HistoryStore::~HistoryStore() = default;
 QString HistoryStore::pathIn(const QString& dataDir)
 {
     return dataDir + QStringLiteral("history.sqlite");
-}
-
-std::optional<int> HistoryStore::percentOf(const QString& text)
-{
-    return progressPercent(text);
 }
 
 bool HistoryStore::open()

@@ -58,8 +58,6 @@ public:
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     static QString pathIn(const QString& dataDir);   // dataDir + "history.sqlite"
-    // The progress text's number: "45%" gives 45, "100 %" 100; nullopt without one.
-    static std::optional<int> percentOf(const QString& text);
 
     // Opens the file at the first use; false (and `error()`) when it cannot be used.
     bool open();

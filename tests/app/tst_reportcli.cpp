@@ -1,5 +1,6 @@
 // `kovrel report` over a history the test writes: the exact text and CSV of
 // two runs (one ended, one cut short), the filters, and every refusal.
+#include "core/TextHelpers.h"
 #include "store/HistoryStore.h"
 
 #include <QDateTime>
@@ -40,7 +41,7 @@ void writeFixture(const QString& path)
     first.startedWall = t1;
     const qint64 r1 = store.beginRun(first);
     auto sample = [&](qint64 run, qint64 start, qint64 at, const QString& course, const QString& text, bool current) {
-        store.addSamples(run, { { start + at, at, course, text, HistoryStore::percentOf(text), current } });
+        store.addSamples(run, { { start + at, at, course, text, progressPercent(text), current } });
     };
     auto event = [&](qint64 run, qint64 start, qint64 at, const char* kind, const QString& detail) {
         store.addEvent(run, { start + at, at, QString::fromLatin1(kind), detail });
@@ -65,7 +66,7 @@ void writeFixture(const QString& path)
     const qint64 r2 = store.beginRun(second);
     for (const auto& [at, progress] : { std::pair { 0, "10%" }, { 300000, "30%" }, { 600000, "30%" } }) {
         store.addSamples(r2, { { t2 + at, at, QStringLiteral("班课一"), QString::fromLatin1(progress),
-                                   HistoryStore::percentOf(QString::fromLatin1(progress)), true },
+                                   progressPercent(QString::fromLatin1(progress)), true },
                                  { t2 + at, at, QStringLiteral("班课三"), QStringLiteral("100%"), 100, false } });
         if (at == 300000) {
             event(r2, t2, 400000, "relogin_failed", QStringLiteral("the login form came back"));

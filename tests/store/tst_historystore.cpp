@@ -2,6 +2,7 @@
 // killed process, a bad file set aside for a new one, and a file that cannot
 // be written never in the run's way.
 #include "core/AppLog.h"
+#include "core/TextHelpers.h"
 #include "store/HistoryStore.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ HistoryRun aRun(const QString& learner = QStringLiteral("学员"))
 
 HistorySample aSample(qint64 at, const QString& course, const QString& text)
 {
-    return { 1700000000000 + at, at, course, text, HistoryStore::percentOf(text), true };
+    return { 1700000000000 + at, at, course, text, progressPercent(text), true };
 }
 
 QStringList setAside(const QString& dir)
@@ -154,7 +155,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, percent);
-        QCOMPARE(HistoryStore::percentOf(text).value_or(-1), percent);
+        QCOMPARE(progressPercent(text).value_or(-1), percent);
     }
 
     // A killed process: whatever was committed before the kill is there at the next start.
