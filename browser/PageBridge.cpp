@@ -1,7 +1,6 @@
 #include "browser/PageBridge.h"
 
 #include "core/Clock.h"
-#include "browser/LateAnswers.h"
 #include "browser/PageScripts.h"
 #include "browser/PendingCall.h"
 #include "browser/TabHost.h"
@@ -97,7 +96,7 @@ QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script, boo
     failWithPage(page, call.get());
     failWithPage(page, late.get());
     // Connected before the call runs: the late answer may overtake the call's own.
-    QObject::connect(page->lateAnswers(), &LateAnswers::answered, late.get(),
+    QObject::connect(page, &WebPage::lateAnswer, late.get(),
                      [id, l = late.get()](qint64 answered, const QVariant& envelope) {
                          if (answered == id)
                              l->answer(envelope);

@@ -1,6 +1,5 @@
 #include "browser/PageScripts.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,9 +15,9 @@ namespace {
 // port only from its parent window with the key, answers on it only the frame
 // operations, takes the requests' fields as data, and keeps the key's
 // message from the page's own listeners. An answer that comes later than the
-// call goes to the program over the web channel (__kovrelLate, top document
-// only). Frames count over every embedded object, but only frame and iframe
-// lead on. `byName` is the first element in document order whose id or name
+// call goes to the program as a keyed console message (__kovrelLate, top
+// document only). Frames count over every embedded object, but only frame and
+// iframe lead on. `byName` is the first element in document order whose id or name
 // attribute equals the name.
 const char* const kAgent = R"JS(
 var __kovrel = (function () {
@@ -305,21 +304,21 @@ var __kovrel = (function () {
 )JS";
 
 // Top document only: hands answers that come after their call to the
-// program's web channel, queued until the channel is up.
+// program as console messages of the application world, which the page's own
+// scripts can neither see nor, without the key, imitate. The console keeps
+// what it is given for a debugger that may open later; it is cleared once the
+// answers held pass a budget, so that a player read every second leaves no
+// growing store behind.
 const char* const kLateAnswers = R"JS(
 var __kovrelLate = (function () {
   'use strict';
-  var target = null, queue = [];
-  if (typeof qt === 'object' && qt.webChannelTransport && typeof QWebChannel === 'function') {
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      target = channel.objects.kovrelAgent;
-      queue.forEach(function (a) { target.answer(a[0], a[1]); });
-      queue = null;
-    });
-  }
+  var KEY = %1, BUDGET = 1 << 18;
+  var log = console.debug.bind(console), clear = console.clear.bind(console), held = 0;
   return function (id, answer) {
-    if (target) target.answer(id, answer);
-    else if (queue) queue.push([id, answer]);
+    var line = KEY + id + ' ' + JSON.stringify(answer);
+    log(line);
+    held += line.length;
+    if (held > BUDGET) { clear(); held = 0; }
   };
 })();
 )JS";
@@ -354,12 +353,9 @@ QString agentSource(const QString& key)
     return QString::fromUtf8(kAgent).arg(literal(key));
 }
 
-QString lateAnswersSource()
+QString lateAnswersSource(const QString& key)
 {
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString::fromUtf8(kLateAnswers);
-    return QString::fromUtf8(file.readAll()) + QLatin1Char('\n') + QString::fromUtf8(kLateAnswers);
+    return QString::fromUtf8(kLateAnswers).arg(literal(key));
 }
 
 QString withAgent(const QString& callScript, const QString& key)

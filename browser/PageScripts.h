@@ -30,9 +30,9 @@ Reply decode(const QVariant& answer);
 // The agent, for the page's document-creation scripts in every frame; `key`
 // is the page's agent key, which frame requests must carry.
 QString agentSource(const QString& key);
-// For the top document only: passes late answers to the web channel's
-// object "kovrelAgent" (its slot answer(id, envelope)).
-QString lateAnswersSource();
+// For the top document only: passes late answers to the program as console
+// messages that start with `key` (see WebPage::lateAnswer).
+QString lateAnswersSource(const QString& key);
 // A call that installs the agent first.
 QString withAgent(const QString& callScript, const QString& key);
 // Gives a call script its id and how long the agent waits for a frame of

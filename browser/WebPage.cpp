@@ -1,16 +1,15 @@
 #include "browser/WebPage.h"
 
 #include "core/AppLog.h"
-#include "browser/LateAnswers.h"
 #include "browser/PageDialogs.h"
 #include "browser/PageScripts.h"
 #include "browser/TabHost.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QMetaEnum>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -90,15 +89,11 @@ QString randomKey()
 void WebPage::installAgent()
 {
     m_agentKey = randomKey();
-    m_lateAnswers = new LateAnswers(this);
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(QStringLiteral("kovrelAgent"), m_lateAnswers);
-    // In the application world only: the page's own scripts never see the channel.
-    setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
+    m_answerKey = randomKey();
 
     QWebEngineScript late;
     late.setName(QStringLiteral("kovrel-late-answers"));
-    late.setSourceCode(PageScripts::lateAnswersSource());
+    late.setSourceCode(PageScripts::lateAnswersSource(m_answerKey));
     late.setWorldId(QWebEngineScript::ApplicationWorld);
     late.setInjectionPoint(QWebEngineScript::DocumentCreation);
     late.setRunsOnSubFrames(false);
@@ -215,4 +210,20 @@ QWidget* WebPage::dialogOwner() const
 QString WebPage::tabName() const
 {
     return QStringLiteral("tab %1").arg(m_tabs.indexOfPage(this));
+}
+
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                       const QString& sourceID)
+{
+    if (m_answerKey.isEmpty() || !message.startsWith(m_answerKey)) {
+        QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+        return;
+    }
+    // The key, the call's id, a space, the answer's envelope as JSON.
+    const QStringView rest = QStringView(message).mid(m_answerKey.size());
+    const qsizetype space = rest.indexOf(QLatin1Char(' '));
+    bool isId = false;
+    const qint64 id = rest.left(space).toLongLong(&isId);
+    if (space > 0 && isId)
+        emit lateAnswer(id, QJsonDocument::fromJson(rest.mid(space + 1).toUtf8()).toVariant());
 }

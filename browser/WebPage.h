@@ -5,8 +5,6 @@
 #include <QElapsedTimer>
 #include <QWebEnginePage>
 
-class LateAnswers;
-class QWebChannel;
 class TabHost;
 
 // Engine policy of one tab: new windows go to the tab host, page dialogs to
@@ -28,8 +26,6 @@ public:
     // The secret that the page agents' frame requests carry: random per page,
     // known only to the agents' application world.
     QString agentKey() const { return m_agentKey; }
-    // Answers of calls through frames of another origin.
-    LateAnswers* lateAnswers() const { return m_lateAnswers; }
     qint64 nextCallId() { return ++m_lastCallId; }
 
     // Page dialogs whose nested loop is still on the stack.
@@ -45,6 +41,9 @@ public:
 
 signals:
     void callsSettled();
+    // The answer of call `id` that went through a frame of another origin and
+    // came after the call itself had returned.
+    void lateAnswer(qint64 id, const QVariant& envelope);
     void dialogsDismissed();
 
 protected:
@@ -53,6 +52,8 @@ protected:
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                           QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override;
 
 private:
     class DialogScope;
@@ -72,7 +73,8 @@ private:
     LogText m_networkFailure;
     int m_openDialogs = 0;
     QString m_agentKey;
-    LateAnswers* m_lateAnswers = nullptr;
-    QWebChannel* m_channel = nullptr;
+    // Starts the console messages that carry late answers; only the top
+    // document's application world knows it.
+    QString m_answerKey;
     qint64 m_lastCallId = 0;
 };

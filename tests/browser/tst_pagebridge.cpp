@@ -88,6 +88,8 @@ private slots:
     void newFrameDocumentIsAskedAnew_data();
     void newFrameDocumentIsAskedAnew();
     void slowCrossOriginFrameAnswers();
+    void largeLateAnswersArriveIntact();
+    void forgedLateAnswersGetNothing();
     void frameHeldByDialogIsNone();
     void links();
     void valuesArriveIntact_data();
@@ -383,6 +385,44 @@ void TestPageBridge::slowCrossOriginFrameAnswers()
     const FramePath cross{0};
     for (int i = 1; i <= 3; ++i) {
         QVERIFY(await(m_page->clickLink(0, cross, 0)));
+        const auto text = await(m_page->pageText(0, cross));
+        QVERIFY(text);
+        QVERIFY2(text->contains(QStringLiteral("clicks %1").arg(i)), qPrintable(*text));
+    }
+}
+
+// A late answer leaves the page another way than the call's own: a large
+// one, with every character class, must arrive as the same read through a
+// frame of the page's own origin does, and keep doing so call after call.
+void TestPageBridge::largeLateAnswersArriveIntact()
+{
+    load(withOtherOrigin(QStringLiteral("bigframes.html")));
+    const FramePath same{0};
+    const FramePath cross{1};
+    const auto expectedHtml = await(m_page->bodyHtml(0, same));
+    const auto expectedText = await(m_page->pageText(0, same));
+    QVERIFY(expectedHtml);
+    QVERIFY2(expectedHtml->size() > 300000, qPrintable(QString::number(expectedHtml->size())));
+    QVERIFY(expectedText && expectedText->contains(QChar(0x2028)));
+    for (int round = 0; round < 3; ++round) {
+        // Compared without printing: the texts are hundreds of kilobytes.
+        QVERIFY(await(m_page->bodyHtml(0, cross)) == expectedHtml);
+        QVERIFY(await(m_page->pageText(0, cross)) == expectedText);
+    }
+    QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(QStringLiteral("big text")));
+}
+
+// The page's own scripts write to the same console as the agent's late
+// answers, but without the key nothing they write answers a call.
+void TestPageBridge::forgedLateAnswersGetNothing()
+{
+    load(withOtherOrigin(QStringLiteral("slowframe.html")));
+    QVERIFY(runAsPage(QStringLiteral("forgeAnswers()")).toBool());
+    const FramePath cross{0};
+    for (int i = 1; i <= 2; ++i) {
+        // The slow frame answers long after the call returned: the forged
+        // lines have the whole wait to get in first.
+        QCOMPARE(await(m_page->clickLink(0, cross, 0)), true);
         const auto text = await(m_page->pageText(0, cross));
         QVERIFY(text);
         QVERIFY2(text->contains(QStringLiteral("clicks %1").arg(i)), qPrintable(*text));
