@@ -52,6 +52,8 @@ struct LearnerRuns::Run {
     QString name;
     int slot = -1;
     bool closing = false;
+    // Counted among the scripts at once until its steps end or its window closes.
+    bool holdsScriptSlot = false;
     std::unique_ptr<QWebEngineProfile> profile;
     std::unique_ptr<LearnerWindow> window;
     std::unique_ptr<ScriptRunner> script;
@@ -162,6 +164,14 @@ void LearnerRuns::scriptStepsEnded()
     startQueuedScripts();
 }
 
+void LearnerRuns::releaseScriptSlot(Run* run)
+{
+    if (!run->holdsScriptSlot)
+        return;
+    run->holdsScriptSlot = false;
+    scriptStepsEnded();
+}
+
 void LearnerRuns::startQueuedScripts()
 {
     while (m_scriptsRunning < kScriptsAtOnce && !m_scriptQueue.isEmpty()) {
@@ -179,7 +189,6 @@ void LearnerRuns::startQueuedScripts()
             report(slot, ExitCode::Refused);
             continue;
         }
-        ++m_scriptsRunning;
     }
 }
 
@@ -256,8 +265,11 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from,
             m_exits[run->slot] = std::nullopt;
         wireExit(lw, run->script.get(), run->slot);
     }
-    if (scripted)
-        connect(run->script.get(), &ScriptRunner::stepsFinished, this, &LearnerRuns::scriptStepsEnded);
+    if (scripted) {
+        run->holdsScriptSlot = true;
+        ++m_scriptsRunning;
+        connect(run->script.get(), &ScriptRunner::stepsFinished, this, [this, raw] { releaseScriptSlot(raw); });
+    }
 
     // The first window may hide in the tray while a further one closes.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -341,6 +353,8 @@ void LearnerRuns::onClosed(Run* run)
     lw.courses().stop(QStringLiteral("the learner's window closed"));
     lw.window().tabs().releaseLoadWaits();
     forget(run->slot);
+    // Its steps may never get to say they ended; the next learner need not wait.
+    releaseScriptSlot(run);
     updateFirstClose();
     QTimer::singleShot(kQuietPollMs, this, [this, run] { freeWhenQuiet(run, 0); });
 }

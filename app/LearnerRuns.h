@@ -71,6 +71,7 @@ private:
     void freeWhenQuiet(Run* run, int quietSoFarMs);
     bool isQuiet(Run& run) const;
     void scriptStepsEnded();
+    void releaseScriptSlot(Run* run);
     void startQueuedScripts();
     QString firstLearnerName() const;
 

@@ -30,6 +30,19 @@ bool sameName(const QString& a, const QString& b)
     return a.simplified() == b.simplified();
 }
 
+// What one percent of a course takes at the learner's minutes per course:
+// minutes x 60 s / 100.
+qint64 percentTimeMs(int minutesPerCourse)
+{
+    return qint64(std::max(0, minutesPerCourse)) * 600;
+}
+
+// A text may stand still half as long again as one percent takes.
+qint64 stillPercentMs(int minutesPerCourse)
+{
+    return percentTimeMs(minutesPerCourse) * 3 / 2;
+}
+
 CourseRules::QuickReading progressReading(const QString& progress, const StudySession& session, qint64 now)
 {
     using CourseRules::QuickFinding;
@@ -45,9 +58,7 @@ namespace CourseRules {
 
 qint64 stallAfterMs(int minutesPerCourse)
 {
-    // minutes x 60 s / 100 per percent, and half as long again: 0.9 s per minute.
-    const qint64 percentTimes1_5 = qint64(std::max(0, minutesPerCourse)) * 900;
-    return std::max<qint64>(StudyCycle::IntervalMs, percentTimes1_5);
+    return std::max<qint64>(StudyCycle::IntervalMs, stillPercentMs(minutesPerCourse));
 }
 
 qint64 quickStallAfterMs(int minutesPerCourse)
@@ -55,7 +66,7 @@ qint64 quickStallAfterMs(int minutesPerCourse)
     if (minutesPerCourse <= 0)
         return stallAfterMs(0) + kQuickLookMs;
     constexpr qint64 kFloorMs = 60000;
-    return std::max<qint64>(kFloorMs, qint64(minutesPerCourse) * 900) + kQuickLookMs;
+    return std::max<qint64>(kFloorMs, stillPercentMs(minutesPerCourse)) + kQuickLookMs;
 }
 
 qint64 nextLookMs(const StudySession& session, qint64 now)
@@ -65,8 +76,7 @@ qint64 nextLookMs(const StudySession& session, qint64 now)
         return kQuickLookMs;
     // A text is first seen up to one look after it changed, so the course may
     // end a look before this; near begins a look earlier still.
-    const qint64 perPercentMs = qint64(session.minutesPerCourse) * 600;
-    const qint64 endsBy = session.progressSeenAt + (100 - *percent) * perPercentMs;
+    const qint64 endsBy = session.progressSeenAt + (100 - *percent) * percentTimeMs(session.minutesPerCourse);
     return endsBy - now <= 2 * kQuickLookMs ? kNearLookMs : kQuickLookMs;
 }
 
