@@ -196,8 +196,8 @@ QCoro::Task<double> frameClickMs(PageBridge* bridge, FramePath frame, int n)
     });
 }
 
-// The top agent answers "later" at once: the web channel's share of a
-// cross-origin call, without any frame.
+// The top agent answers "later" and sends its late answer at once: the late
+// answer's own way out of a cross-origin call, without any frame.
 QCoro::Task<double> lateOnlyMs(PageBridge* bridge, int n)
 {
     return timedMs(n, [bridge](int) -> QCoro::Task<bool> {
@@ -276,7 +276,7 @@ int runFrames(TabHost& tabs, PageBridge& bridge, int n)
                    .arg(cross / same, 0, 'f', 2)
             << Qt::endl;
     };
-    out << QStringLiteral("late answer over the web channel, no frame: %1 ms (%2x bare)")
+    out << QStringLiteral("late answer within the call, no frame: %1 ms (%2x bare)")
                .arg(late, 0, 'f', 3)
                .arg(late / bare, 0, 'f', 2)
         << Qt::endl;
