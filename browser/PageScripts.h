@@ -12,7 +12,7 @@
 // anew and answers with an envelope that decode() turns into a plain value.
 // A call whose path crosses into a frame of another origin answers "later":
 // the frame's agent answers the top document's over a private channel, and
-// the answer reaches the program over the page's web channel under the call's
+// the answer reaches the program as a keyed console message under the call's
 // id (see docs/page-bridge.md).
 namespace PageScripts {
 
