@@ -12,7 +12,10 @@
 #include "courses/StudySession.h"
 #include "portal/LoginFlow.h"
 
+#include <QCoro/QCoroSignal>
 #include <QUrl>
+
+#include <chrono>
 
 StudyCycle::StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session,
     StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QuickLook& quickLook, QObject* parent)
@@ -79,7 +82,7 @@ void StudyCycle::switchOff()
 void StudyCycle::onQuickTimer()
 {
     // Looks are cheap and frequent: one that finds a tick or a look running just passes.
-    if (m_busy || m_looking)
+    if ((m_busy && !m_pausing) || m_looking)
         return;
     Guard::detach(quickLook(), QStringLiteral("quick look"), &m_ws.tabs);
 }
@@ -87,13 +90,20 @@ void StudyCycle::onQuickTimer()
 QCoro::Task<> StudyCycle::quickLook()
 {
     StudyModeRun* mode = runningMode();
-    if (m_busy || m_looking || !mode)
+    const bool inPause = m_busy && m_pausing;
+    if ((m_busy && !inPause) || m_looking || !mode)
         co_return;
     m_looking = true;
     const FlagReset looking(this, m_looking);
     const int ticksBefore = m_ticksBegun;
     const qint64 at = m_ws.clock.now();
     const CourseRules::QuickReading reading = co_await m_quickLook.look(at);
+    if (inPause) {
+        // The tick reads the list itself after its pause; a look only ends the pause early.
+        if (m_pausing && m_ticksBegun == ticksBefore && reading.finding == CourseRules::QuickFinding::Finished)
+            emit finishSeenInPause();
+        co_return;
+    }
     // A tick that began meanwhile has reloaded the list and read it itself.
     if (m_busy || m_ticksBegun != ticksBefore || runningMode() != mode)
         co_return;
@@ -238,8 +248,13 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
         m_ws.tabs.reload(0);
     else
         m_ws.tabs.navigate(0, QUrl(courseList));
-    if (fixedWait) {
-        co_await m_ws.clock.delay(60000);
+    if (fixedWait && co_await pauseOnList()) {
+        // The list on show predates the course's end: it is read anew.
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。")));
+        reloaded = m_ws.tabs.watchLoad(0);
+        m_ws.tabs.reload(0);
+        co_await reloaded->finished();
+    } else if (fixedWait) {
         // A list still arriving after the wait is read once it is there (the wait is bounded).
         co_await m_ws.tabs.settle(0);
     } else {
@@ -253,6 +268,19 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
     co_await m_ws.clock.delay(1000);
     m_ws.tabs.closeSecondTab();
     co_return co_await relogin(mode, courseList);
+}
+
+QCoro::Task<bool> StudyCycle::pauseOnList()
+{
+    if (!m_quickSwitch) {
+        co_await m_ws.clock.delay(60000);
+        co_return false;
+    }
+    m_pausing = true;
+    const FlagReset pausing(this, m_pausing);
+    const auto cut = co_await qCoro(this, &StudyCycle::finishSeenInPause,
+                                    std::chrono::milliseconds(m_ws.clock.scaled(60000)));
+    co_return cut.has_value();
 }
 
 QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)

@@ -27,7 +27,8 @@ enum class RunEnd {
 // A tick that falls due while one runs is skipped, never run alongside it.
 // With quick switching on, a quick look every 30 s between ticks (every 5 s
 // near the current course's end) acts at once on what cannot wait for the
-// next tick; the ticks run as always.
+// next tick; the ticks run as always, save that looks go on during a tick's
+// minute on the list and end it once the current course is done.
 class StudyCycle : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +68,8 @@ signals:
     void faultLasts(qint64 lastedMs);
     // A re-login after the portal logged the learner out did not log in.
     void reloginFailed();
+    // A look during a tick's minute on the list found the current course done.
+    void finishSeenInPause();
 
 private:
     void onTimer();
@@ -79,6 +82,8 @@ private:
     QCoro::Task<> quickTick(StudyModeRun& mode, qint64 startedAt, CourseRules::QuickFinding why);
     void finishTick(TickOutcome outcome);
     QCoro::Task<bool> reloadAndCheckLogin(StudyModeRun& mode, bool fixedWait);
+    // The tick's minute on the list; true when a look cut it short.
+    QCoro::Task<bool> pauseOnList();
     QCoro::Task<bool> relogin(StudyModeRun& mode, QString courseList);
     bool returnToCourseList(const QString& address);
     // True when the faults have lasted the give-up time.
@@ -95,6 +100,7 @@ private:
     bool m_busy = false;
     bool m_quickSwitch = false;
     bool m_looking = false;
+    bool m_pausing = false;   // a timed tick waits its minute on the list
     int m_ticksBegun = 0;
     // Until the next timed tick, looks only note progress: after a quick tick
     // that failed (a list or a player that would fail again every 30 s), and

@@ -205,6 +205,35 @@ private slots:
         }
     }
 
+    // A course that ends while a tick waits its minute on the list: the list
+    // on show predates the end, so without the looks the tick would read it
+    // as going on. A look ends the pause, and the list is read anew.
+    void quickSwitchEndsTheTicksPauseOnAFinishedCourse()
+    {
+        Run run;
+        const QString first = QStringLiteral("课程甲");
+        const QString second = QStringLiteral("课程乙");
+        QVERIFY2(run.begin(scenario({course(first, 45), course(second, 45)}), 45, kQuickScale).isEmpty(), "set-up");
+        run.rig->courses().cycle().setQuickSwitch(true);
+        QVERIFY(startOnCourseList(run));
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kGoesOn) >= 1, 2 * kRunMs);
+        const int before = int(run.rig->statuses().size());
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->statuses().mid(before).contains(kReload), 2 * kRunMs);
+        QVERIFY(run.sim->setProgress(kAccount, first, 100));
+
+        const QString switched = QStringLiteral("自动换课成功。");
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->statuses().mid(before).contains(switched), 2 * kRunMs);
+        QStringList after = run.rig->statuses().mid(before);
+        after = after.mid(after.indexOf(kReload));
+        const QString quick = QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。");
+        QVERIFY2(after.indexOf(quick) > 0 && after.indexOf(quick) < after.indexOf(switched),
+                 qPrintable(after.join(QLatin1Char('\n'))));
+        // Neither the stale list read as going on, nor a second tick.
+        QVERIFY2(!after.mid(0, after.indexOf(switched)).contains(kGoesOn), qPrintable(after.join(QLatin1Char('\n'))));
+        QCOMPARE(after.mid(0, after.indexOf(switched)).count(kReload), 1);
+        QTRY_COMPARE(run.opens(second), 1);
+    }
+
     void sessionExpiredMidRunIsLoggedInAgain()
     {
         Run run;
