@@ -41,6 +41,15 @@ private:
         return run.rig->open(run.sim->url(kCoursesPath), QStringLiteral("课件名称")) && run.rig->start(1);
     }
 
+    // Two 45-minute courses with quick switching on, started on the list.
+    bool startQuick(Run& run, const QString& first, const QString& second)
+    {
+        if (!run.begin(scenario({course(first, 45), course(second, 45)}), 45, kQuickScale).isEmpty())
+            return false;
+        run.rig->courses().cycle().setQuickSwitch(true);
+        return startOnCourseList(run);
+    }
+
     static void playerFrameRows()
     {
         QTest::addColumn<PlayerFrame>("frame");
@@ -172,9 +181,7 @@ private slots:
         Run run;
         const QString first = QStringLiteral("课程甲");
         const QString second = QStringLiteral("课程乙");
-        QVERIFY2(run.begin(scenario({course(first, 45), course(second, 45)}), 45, kQuickScale).isEmpty(), "set-up");
-        run.rig->courses().cycle().setQuickSwitch(true);
-        QVERIFY(startOnCourseList(run));
+        QVERIFY2(startQuick(run, first, second), "set-up");
         // Right after a tick: the next one is most of an interval away.
         QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kGoesOn) >= 1 && !run.rig->courses().cycle().tickRunning(),
                                  2 * kRunMs);
@@ -213,9 +220,7 @@ private slots:
         Run run;
         const QString first = QStringLiteral("课程甲");
         const QString second = QStringLiteral("课程乙");
-        QVERIFY2(run.begin(scenario({course(first, 45), course(second, 45)}), 45, kQuickScale).isEmpty(), "set-up");
-        run.rig->courses().cycle().setQuickSwitch(true);
-        QVERIFY(startOnCourseList(run));
+        QVERIFY2(startQuick(run, first, second), "set-up");
         QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kGoesOn) >= 1, 2 * kRunMs);
         const int before = int(run.rig->statuses().size());
         QTRY_VERIFY_WITH_TIMEOUT(run.rig->statuses().mid(before).contains(kReload), 2 * kRunMs);
