@@ -253,14 +253,13 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
         m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。")));
         reloaded = m_ws.tabs.watchLoad(0);
         m_ws.tabs.reload(0);
-        co_await reloaded->finished();
-    } else if (fixedWait) {
-        // A list still arriving after the wait is read once it is there (the wait is bounded).
-        co_await m_ws.tabs.settle(0);
-    } else {
-        // A quick look has seen the list answer: it is read as soon as it is there.
-        co_await reloaded->finished();
     }
+    // A list the look has seen answer is read as soon as it is there; one
+    // still arriving after the fixed wait is read once it is (both bounded).
+    if (reloaded)
+        co_await reloaded->finished();
+    else
+        co_await m_ws.tabs.settle(0);
     const bool loggedOut = co_await m_login.isLoggedOut();
     if (!loggedOut)
         co_return true;
