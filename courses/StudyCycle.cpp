@@ -251,6 +251,8 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
     if (fixedWait && co_await pauseOnList()) {
         // The list on show predates the course's end: it is read anew.
         m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。")));
+        // The tick's own load ends first, so that its end cannot pass for this one's.
+        co_await m_ws.tabs.settle(0);
         reloaded = m_ws.tabs.watchLoad(0);
         m_ws.tabs.reload(0);
     }
