@@ -217,8 +217,14 @@ void TestDialogSweep::leavePageAnsweredInBrowser()
     // The engine asks before leaving only after a real user gesture on the page.
     QWebEngineView* view = m_window->tabs().view(0);
     QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() != nullptr, 30000);
-    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
-    QTest::qWait(200);
+    // A click sent before the page's widget takes input is lost, so click
+    // until the page says it saw one.
+    bool clicked = false;
+    for (int tries = 0; tries < 20 && !clicked; ++tries) {
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
+        clicked = QTest::qWaitFor([view] { return view->title() == "clicked"; }, 3000);
+    }
+    QVERIFY2(clicked, "the page never saw the click");
     ShownDialogs shown;
     m_window->tabs().navigate(0, m_server.url("gone.html"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->tabs().view(0)->title(), QString("gone"), 60000);
