@@ -90,7 +90,7 @@ void StudyCycle::onQuickTimer()
 QCoro::Task<> StudyCycle::quickLook()
 {
     StudyModeRun* mode = runningMode();
-    const bool inPause = m_busy && m_pausing;
+    const bool inPause = m_pausing;   // only a tick pauses, so m_busy is set too
     if ((m_busy && !inPause) || m_looking || !mode)
         co_return;
     m_looking = true;
