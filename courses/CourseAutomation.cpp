@@ -39,7 +39,7 @@ CourseAutomation::CourseAutomation(
     , m_specialClassDialog(new SpecialClassDialog(m_session, dialogParent))
     , m_courseDialog(new CourseSelectDialog(*m_list, dialogParent))
     , m_netSpeedDialog(new NetSpeedDialog(workspace.waits, dialogParent))
-    , m_opener(std::make_unique<CourseOpener>(workspace, display))
+    , m_opener(std::make_unique<CourseOpener>(workspace, m_session, display))
     , m_reader(std::make_unique<ClassCourseReader>(workspace, m_session, *m_list))
     , m_unfinishedCourses(std::make_unique<UnfinishedCoursesStudy>(
           workspace, m_session, display, *m_opener, *m_netSpeedDialog, m_answers, m_events))

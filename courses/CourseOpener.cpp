@@ -7,6 +7,7 @@
 #include "core/NetworkWait.h"
 #include "core/Shell.h"
 #include "core/StudyDisplay.h"
+#include "courses/StudySession.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ OpenWait OpenWait::network(int baseMs)
     return { baseMs, true, QString() };
 }
 
-CourseOpener::CourseOpener(Workspace workspace, StudyDisplay& display)
+CourseOpener::CourseOpener(Workspace workspace, StudySession& session, StudyDisplay& display)
     : m_ws(workspace)
+    , m_session(session)
     , m_display(display)
     , m_page(workspace.page)
 {
@@ -113,6 +115,7 @@ QCoro::Task<> CourseOpener::startPlayer()
     co_await pressStartLink(QStringLiteral("images/play.png"), true, 10000);
     co_await pressStartLink(QStringLiteral("images/enter-gray.gif"), true, 10000);
     co_await pressStartLink(QStringLiteral("进入课程"), false, 0);
+    m_session.playerStartedAt = m_ws.clock.now();
 }
 
 QCoro::Task<> CourseOpener::pressStartLink(QString needle, bool inMarkup, int waitMs)

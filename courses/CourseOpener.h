@@ -9,6 +9,7 @@
 #include <optional>
 
 class StudyDisplay;
+struct StudySession;
 
 // How long opening a course waits for its player before pressing its start links.
 struct OpenWait {
@@ -33,7 +34,7 @@ enum class OpenOutcome {
 // logged under the caller's `context`.
 class CourseOpener {
 public:
-    CourseOpener(Workspace workspace, StudyDisplay& display);
+    CourseOpener(Workspace workspace, StudySession& session, StudyDisplay& display);
 
     // Link number `link` of tab 0; `name` goes to the study panel once clicked.
     QCoro::Task<OpenOutcome> open(int link, QString name, OpenWait wait, QString context);
@@ -41,7 +42,8 @@ public:
     QCoro::Task<OpenOutcome> openFirstPlayLink(OpenWait wait, QString context);
     // Presses the player's start links in tab 1's first frame (play image, gray
     // enter image, "进入课程"). Best effort: a player without them gets no click,
-    // and the study cycle reopens a course whose progress does not move.
+    // and the study cycle reopens a course whose progress does not move. The
+    // session notes when it ended.
     QCoro::Task<> startPlayer();
     // Says that the course stood still and closes its player.
     QCoro::Task<> closeStalledPlayer();
@@ -56,6 +58,7 @@ private:
     QCoro::Task<> pressStartLink(QString needle, bool inMarkup, int waitMs);
 
     Workspace m_ws;
+    StudySession& m_session;
     StudyDisplay& m_display;
     CoursePage m_page;
 };

@@ -48,7 +48,9 @@ CourseRules::QuickReading progressReading(const QString& progress, const StudySe
     using CourseRules::QuickFinding;
     if (progress != session.lastProgress)
         return { QuickFinding::Moved, progress };
-    const bool tooLong = now - session.progressSeenAt >= CourseRules::quickStallAfterMs(session.minutesPerCourse);
+    // A player opened after the text was noted gets its time from its start.
+    const qint64 since = std::max(session.progressSeenAt, session.playerStartedAt);
+    const bool tooLong = now - since >= CourseRules::quickStallAfterMs(session.minutesPerCourse);
     return { tooLong ? QuickFinding::Stalled : QuickFinding::Nothing, progress };
 }
 
@@ -66,7 +68,8 @@ qint64 quickStallAfterMs(int minutesPerCourse)
     if (minutesPerCourse <= 0)
         return stallAfterMs(0) + kQuickLookMs;
     constexpr qint64 kFloorMs = 60000;
-    return std::max<qint64>(kFloorMs, stillPercentMs(minutesPerCourse)) + kQuickLookMs;
+    const qint64 percentAndLook = percentTimeMs(minutesPerCourse) + kQuickLookMs;
+    return std::max({ kFloorMs, stillPercentMs(minutesPerCourse), percentAndLook });
 }
 
 qint64 nextLookMs(const StudySession& session, qint64 now)

@@ -68,11 +68,12 @@ struct QuickReading {
     QString progress;    // the current course's text, when read
 };
 constexpr qint64 kQuickLookMs = 30000;
-// How long a quick look lets a text stand still before it reopens the course:
-// one and a half times what one percent takes, but at least a minute (a
-// reopened player needs its load and start before its text can move), and
-// one look more, as the text is seen up to a look late. Without the learner's
-// minutes, the tick's stall time and one look.
+// How long a quick look lets a text stand still, from when it was seen new or
+// the player was started if later, before it reopens the course: one and a
+// half times what one percent takes, at least one percent and a look (a
+// crediting text changes within a percent's time and a heartbeat; the look's
+// time covers the heartbeat and a slow list), and never less than a minute.
+// Without the learner's minutes, the tick's stall time and one look.
 qint64 quickStallAfterMs(int minutesPerCourse);
 // Near the expected end of the current course (its percent left at the
 // learner's time per percent, from when its text was first seen) looks come

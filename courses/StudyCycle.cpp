@@ -119,12 +119,12 @@ QCoro::Task<> StudyCycle::quickLook()
     case CourseRules::QuickFinding::Stalled:
     case CourseRules::QuickFinding::LoggedOut:
         if (!m_looksHeld)
-            co_await quickTick(*mode, at, reading.finding);
+            co_await quickTick(*mode, reading.finding);
         break;
     }
 }
 
-QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, qint64 startedAt, CourseRules::QuickFinding why)
+QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, CourseRules::QuickFinding why)
 {
     m_busy = true;
     const FlagReset busy(this, m_busy);
@@ -145,7 +145,7 @@ QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, qint64 startedAt, Course
     const bool goOn = co_await reloadAndCheckLogin(mode, false);
     TickOutcome outcome = TickOutcome::Fault;
     if (goOn)
-        outcome = co_await mode.tick(startedAt, why == CourseRules::QuickFinding::Stalled);
+        outcome = co_await mode.tick(m_listAskedAt, why == CourseRules::QuickFinding::Stalled);
     if (outcome == TickOutcome::Fault)
         m_looksHeld = true;
     finishTick(outcome);
@@ -184,11 +184,10 @@ QCoro::Task<> StudyCycle::tick()
     const FlagReset busy(this, m_busy);
     ++m_ticksBegun;
     m_looksHeld = false;
-    const qint64 startedAt = m_ws.clock.now();
     const bool goOn = co_await reloadAndCheckLogin(*mode, true);
     TickOutcome outcome = TickOutcome::Fault;
     if (goOn)
-        outcome = co_await mode->tick(startedAt, false);
+        outcome = co_await mode->tick(m_listAskedAt, false);
     finishTick(outcome);
 }
 
@@ -244,6 +243,7 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
     std::unique_ptr<LoadWatch> reloaded;
     if (!fixedWait)
         reloaded = m_ws.tabs.watchLoad(0);
+    m_listAskedAt = m_ws.clock.now();
     if (courseList.isEmpty() || m_ws.tabs.url(0) == courseList)
         m_ws.tabs.reload(0);
     else
@@ -254,6 +254,7 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
         // The tick's own load ends first, so that its end cannot pass for this one's.
         co_await m_ws.tabs.settle(0);
         reloaded = m_ws.tabs.watchLoad(0);
+        m_listAskedAt = m_ws.clock.now();
         m_ws.tabs.reload(0);
     }
     // A list the look has seen answer is read as soon as it is there; one

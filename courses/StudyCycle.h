@@ -79,7 +79,7 @@ private:
     void paceLooks();
     StudyModeRun* runningMode() const;
     // A tick started by a quick look: the list is reloaded without the fixed wait.
-    QCoro::Task<> quickTick(StudyModeRun& mode, qint64 startedAt, CourseRules::QuickFinding why);
+    QCoro::Task<> quickTick(StudyModeRun& mode, CourseRules::QuickFinding why);
     void finishTick(TickOutcome outcome);
     QCoro::Task<bool> reloadAndCheckLogin(StudyModeRun& mode, bool fixedWait);
     // The tick's minute on the list; true when a look cut it short.
@@ -102,6 +102,9 @@ private:
     bool m_looking = false;
     bool m_pausing = false;   // a timed tick waits its minute on the list
     int m_ticksBegun = 0;
+    // When the list the running tick reads was asked for: the progress it
+    // reads dates from then, not from a cut minute's start.
+    qint64 m_listAskedAt = 0;
     // Until the next timed tick, looks only note progress: after a quick tick
     // that failed (a list or a player that would fail again every 30 s), and
     // after a failed re-login (a wrong password is not tried more often than the ticks try it).

@@ -20,7 +20,7 @@ public:
     // unset. True when the mode started.
     virtual QCoro::Task<bool> start() = 0;
     // One tick after the course list was reloaded; `startedAt` is the clock
-    // time (nominal ms) the tick began, which the stall rule measures from.
+    // time (nominal ms) that list was asked for, which the stall rule measures from.
     // `stallSeen`: a quick look found the current course's text still for its
     // own stall time, so a text still unchanged is reopened now.
     virtual QCoro::Task<TickOutcome> tick(qint64 startedAt, bool stallSeen) = 0;

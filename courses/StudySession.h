@@ -21,6 +21,9 @@ struct StudySession {
     // Clock time (nominal ms) of the look that last found lastProgress new:
     // a text that stands still counts as a stall only after a while.
     qint64 progressSeenAt = 0;
+    // Clock time the current course's player was last opened and started: a
+    // tick notes the text from its own start, which may be a minute earlier.
+    qint64 playerStartedAt = 0;
     // The learner's 每科学习时间; 0 when unknown (nobody was logged in by kovrel).
     int minutesPerCourse = 0;
     int specialClassIndex = 0;      // 0-based choice of the special-class dialog

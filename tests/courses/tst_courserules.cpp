@@ -149,25 +149,33 @@ private slots:
         QCOMPARE(decided, step);
     }
 
-    // What a quick look makes of the unfinished courses' list fetched aside:
-    // a still text is a stall after 1.5 times its percent time (a minute at
-    // least) and one look, and only then.
+    // What a quick look makes of the unfinished courses' list fetched aside: a
+    // still text is a stall after 1.5 times its percent time, one percent and
+    // a look, or a minute, whichever is longest, counted from when the text was
+    // seen new or its player started, whichever is later.
     void quickLookAtUnfinishedCourses_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("progress");
         QTest::addColumn<int>("minutes");
         QTest::addColumn<int>("stillSeconds");
+        QTest::addColumn<int>("startedSeconds");
         QTest::addColumn<QString>("finding");
-        // The session studies 课程一 at 40%, seen new `stillSeconds` portal seconds ago.
-        QTest::newRow("45 min, moved") << "课程一" << "41%" << 45 << 10 << "moved";
-        QTest::newRow("45 min, still 80 s") << "课程一" << "40%" << 45 << 80 << "nothing";
-        QTest::newRow("45 min, still 90 s: stalled") << "课程一" << "40%" << 45 << 90 << "stalled";
-        QTest::newRow("600 min, still 9 min") << "课程一" << "40%" << 600 << 540 << "nothing";
-        QTest::newRow("600 min, still 9.5 min: stalled") << "课程一" << "40%" << 600 << 570 << "stalled";
-        QTest::newRow("minutes unknown, still 4 min") << "课程一" << "40%" << 0 << 240 << "nothing";
-        QTest::newRow("minutes unknown, still 4.5 min: stalled") << "课程一" << "40%" << 0 << 270 << "stalled";
-        QTest::newRow("another course heads the list") << "课程二" << "0%" << 45 << 10 << "finished";
+        // The session studies 课程一 at 40%, seen new `stillSeconds` portal
+        // seconds ago; its player started `startedSeconds` ago (none: -1).
+        QTest::newRow("45 min, moved") << "课程一" << "41%" << 45 << 10 << -1 << "moved";
+        QTest::newRow("45 min, still 59 s") << "课程一" << "40%" << 45 << 59 << -1 << "nothing";
+        QTest::newRow("45 min, still a minute: stalled") << "课程一" << "40%" << 45 << 60 << -1 << "stalled";
+        QTest::newRow("80 min, still 77 s") << "课程一" << "40%" << 80 << 77 << -1 << "nothing";
+        QTest::newRow("80 min, still a percent and a look: stalled") << "课程一" << "40%" << 80 << 78 << -1 << "stalled";
+        QTest::newRow("600 min, still 8.9 min") << "课程一" << "40%" << 600 << 539 << -1 << "nothing";
+        QTest::newRow("600 min, still 9 min: stalled") << "课程一" << "40%" << 600 << 540 << -1 << "stalled";
+        QTest::newRow("minutes unknown, still 4 min") << "课程一" << "40%" << 0 << 240 << -1 << "nothing";
+        QTest::newRow("minutes unknown, still 4.5 min: stalled") << "课程一" << "40%" << 0 << 270 << -1 << "stalled";
+        QTest::newRow("noted by a tick 100 s ago, player started 40 s ago") << "课程一" << "40%" << 45 << 100 << 40 << "nothing";
+        QTest::newRow("player started a minute ago, still since") << "课程一" << "40%" << 45 << 100 << 60 << "stalled";
+        QTest::newRow("player started before the text was seen new") << "课程一" << "40%" << 45 << 60 << 200 << "stalled";
+        QTest::newRow("another course heads the list") << "课程二" << "0%" << 45 << 10 << -1 << "finished";
     }
 
     void quickLookAtUnfinishedCourses()
@@ -176,11 +184,15 @@ private slots:
         QFETCH(QString, progress);
         QFETCH(int, minutes);
         QFETCH(int, stillSeconds);
+        QFETCH(int, startedSeconds);
         QFETCH(QString, finding);
         StudySession session;
         session.courseName = QStringLiteral("课程一");
         session.minutesPerCourse = minutes;
-        session.restartProgress(QStringLiteral("40%"), 1000000);
+        const qint64 now = 10000000;
+        session.restartProgress(QStringLiteral("40%"), now - qint64(stillSeconds) * 1000);
+        if (startedSeconds >= 0)
+            session.playerStartedAt = now - qint64(startedSeconds) * 1000;
         FetchedPage page;
         page.status = 200;
         page.text = QStringLiteral("退出系统 个人中心 未完成课程");
@@ -189,7 +201,7 @@ private slots:
                 QStringLiteral("进度") },
             { name, QStringLiteral("1"), QStringLiteral("必修"), QStringLiteral("学习中"), progress } } };
         const CourseRules::QuickReading reading
-            = CourseRules::unfinishedQuick(page, session, 1000000 + qint64(stillSeconds) * 1000);
+            = CourseRules::unfinishedQuick(page, session, now);
         static const QMap<CourseRules::QuickFinding, QString> names {
             { CourseRules::QuickFinding::Nothing, QStringLiteral("nothing") },
             { CourseRules::QuickFinding::Moved, QStringLiteral("moved") },

@@ -25,6 +25,7 @@ const QString kReloginFailed = QStringLiteral("用户被退出，软件尝试重
 const QString kNoList = QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。");
 const QString kGoesOn = QStringLiteral("继续学习中。");
 const QString kReload = QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。");
+const QString kQuickStall = QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。");
 // Quick switching's looks come every 30 portal seconds: at 0.02 that is 0.6 s
 // of real time, of the order of a busy machine's page calls, so its runs go slower.
 constexpr double kQuickScale = 0.05;
@@ -166,8 +167,7 @@ private slots:
         QTest::newRow("course done") << "done" << QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。")
                                      << QStringLiteral("自动换课成功。") << 0;
         QTest::newRow("course stalled") << "stall"
-                                        << QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。")
-                                        << kReopened << 1;
+                                        << kQuickStall << kReopened << 1;
         QTest::newRow("session ended") << "expire" << QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。")
                                        << QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。") << 0;
     }
@@ -237,6 +237,13 @@ private slots:
         QVERIFY2(!after.mid(0, after.indexOf(switched)).contains(kGoesOn), qPrintable(after.join(QLatin1Char('\n'))));
         QCOMPARE(after.mid(0, after.indexOf(switched)).count(kReload), 1);
         QTRY_COMPARE(run.opens(second), 1);
+
+        // The next course's text is timed from the list read after the cut and
+        // from its player's start, not from the tick's start a minute before:
+        // the looks let its first percents come without reopening it.
+        QTRY_VERIFY_WITH_TIMEOUT(run.progress(second) >= 3, kRunMs);
+        QCOMPARE(run.opens(second), 1);
+        QVERIFY(!run.rig->statuses().mid(before).contains(kQuickStall));
     }
 
     void sessionExpiredMidRunIsLoggedInAgain()

@@ -228,7 +228,7 @@ class TestLogin : public QObject {
         CourseList list;
         const DialogAnswers answers;
         ClassCourseReader reader(ws, session, list);
-        CourseOpener opener(ws, m_window->studyPanel());
+        CourseOpener opener(ws, session, m_window->studyPanel());
         SpecialClassDialog classDialog(session);
         CourseSelectDialog courseDialog(list);
         NetSpeedDialog speedDialog(ws.waits);
