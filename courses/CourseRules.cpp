@@ -43,14 +43,20 @@ qint64 stillPercentMs(int minutesPerCourse)
     return percentTimeMs(minutesPerCourse) * 3 / 2;
 }
 
+// When a quick look counts a still text as stalled: a player opened after the
+// text was noted gets its time from its start.
+qint64 quickStallDueAt(const StudySession& session)
+{
+    return std::max(session.progressSeenAt, session.playerStartedAt)
+        + CourseRules::quickStallAfterMs(session.minutesPerCourse);
+}
+
 CourseRules::QuickReading progressReading(const QString& progress, const StudySession& session, qint64 now)
 {
     using CourseRules::QuickFinding;
     if (progress != session.lastProgress)
         return { QuickFinding::Moved, progress };
-    // A player opened after the text was noted gets its time from its start.
-    const qint64 since = std::max(session.progressSeenAt, session.playerStartedAt);
-    const bool tooLong = now - since >= CourseRules::quickStallAfterMs(session.minutesPerCourse);
+    const bool tooLong = now >= quickStallDueAt(session);
     return { tooLong ? QuickFinding::Stalled : QuickFinding::Nothing, progress };
 }
 
@@ -74,13 +80,21 @@ qint64 quickStallAfterMs(int minutesPerCourse)
 
 qint64 nextLookMs(const StudySession& session, qint64 now)
 {
+    qint64 pace = kQuickLookMs;
     const std::optional<int> percent = progressPercent(session.lastProgress);
-    if (!percent || *percent >= 100 || session.minutesPerCourse <= 0)
-        return kQuickLookMs;
-    // A text is first seen up to one look after it changed, so the course may
-    // end a look before this; near begins a look earlier still.
-    const qint64 endsBy = session.progressSeenAt + (100 - *percent) * percentTimeMs(session.minutesPerCourse);
-    return endsBy - now <= 2 * kQuickLookMs ? kNearLookMs : kQuickLookMs;
+    if (percent && *percent < 100 && session.minutesPerCourse > 0) {
+        // A text is first seen up to one look after it changed, so the course may
+        // end a look before this; near begins a look earlier still.
+        const qint64 endsBy = session.progressSeenAt + (100 - *percent) * percentTimeMs(session.minutesPerCourse);
+        if (endsBy - now <= 2 * kQuickLookMs)
+            pace = kNearLookMs;
+    }
+    // A stall is seen when it falls due, not up to a look later. One already
+    // due and not acted on (looks held) leaves the pace as it is.
+    const qint64 stallDueIn = quickStallDueAt(session) - now;
+    if (stallDueIn > 0 && stallDueIn < pace)
+        return std::max(stallDueIn, kMinLookMs);
+    return pace;
 }
 
 bool stalled(const StudySession& session, qint64 now)

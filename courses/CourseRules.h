@@ -79,7 +79,10 @@ qint64 quickStallAfterMs(int minutesPerCourse);
 // learner's time per percent, from when its text was first seen) looks come
 // this often, so that a finished course is left within seconds.
 constexpr qint64 kNearLookMs = 5000;
-// When the next quick look is due, from `now`: kNearLookMs near the end, else kQuickLookMs.
+// A look timed to a stall's due moment comes no sooner than this after the last.
+constexpr qint64 kMinLookMs = 1000;
+// When the next quick look is due, from `now`: kNearLookMs near the end, else
+// kQuickLookMs; sooner when the current text falls due to count as stalled.
 qint64 nextLookMs(const StudySession& session, qint64 now);
 // Unfinished courses: the current course is finished once another heads the list.
 QuickReading unfinishedQuick(const FetchedPage& page, const StudySession& session, qint64 now);

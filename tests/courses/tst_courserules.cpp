@@ -266,6 +266,11 @@ private slots:
         QTest::newRow("minutes unknown") << "99%" << 0 << 0 << 30;
         QTest::newRow("no number in the text") << "学习中" << 45 << 0 << 30;
         QTest::newRow("done already: the look that sees it switches") << "100%" << 45 << 0 << 30;
+        // 45 minutes: a still text counts as stalled after a minute.
+        QTest::newRow("45 min, still 40 s: the look comes as it falls due") << "50%" << 45 << 40 << 20;
+        QTest::newRow("45 min, still 59 s") << "50%" << 45 << 59 << 1;
+        QTest::newRow("45 min, still a minute, not acted on") << "50%" << 45 << 60 << 30;
+        QTest::newRow("45 min, 97% still 50 s: near pace first") << "97%" << 45 << 50 << 5;
     }
 
     void quickLookPace()
