@@ -99,9 +99,15 @@ QCoro::Task<> StudyCycle::quickLook()
     const qint64 at = m_ws.clock.now();
     const CourseRules::QuickReading reading = co_await m_quickLook.look(at);
     if (inPause) {
-        // The tick reads the list itself after its pause; a look only ends the pause early.
-        if (m_pausing && m_ticksBegun == ticksBefore && reading.finding == CourseRules::QuickFinding::Finished)
+        // The tick reads the list itself after its pause; a look only ends the
+        // pause early, and notes a text that moved, which the tick's older
+        // list cannot show.
+        if (!m_pausing || m_ticksBegun != ticksBefore)
+            co_return;
+        if (reading.finding == CourseRules::QuickFinding::Finished)
             emit finishSeenInPause();
+        else
+            m_quickLook.note(reading, at);
         co_return;
     }
     // A tick that began meanwhile has reloaded the list and read it itself.

@@ -38,9 +38,11 @@ struct StudySession {
         progressSeenAt = at;
     }
     // A later look: only a changed text moves the time it was last seen new.
+    // A text read from an older page (a tick's list, loaded before a look
+    // during its minute saw a newer one) changes nothing.
     void noteProgress(const QString& progress, qint64 at)
     {
-        if (progress != lastProgress)
+        if (progress != lastProgress && at >= progressSeenAt)
             restartProgress(progress, at);
     }
 };

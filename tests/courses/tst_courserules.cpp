@@ -212,6 +212,25 @@ private slots:
         QCOMPARE(names.value(reading.finding), finding);
     }
 
+    // A tick reads a list loaded a minute before; a look in that minute may
+    // have seen a newer text, which the older one must not replace.
+    void olderReadingLeavesANewerText()
+    {
+        StudySession session;
+        session.restartProgress(QStringLiteral("40%"), 1000000);
+        session.noteProgress(QStringLiteral("41%"), 1030000);   // a look in the tick's minute
+        session.noteProgress(QStringLiteral("40%"), 1000000);   // the tick's list, loaded at its start
+        QCOMPARE(session.lastProgress, QStringLiteral("41%"));
+        QCOMPARE(session.progressSeenAt, 1030000);
+        session.noteProgress(QStringLiteral("42%"), 1060000);
+        QCOMPARE(session.lastProgress, QStringLiteral("42%"));
+        QCOMPARE(session.progressSeenAt, 1060000);
+        // A course opened anew starts from its own reading, whatever came before.
+        session.restartProgress(QStringLiteral("0%"), 1000000);
+        QCOMPARE(session.lastProgress, QStringLiteral("0%"));
+        QCOMPARE(session.progressSeenAt, 1000000);
+    }
+
     // A stall a quick look has seen is reopened by the tick it starts, as long
     // as the text the tick reads is still the same.
     void tickTakesTheQuickLooksStall_data()
