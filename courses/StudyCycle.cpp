@@ -17,6 +17,13 @@
 
 #include <chrono>
 
+namespace {
+
+// A look found the current course done, between ticks or in a tick's minute on the list.
+const QString kCourseDoneNow = QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。"));
+
+} // namespace
+
 StudyCycle::StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session,
     StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QuickLook& quickLook, QObject* parent)
     : QObject(parent)
@@ -137,7 +144,7 @@ QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, CourseRules::QuickFindin
     ++m_ticksBegun;
     switch (why) {
     case CourseRules::QuickFinding::Finished:
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。")));
+        m_ws.shell.setStatus(kCourseDoneNow);
         break;
     case CourseRules::QuickFinding::Stalled:
         m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。")));
@@ -256,7 +263,7 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
         m_ws.tabs.navigate(0, QUrl(courseList));
     if (fixedWait && co_await pauseOnList()) {
         // The list on show predates the course's end: it is read anew.
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。")));
+        m_ws.shell.setStatus(kCourseDoneNow);
         // The tick's own load ends first, so that its end cannot pass for this one's.
         co_await m_ws.tabs.settle(0);
         reloaded = m_ws.tabs.watchLoad(0);

@@ -25,6 +25,7 @@ const QString kReloginFailed = QStringLiteral("用户被退出，软件尝试重
 const QString kNoList = QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。");
 const QString kGoesOn = QStringLiteral("继续学习中。");
 const QString kReload = QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。");
+const QString kQuickDone = QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。");
 const QString kQuickStall = QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。");
 // Quick switching's looks come every 30 portal seconds: at 0.02 that is 0.6 s
 // of real time, of the order of a busy machine's page calls, so its runs go slower.
@@ -164,7 +165,7 @@ private slots:
         QTest::addColumn<QString>("quickStatus");
         QTest::addColumn<QString>("thenStatus");
         QTest::addColumn<int>("ticksBetween");
-        QTest::newRow("course done") << "done" << QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。")
+        QTest::newRow("course done") << "done" << kQuickDone
                                      << QStringLiteral("自动换课成功。") << 0;
         QTest::newRow("course stalled") << "stall"
                                         << kQuickStall << kReopened << 1;
@@ -230,8 +231,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run.rig->statuses().mid(before).contains(switched), 2 * kRunMs);
         QStringList after = run.rig->statuses().mid(before);
         after = after.mid(after.indexOf(kReload));
-        const QString quick = QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。");
-        QVERIFY2(after.indexOf(quick) > 0 && after.indexOf(quick) < after.indexOf(switched),
+        QVERIFY2(after.indexOf(kQuickDone) > 0 && after.indexOf(kQuickDone) < after.indexOf(switched),
                  qPrintable(after.join(QLatin1Char('\n'))));
         // Neither the stale list read as going on, nor a second tick.
         QVERIFY2(!after.mid(0, after.indexOf(switched)).contains(kGoesOn), qPrintable(after.join(QLatin1Char('\n'))));
