@@ -331,6 +331,9 @@ def watch(args, sim, procs, t0):
     last_course = None
     stall = None  # (course name, playClicks when stalled)
     switch_times, switch_started = [], None
+    # What each switch cost in the simulator's own accounting: it credits a started player from
+    # its start link on the first heartbeat, so a switch seen to end at that beat lost less.
+    switch_lost, switch_lost_from = [], 0.0
     # From a course's 100% to the next player load seen (the look, the list reload, the play link).
     done_to_open, open_awaited, opens_seen = [], None, 0
     opens = {}
@@ -347,6 +350,7 @@ def watch(args, sim, procs, t0):
             if c["progress"] == 100 and progress.get(c["name"], (0, 0))[1] < 100:
                 ledger.enter("switches")
                 switch_started = t
+                switch_lost_from = ledger.lost["switches"]
                 open_awaited = t
             progress[c["name"]] = (c["creditedSeconds"], c["progress"])
         if expiries and t >= expiries[0]:
@@ -378,6 +382,7 @@ def watch(args, sim, procs, t0):
         ledger.step(min(t, end) - prev_sim, credited - prev_credit)
         if was == "switches" and ledger.phase == "study" and switch_started is not None:
             switch_times.append(t - switch_started)
+            switch_lost.append(ledger.lost["switches"] - switch_lost_from)
             switch_started = None
         prev_sim, prev_credit = min(t, end), credited
         if "hour1" not in samples and t >= 3600:
@@ -389,7 +394,7 @@ def watch(args, sim, procs, t0):
         time.sleep(args.poll)
     samples.setdefault("hour1", None)
     return {"t": min(t, end), "credited": credited, "ledger": ledger, "samples": samples,
-            "switch_times": switch_times, "exit_code": exit_code, "crediting_reopens": crediting_reopens,
+            "switch_times": switch_times, "switch_lost": switch_lost, "exit_code": exit_code, "crediting_reopens": crediting_reopens,
             "done": sum(1 for c in user["courses"] if c["progress"] == 100),
             "done_to_open": done_to_open,
             "heartbeats": user["heartbeats"], "logins": user["loginsOk"], "stalled_course": stall and stall[0]}
@@ -431,7 +436,10 @@ def report(args, r):
         rows.append((f"  lost to {label}{count}", f"{ledger.lost[cause] / t * 100:.1f}% ({ledger.lost[cause] / 60:.1f} min)", ""))
     if r["switch_times"]:
         mean = sum(r["switch_times"]) / len(r["switch_times"])
-        rows.append(("  mean switch, course done to credit again", f"{mean / 60:.1f} min ({mean:.0f} s)", ""))
+        rows.append(("  mean switch, course done to credit seen", f"{mean / 60:.1f} min ({mean:.0f} s)", ""))
+        lost = sum(r["switch_lost"]) / len(r["switch_lost"])
+        rows.append(("  mean switch, course done to credited again", f"{lost:.0f} s (longest {max(r['switch_lost']):.0f} s)",
+                     "< 30 s"))
     if r["done_to_open"]:
         mean = sum(r["done_to_open"]) / len(r["done_to_open"])
         rows.append(("    of which course done to next player loaded", f"{mean:.0f} s", ""))
