@@ -101,8 +101,13 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
         courses->cycle().setGiveUpMs(saved.giveUpMinutes * 60000);
         courses->cycle().setQuickSwitch(saved.quickSwitch);
     });
-    auto* report = new ReportWindow(dataDir, w);
-    QObject::connect(&toolbar, &ToolbarRow::reportRequested, report, &ReportWindow::openFresh);
+    // Made on first use: most runs never open it, and its chart is the heaviest of the dialogs.
+    QObject::connect(&toolbar, &ToolbarRow::reportRequested, w, [w, dataDir] {
+        auto* report = w->findChild<ReportWindow*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!report)
+            report = new ReportWindow(dataDir, w);
+        report->openFresh();
+    });
     auto* dump = new PageDump(w->tabs(), w->page(), w, w);
     QObject::connect(&toolbar, &ToolbarRow::pageAnalysisRequested, dump, &PageDump::start);
 }

@@ -66,6 +66,24 @@ private slots:
         QTRY_VERIFY(dialog->isVisible());
     }
 
+    // The report is made on first use; a second click shows the same window again.
+    void reportButtonOpensOneReport()
+    {
+        build();
+        window().show();
+        auto* button = window().findChild<QPushButton*>(QStringLiteral("Btn_report"));
+        QVERIFY(button);
+        QVERIFY(!window().findChild<QDialog*>(QStringLiteral("reportWindow")));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QPointer<QDialog> report = window().findChild<QDialog*>(QStringLiteral("reportWindow"));
+        QVERIFY(report);
+        QTRY_VERIFY(report->isVisible());
+        report->close();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(window().findChildren<QDialog*>(QStringLiteral("reportWindow")).size(), 1);
+        QTRY_VERIFY(report && report->isVisible());
+    }
+
     // A box about the database opens over the learner dialog and can be answered there.
     void learnerDialogBoxIsOnTop_data()
     {
