@@ -333,7 +333,7 @@ def watch(args, sim, procs, t0):
     switch_times, switch_started = [], None
     # What each switch cost in the simulator's own accounting: it credits a started player from
     # its start link on the first heartbeat, so a switch seen to end at that beat lost less.
-    switch_lost, switch_lost_from = [], 0.0
+    switch_lost, switch_lost_from, switch_at = [], 0.0, []
     # From a course's 100% to the next player load seen (the look, the list reload, the play link).
     done_to_open, open_awaited, opens_seen = [], None, 0
     opens = {}
@@ -383,6 +383,7 @@ def watch(args, sim, procs, t0):
         if was == "switches" and ledger.phase == "study" and switch_started is not None:
             switch_times.append(t - switch_started)
             switch_lost.append(ledger.lost["switches"] - switch_lost_from)
+            switch_at.append(switch_started)
             switch_started = None
         prev_sim, prev_credit = min(t, end), credited
         if "hour1" not in samples and t >= 3600:
@@ -394,7 +395,7 @@ def watch(args, sim, procs, t0):
         time.sleep(args.poll)
     samples.setdefault("hour1", None)
     return {"t": min(t, end), "credited": credited, "ledger": ledger, "samples": samples,
-            "switch_times": switch_times, "switch_lost": switch_lost, "exit_code": exit_code, "crediting_reopens": crediting_reopens,
+            "switch_times": switch_times, "switch_lost": switch_lost, "switch_at": switch_at, "exit_code": exit_code, "crediting_reopens": crediting_reopens,
             "done": sum(1 for c in user["courses"] if c["progress"] == 100),
             "done_to_open": done_to_open,
             "heartbeats": user["heartbeats"], "logins": user["loginsOk"], "stalled_course": stall and stall[0]}
@@ -440,6 +441,8 @@ def report(args, r):
         lost = sum(r["switch_lost"]) / len(r["switch_lost"])
         rows.append(("  mean switch, course done to credited again", f"{lost:.0f} s (longest {max(r['switch_lost']):.0f} s)",
                      "< 30 s"))
+        rows.append(("    each, at simulated minute", ", ".join(f"{x:.0f} s at {at / 60:.0f}"
+                                                             for x, at in zip(r["switch_lost"], r["switch_at"])), ""))
     if r["done_to_open"]:
         mean = sum(r["done_to_open"]) / len(r["done_to_open"])
         rows.append(("    of which course done to next player loaded", f"{mean:.0f} s", ""))
