@@ -395,7 +395,8 @@ def watch(args, sim, procs, t0):
         time.sleep(args.poll)
     samples.setdefault("hour1", None)
     return {"t": min(t, end), "credited": credited, "ledger": ledger, "samples": samples,
-            "switch_times": switch_times, "switch_lost": switch_lost, "switch_at": switch_at, "exit_code": exit_code, "crediting_reopens": crediting_reopens,
+            "switch_times": switch_times, "switch_lost": switch_lost, "switch_at": switch_at,
+            "exit_code": exit_code, "crediting_reopens": crediting_reopens,
             "done": sum(1 for c in user["courses"] if c["progress"] == 100),
             "done_to_open": done_to_open,
             "heartbeats": user["heartbeats"], "logins": user["loginsOk"], "stalled_course": stall and stall[0]}
