@@ -330,10 +330,10 @@ def watch(args, sim, procs, t0):
     progress = {}
     last_course = None
     stall = None  # (course name, playClicks when stalled)
-    switch_times, switch_started = [], None
-    # What each switch cost in the simulator's own accounting: it credits a started player from
-    # its start link on the first heartbeat, so a switch seen to end at that beat lost less.
-    switch_lost, switch_lost_from, switch_at = [], 0.0, []
+    # Each switch: when the course was done, when credit was seen again, and what the simulator's
+    # own accounting lost (it credits a started player from its start link on the first
+    # heartbeat, so a switch seen to end at that beat lost less).
+    switches, switch_started, switch_lost_from = [], None, 0.0
     # From a course's 100% to the next player load seen (the look, the list reload, the play link).
     done_to_open, open_awaited, opens_seen = [], None, 0
     opens = {}
@@ -381,9 +381,7 @@ def watch(args, sim, procs, t0):
         was = ledger.phase
         ledger.step(min(t, end) - prev_sim, credited - prev_credit)
         if was == "switches" and ledger.phase == "study" and switch_started is not None:
-            switch_times.append(t - switch_started)
-            switch_lost.append(ledger.lost["switches"] - switch_lost_from)
-            switch_at.append(switch_started)
+            switches.append((switch_started, t - switch_started, ledger.lost["switches"] - switch_lost_from))
             switch_started = None
         prev_sim, prev_credit = min(t, end), credited
         if "hour1" not in samples and t >= 3600:
@@ -395,7 +393,7 @@ def watch(args, sim, procs, t0):
         time.sleep(args.poll)
     samples.setdefault("hour1", None)
     return {"t": min(t, end), "credited": credited, "ledger": ledger, "samples": samples,
-            "switch_times": switch_times, "switch_lost": switch_lost, "switch_at": switch_at,
+            "switches": switches,
             "exit_code": exit_code, "crediting_reopens": crediting_reopens,
             "done": sum(1 for c in user["courses"] if c["progress"] == 100),
             "done_to_open": done_to_open,
@@ -436,14 +434,13 @@ def report(args, r):
                          ("start-up", "start-up (login, list, first player)"), ("other", "other (beat granularity)")):
         count = f" ({ledger.counts[cause]})" if cause in ledger.counts else ""
         rows.append((f"  lost to {label}{count}", f"{ledger.lost[cause] / t * 100:.1f}% ({ledger.lost[cause] / 60:.1f} min)", ""))
-    if r["switch_times"]:
-        mean = sum(r["switch_times"]) / len(r["switch_times"])
+    if r["switches"]:
+        at, seen, lost = zip(*r["switches"])
+        mean = sum(seen) / len(seen)
         rows.append(("  mean switch, course done to credit seen", f"{mean / 60:.1f} min ({mean:.0f} s)", ""))
-        lost = sum(r["switch_lost"]) / len(r["switch_lost"])
-        rows.append(("  mean switch, course done to credited again", f"{lost:.0f} s (longest {max(r['switch_lost']):.0f} s)",
-                     "< 30 s"))
-        rows.append(("    each, at simulated minute", ", ".join(f"{x:.0f} s at {at / 60:.0f}"
-                                                             for x, at in zip(r["switch_lost"], r["switch_at"])), ""))
+        rows.append(("  mean switch, course done to credited again",
+                     f"{sum(lost) / len(lost):.0f} s (longest {max(lost):.0f} s)", "< 30 s"))
+        rows.append(("    each, at simulated minute", ", ".join(f"{x:.0f} s at {m / 60:.0f}" for m, x in zip(at, lost)), ""))
     if r["done_to_open"]:
         mean = sum(r["done_to_open"]) / len(r["done_to_open"])
         rows.append(("    of which course done to next player loaded", f"{mean:.0f} s", ""))
