@@ -147,6 +147,14 @@ void TabHost::closeActiveTab()
     emitActiveUrl();
 }
 
+void TabHost::setAudioMuted(bool muted)
+{
+    m_audioMuted = muted;
+    for (int i = 0; i < count(); ++i)
+        if (QWebEngineView* v = view(i))
+            v->page()->setAudioMuted(muted);
+}
+
 WebPage* TabHost::replaceSecondTab()
 {
     // Replacing tab 1 goes through closeActiveTab, as the user's own close would.
@@ -167,6 +175,7 @@ QWebEngineView* TabHost::addTab(const QUrl& url)
 {
     auto* v = new QWebEngineView(this);
     v->setPage(new WebPage(m_profile, *this, v));
+    v->page()->setAudioMuted(m_audioMuted);
     connect(v, &QWebEngineView::loadFinished, this, [this, v](bool ok) { onLoadFinished(v, ok); });
     connect(v, &QWebEngineView::titleChanged, this, [this, v](const QString& t) { onTitleChanged(v, t); });
     connect(v, &QWebEngineView::urlChanged, this, [this, v] { onUrlChanged(v); });

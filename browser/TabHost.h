@@ -70,6 +70,9 @@ public:
     // Index of the tab showing `page`, or -1.
     int indexOfPage(const QWebEnginePage* page) const;
     QWebEngineProfile* profile() const { return m_profile; }
+    // Silences every tab's sound, now and in tabs opened later; the pages'
+    // media still play.
+    void setAudioMuted(bool muted);
 
 signals:
     // Any tab finished a load (frames included in what the page reports).
@@ -97,6 +100,7 @@ private:
     const Clock& m_clock;
     QWebEngineProfile* m_profile;
     QPushButton* m_closeSecond;
+    bool m_audioMuted = false;
 };
 
 // One awaited page load of a tab (see TabHost::watchLoad).

@@ -41,6 +41,10 @@ WebPage::WebPage(QWebEngineProfile* profile, TabHost& tabs, QObject* parent)
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     // The portal opens its players with window.open and with scripted clicks.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // The player's start link is clicked by the program, which the engine
+    // does not take for a user's gesture: without this, a player that counts
+    // its media's time would have every play() refused and credit nothing.
+    settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     installAgent();
     connect(this, &QWebEnginePage::windowCloseRequested, this, &WebPage::onWindowCloseRequested);
     connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::onRenderProcessTerminated);

@@ -56,15 +56,34 @@ QString unusable(const QString& path)
     return {};
 }
 
+std::optional<bool> parseSwitch(const QString& text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("true") || word == QLatin1String("1"))
+        return true;
+    if (word == QLatin1String("false") || word == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
 // true/false (or 1/0); anything else keeps the default.
 void readSwitch(const QSettings& ini, Settings& s, const char* key, bool& value)
 {
     const QString text = ini.value(QLatin1String(key), value ? QStringLiteral("true") : QStringLiteral("false")).toString();
-    const QString word = text.trimmed().toLower();
-    if (word == QLatin1String("true") || word == QLatin1String("1"))
-        value = true;
-    else if (word == QLatin1String("false") || word == QLatin1String("0"))
-        value = false;
+    if (const std::optional<bool> on = parseSwitch(text))
+        value = *on;
+    else
+        fallBack(s, key, text);
+}
+
+// A switch whose absence means something of its own.
+void readOptionalSwitch(const QSettings& ini, Settings& s, const char* key, std::optional<bool>& value)
+{
+    if (!ini.contains(QLatin1String(key)))
+        return;
+    const QString text = ini.value(QLatin1String(key)).toString();
+    if (const std::optional<bool> on = parseSwitch(text))
+        value = *on;
     else
         fallBack(s, key, text);
 }
@@ -148,6 +167,7 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
     else
         fallBack(s, "clock/timeScale", scaleText);
 
+    readOptionalSwitch(ini, s, "player/mute", s.muteMedia);
     readMinutes(ini, s, "study/giveUpMinutes", s.giveUpMinutes);
     readSwitch(ini, s, "study/quickSwitch", s.quickSwitch);
     readSwitch(ini, s, "notify/runEnded", s.notify.runEnded);

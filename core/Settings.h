@@ -26,6 +26,9 @@ struct Settings {
     int giveUpMinutes = 30;
     // Between study ticks, look at the current course every 30 portal seconds.
     bool quickSwitch = false;
+    // player/mute: silence the pages' sound; unset, headless runs are silent
+    // and windowed ones are not.
+    std::optional<bool> muteMedia;
     // Desktop notices (notify/...), each kind on its own switch.
     struct Notify {
         bool runEnded = true;

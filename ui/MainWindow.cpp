@@ -125,6 +125,7 @@ void MainWindow::buildRows(QWidget* central, QWebEngineProfile* profile)
     m_toolbar = new ToolbarRow(central);
     m_tabs = new TabHost(m_clock, central, profile);
     m_tabs->setObjectName(QStringLiteral("pgc1"));
+    m_tabs->setAudioMuted(m_settings.muteMedia.value_or(false));
     m_banner = new QLabel(central);
     m_banner->setObjectName(QStringLiteral("bannerStrip"));
     m_banner->setTextFormat(Qt::PlainText);
@@ -408,6 +409,12 @@ void MainWindow::restoreFromTray()
     raise();
     activateWindow();
     m_tray->hide();
+}
+
+void MainWindow::setUnattended(bool unattended)
+{
+    m_unattended = unattended;
+    m_tabs->setAudioMuted(m_settings.muteMedia.value_or(unattended));
 }
 
 bool MainWindow::mustAskBeforeClosing() const

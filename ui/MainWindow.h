@@ -51,7 +51,9 @@ public:
     ToolbarRow& toolbar();
 
     // Message boxes take their default answer at once (headless runs).
-    void setUnattended(bool unattended) { m_unattended = unattended; }
+    // Unattended: no questions wait for a click, and (unless player/mute says
+    // otherwise) the pages make no sound.
+    void setUnattended(bool unattended);
     // Answers message boxes without showing them (tests), given the source text; nullopt takes the default.
     using MessageAnswerer = std::function<std::optional<QMessageBox::StandardButton>(const QString&)>;
     void setMessageAnswerer(MessageAnswerer answerer) { m_answerer = std::move(answerer); }

@@ -44,6 +44,7 @@ private slots:
         QCOMPARE(s.captionSuffix, QStringLiteral("kovrel"));
         QCOMPARE(s.timeScale, 1.0);
         QVERIFY(!s.quickSwitch);
+        QVERIFY(!s.muteMedia.has_value());   // headless or not decides
         QVERIFY(s.updateHost.isEmpty());
         QCOMPARE(s.portalIndexUrl(), QStringLiteral("http://portal.veltrano.example/portal/index.action"));
     }
@@ -60,6 +61,7 @@ private slots:
         QTest::newRow("empty store password") << QByteArray("[store]\npassword=\n") << "store/password";
         QTest::newRow("quick switch neither on nor off") << QByteArray("[study]\nquickSwitch=soon\n") << "study/quickSwitch";
         QTest::newRow("notice switch neither on nor off") << QByteArray("[notify]\nrunEnded=maybe\n") << "notify/runEnded";
+        QTest::newRow("mute neither on nor off") << QByteArray("[player]\nmute=quiet\n") << "player/mute";
         QTest::newRow("portal-away minutes zero") << QByteArray("[notify]\nportalAwayMinutes=0\n")
                                                   << "notify/portalAwayMinutes";
     }
@@ -79,6 +81,7 @@ private slots:
         QCOMPARE(s.quickSwitch, defaults.quickSwitch);
         QCOMPARE(s.notify.runEnded, defaults.notify.runEnded);
         QCOMPARE(s.notify.portalAwayMinutes, defaults.notify.portalAwayMinutes);
+        QCOMPARE(s.muteMedia, defaults.muteMedia);
         QVERIFY2(log().mid(logBefore).contains(key), qPrintable(log()));
         QCOMPARE(s.fallbacks.size(), 1);
         QVERIFY(s.fallbacks.first().contains(key));
@@ -88,9 +91,10 @@ private slots:
     {
         write("[portal]\nhost=127.0.0.1:8080\n[clock]\ntimeScale=0.01\n[ui]\ncaptionSuffix=测试\n"
               "[store]\npassword=ini-pass\n[study]\nquickSwitch=true\n"
-              "[notify]\ncourseFinished=false\nportalAwayMinutes=25\n");
+              "[notify]\ncourseFinished=false\nportalAwayMinutes=25\n[player]\nmute=false\n");
         Settings s = Settings::load(ini()).value();
         QVERIFY(s.fallbacks.isEmpty());
+        QCOMPARE(s.muteMedia, std::optional<bool>(false));
         QVERIFY(s.quickSwitch);
         QVERIFY(!s.notify.courseFinished);
         QVERIFY(s.notify.runEnded);

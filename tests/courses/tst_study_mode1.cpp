@@ -94,6 +94,25 @@ private slots:
         QVERIFY(run.rig->courses().cycle().isOn());
     }
 
+    void mediaPlayerPlaysAndCredits_data() { playerFrameRows(); }
+
+    // A player that counts its audible medium's time: kovrel's click on the
+    // start link is no user gesture, yet the medium must play.
+    void mediaPlayerPlaysAndCredits()
+    {
+        QFETCH(PlayerFrame, frame);
+        Run run;
+        const QJsonObject media{{QStringLiteral("guards"), QJsonArray{QStringLiteral("media")}}};
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("音频课"), 1, 0, media)}, {}, frame)).isEmpty(), "set-up");
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("音频课")), 100, kRunMs);
+        QCOMPARE(run.userCount("playsRefused"), 0);
+        QVERIFY(run.userCount("heartbeats") > 0);
+        QVERIFY(run.beatOnlyFrom(frame));
+        QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
+        QCOMPARE(run.rig->countStatus(kReopened), 0);
+    }
+
     void stalledCourseIsReopenedOnce_data() { playerFrameRows(); }
 
     void stalledCourseIsReopenedOnce()

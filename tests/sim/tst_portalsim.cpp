@@ -117,6 +117,8 @@ const char* const kScenario = R"({
     {"account": "wang", "password": "pw", "displayName": "王五",
      "courses": [{"name": "长课", "requiredMinutes": 100},
                  {"name": "停滞课", "requiredMinutes": 100, "stallAt": 0}]},
+    {"account": "sun", "password": "pw", "displayName": "孙八",
+     "courses": [{"name": "音频课", "requiredMinutes": 100, "guards": ["media"]}]},
     {"account": "qian", "password": "pw", "displayName": "钱六",
      "courses": [{"name": "过期课", "requiredMinutes": 100}]},
     {"account": "li", "password": "pw", "displayName": "李四",
@@ -141,6 +143,7 @@ private slots:
     void pagesNeedSession_data();
     void pagesNeedSession();
     void creditingNeedsStartedOpenPlayer();
+    void mediaPlayerCreditsOnlyWhileItsMediumPlays();
     void stalledCourseEarnsNothing();
     void expiredSessionEarnsNothing();
     void sessionExpiresAfterMinutes();
@@ -276,6 +279,47 @@ void TestPortalSim::creditingNeedsStartedOpenPlayer()
     // Another learner's course is not this learner's player.
     const int foreign = courseId(QStringLiteral("zhang"), QStringLiteral("课程甲"));
     QCOMPARE(v.get(QStringLiteral("/portal/player.action?course=%1").arg(foreign)).status, 404);
+}
+
+void TestPortalSim::mediaPlayerCreditsOnlyWhileItsMediumPlays()
+{
+    const QString account = QStringLiteral("sun");
+    const QString name = QStringLiteral("音频课");
+    Visitor v(m_sim.port());
+    QCOMPARE(v.login(account, QStringLiteral("pw")).status, 303);
+    const QString token = playerToken(v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, name))).body);
+    const Reply frame = v.get(QStringLiteral("/portal/player/frame.action?player=") + token);
+    // Audible: a muted medium would be let through by any autoplay policy.
+    QVERIFY(frame.body.contains(QStringLiteral("<audio id=\"kvMedia\" src=\"media/silence.wav\" loop preload=\"auto\"></audio>")));
+    QVERIFY(frame.body.contains(QStringLiteral("kvMedia.play()")));
+    const Reply medium = v.get(QStringLiteral("/portal/player/media/silence.wav"));
+    QCOMPARE(medium.status, 200);
+    QCOMPARE(medium.contentType, std::string("audio/wav"));
+    QVERIFY(medium.bytes.startsWith("RIFF") && medium.bytes.size() > 8000);
+
+    QCOMPARE(v.post(QStringLiteral("/portal/player/start.action?player=") + token).status, 200);
+    const QString beat = QStringLiteral("/portal/player/heartbeat.action?player=") + token;
+    QTest::qWait(300);
+    QCOMPARE(v.post(beat).status, 200);  // a page that reports no medium time
+    QTest::qWait(300);
+    QCOMPARE(v.post(beat + QStringLiteral("&media=0.000")).status, 200);  // a medium that never started
+    QCOMPARE(credited(account, name), 0.0);
+    QCOMPARE(m_sim.user(account)["silentBeats"].toInt(), 2);
+
+    QTest::qWait(300);
+    QCOMPARE(v.post(beat + QStringLiteral("&media=0.300")).status, 200);
+    const double playing = credited(account, name);
+    QVERIFY2(playing >= 25, qPrintable(QString::number(playing)));  // 300 ms real = 30 simulated s
+    QCOMPARE(m_sim.user(account)["heartbeats"].toInt(), 1);
+
+    // Paused: the medium's time stands still, and so does the credit.
+    QTest::qWait(300);
+    QCOMPARE(v.post(beat + QStringLiteral("&media=0.300")).status, 200);
+    QCOMPARE(credited(account, name), playing);
+    QCOMPARE(m_sim.user(account)["silentBeats"].toInt(), 3);
+
+    QCOMPARE(v.post(QStringLiteral("/portal/player/refused.action?player=%1&why=NotAllowedError").arg(token)).status, 200);
+    QCOMPARE(m_sim.user(account)["playsRefused"].toInt(), 1);
 }
 
 void TestPortalSim::stalledCourseEarnsNothing()
@@ -491,6 +535,7 @@ void TestPortalSim::badScenario_data()
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("not json") << QByteArray("{users: [");
     QTest::newRow("no password") << QByteArray(R"({"users": [{"account": "a"}]})");
+    QTest::newRow("unknown guard") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "guards": ["drm"]}]}]})");
     QTest::newRow("zero minutes") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "requiredMinutes": 0}]}]})");
     QTest::newRow("bad encoding") << QByteArray(R"({"update": {"encoding": "latin1"}})");
     QTest::newRow("player frame on a named host") << QByteArray(R"({"playerFrameOrigin": "courseware.example"})");

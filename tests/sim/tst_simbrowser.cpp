@@ -56,7 +56,9 @@ bool load(QWebEnginePage& page, const QString& url)
 
 const char* const kScenario = R"({
   "users": [{"account": "a", "password": "p", "displayName": "甲乙",
-             "courses": [{"name": "课一", "requiredMinutes": 0.5}, {"name": "课二", "requiredMinutes": 100}]}]
+             "courses": [{"name": "课一", "requiredMinutes": 0.5}, {"name": "课二", "requiredMinutes": 100}]},
+            {"account": "m", "password": "p", "displayName": "丙丁",
+             "courses": [{"name": "音频课", "requiredMinutes": 0.5, "guards": ["media"]}]}]
 })";
 
 const char* const kFrameLinks =
@@ -72,6 +74,8 @@ private slots:
     void loginPageAndGreeting();
     void playLinksOpenPlayers();
     void startedPlayerEarnsTime();
+    void mediaPlayerNeedsPlaybackWithoutGesture_data();
+    void mediaPlayerNeedsPlaybackWithoutGesture();
 
 private:
     SimServer m_sim{kScenario};
@@ -153,6 +157,45 @@ void TestSimBrowser::startedPlayerEarnsTime()
 
     m_page->popups.clear();
     QTRY_COMPARE_WITH_TIMEOUT(m_sim.user(QStringLiteral("a"))["playersOpen"].toInt(), 0, 60000);
+}
+
+void TestSimBrowser::mediaPlayerNeedsPlaybackWithoutGesture_data()
+{
+    QTest::addColumn<bool>("gestureRequired");
+    QTest::newRow("engine default: a script's click is no gesture") << true;
+    QTest::newRow("playback without a gesture") << false;
+}
+
+// The media player is the fault as a real portal shows it: a start link
+// clicked by a script starts no audible medium under the engine's default
+// policy, and the player then credits nothing.
+void TestSimBrowser::mediaPlayerNeedsPlaybackWithoutGesture()
+{
+    QFETCH(bool, gestureRequired);
+    QWebEngineProfile profile;
+    PopupPage page(&profile);
+    const int loginsBefore = m_sim.user(QStringLiteral("m"))["loginsOk"].toInt();
+    QVERIFY(load(page, m_sim.url(QStringLiteral("/portal/login.action"))));
+    js(page, QStringLiteral("document.getElementById('loginName').value = 'm'; document.getElementById('pass').value = 'p';"
+                            "document.forms.loginForm.submit()"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["loginsOk"].toInt(), loginsBefore + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.url().path(), QStringLiteral("/portal/index.action"), 30000);
+    const int id = m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["id"].toInt();
+    page.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, gestureRequired);
+    QVERIFY(load(page, m_sim.url(QStringLiteral("/portal/player.action?course=%1").arg(id))));
+    QTRY_COMPARE_WITH_TIMEOUT(js(page, QString::fromLatin1(kFrameLinks) + QStringLiteral(".length")).toInt(), 3, 30000);
+    const int refusedBefore = m_sim.user(QStringLiteral("m"))["playsRefused"].toInt();
+    js(page, QString::fromLatin1(kFrameLinks) + QStringLiteral("[2].click()"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["silentBeats"].toInt()
+                                 + m_sim.user(QStringLiteral("m"))["heartbeats"].toInt() >= 3,
+                             30000);
+    if (gestureRequired) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["playsRefused"].toInt(), refusedBefore + 1, 30000);
+        QCOMPARE(m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["creditedSeconds"].toDouble(), 0.0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["progress"].toInt(), 100, 60000);
+        QCOMPARE(m_sim.user(QStringLiteral("m"))["playsRefused"].toInt(), refusedBefore);
+    }
 }
 
 int main(int argc, char* argv[])

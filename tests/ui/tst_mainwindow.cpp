@@ -1,4 +1,5 @@
 #include "browser/TabHost.h"
+#include "browser/WebPage.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/Guard.h"
@@ -194,6 +195,8 @@ private slots:
     void longStatusElided();
     void closeDuringStudy_data();
     void closeDuringStudy();
+    void soundOfThePages_data();
+    void soundOfThePages();
     void usableSize_data();
     void usableSize();
     void shownAtUsableSize();
@@ -940,6 +943,33 @@ void TestMainWindow::closeDuringStudy()
     if (asked)
         QVERIFY(questions.first().contains(QStringLiteral("停止学习")));
     QCOMPARE(stops.count(), asked && closed ? 1 : 0);
+}
+
+void TestMainWindow::soundOfThePages_data()
+{
+    QTest::addColumn<std::optional<bool>>("muteSetting");
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<bool>("muted");
+    QTest::newRow("window, no setting: audible") << std::optional<bool>() << false << false;
+    QTest::newRow("headless, no setting: muted") << std::optional<bool>() << true << true;
+    QTest::newRow("window, player/mute on") << std::optional<bool>(true) << false << true;
+    QTest::newRow("headless, player/mute off") << std::optional<bool>(false) << true << false;
+}
+
+// Muting is the engine's: the page's media still play (and count), unheard.
+void TestMainWindow::soundOfThePages()
+{
+    QFETCH(std::optional<bool>, muteSetting);
+    QFETCH(bool, unattended);
+    QFETCH(bool, muted);
+    Harness h(QStringLiteral("about:blank"));
+    h.settings.muteMedia = muteSetting;
+    h.window = std::make_unique<MainWindow>(h.settings, h.clock, *h.store, h.data.dataDir());
+    h.window->setUnattended(unattended);
+    QCOMPARE(h.window->tabs().page(0)->isAudioMuted(), muted);
+    // A player opened later (tab 1) follows too.
+    h.window->tabs().replaceSecondTab();
+    QCOMPARE(h.window->tabs().page(1)->isAudioMuted(), muted);
 }
 
 void TestMainWindow::usableSize_data()

@@ -201,25 +201,41 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
         ? QStringLiteral("<div id=\"myFlash\" data-flashvars=\"id=myFlash\">课件加载中</div>")
         : QStringLiteral("<h4>教师简介</h4><p>主讲教师从事本领域教学多年。</p>\n"
                          "<h4>课程简介</h4><p>%1</p>").arg(esc(course.spec.name));
+    // An audible medium (no `muted`): the engine's autoplay policy applies to it.
+    const QString media = course.spec.countsMedia
+        ? QStringLiteral("<audio id=\"kvMedia\" src=\"media/silence.wav\" loop preload=\"auto\"></audio>\n")
+        : QString();
     const QString script = QStringLiteral(
         "<script>\n"
         "var kvStarted = false;\n"
-        "function kvPost(what) {\n"
-        "  return fetch('/portal/player/' + what + '.action?player=%1', {method: 'POST', credentials: 'same-origin'})\n"
+        "var kvMedia = document.getElementById('kvMedia');\n"
+        "var kvPlayed = 0, kvLastTime = 0;\n"
+        "function kvPost(what, query) {\n"
+        "  return fetch('/portal/player/' + what + '.action?player=%1' + (query || ''), {method: 'POST', credentials: 'same-origin'})\n"
         "    .then(function (r) { return r.text(); })\n"
         "    .then(function (t) { if (t) document.getElementById('kvStatus').textContent = t; })\n"
         "    .catch(function () {});\n"
         "}\n"
+        // Seconds of media played so far, read off the medium's own clock.
+        "function kvMediaPlayed() {\n"
+        "  var t = kvMedia.currentTime, d = t - kvLastTime;\n"
+        "  if (d < 0 && isFinite(kvMedia.duration)) d += kvMedia.duration;\n"
+        "  if (d > 0) kvPlayed += d;\n"
+        "  kvLastTime = t;\n"
+        "  return '&media=' + kvPlayed.toFixed(3);\n"
+        "}\n"
+        "function kvBeat() { kvPost('heartbeat', kvMedia ? kvMediaPlayed() : ''); }\n"
         "function kvStart() {\n"
         "  kvPost('start');\n"
-        "  if (!kvStarted) { kvStarted = true; setInterval(function () { kvPost('heartbeat'); }, %2); }\n"
+        "  if (kvMedia) kvMedia.play().catch(function (e) { kvPost('refused', '&why=' + encodeURIComponent(e.name)); });\n"
+        "  if (!kvStarted) { kvStarted = true; setInterval(kvBeat, %2); }\n"
         "  return false;\n"
         "}\n"
         "</script>")
                                .arg(playerToken)
                                .arg(heartbeatMs);
-    const QString body = QStringLiteral("%1\n<div id=\"kvStatus\">未开始学习</div>\n%2\n%3")
-                             .arg(startLinks(course), markers, script);
+    const QString body = QStringLiteral("%1\n<div id=\"kvStatus\">未开始学习</div>\n%2\n%3%4")
+                             .arg(startLinks(course), markers, media, script);
     return document(QStringLiteral("课件"), {}, body);
 }
 

@@ -58,6 +58,33 @@ const QByteArray& enterGif()
     return bytes;
 }
 
+// Two seconds of silence (8 kHz, 8-bit mono WAV): a medium that plays, and
+// that nobody hears.
+const QByteArray& silenceWav()
+{
+    static const QByteArray bytes = [] {
+        const quint32 samples = 16000;
+        QByteArray b;
+        auto u32 = [&b](quint32 v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xff)); };
+        auto u16 = [&b](quint16 v) { b.append(char(v & 0xff)); b.append(char(v >> 8)); };
+        b.append("RIFF");
+        u32(36 + samples);
+        b.append("WAVEfmt ");
+        u32(16);
+        u16(1);       // PCM
+        u16(1);       // mono
+        u32(8000);    // samples per second
+        u32(8000);    // bytes per second
+        u16(1);       // block size
+        u16(8);       // bits per sample
+        b.append("data");
+        u32(samples);
+        b.append(QByteArray(samples, char(0x80)));
+        return b;
+    }();
+    return bytes;
+}
+
 } // namespace
 
 PortalServer::PortalServer(const Scenario& scenario, const SimClock& clock)
@@ -312,7 +339,11 @@ void PortalServer::playerPost(const Request& req, Response& res, bool start)
 {
     const QString token = param(req, "player");
     const std::optional<QString> account = liveUser(req);
-    const bool ok = start ? account && m_state.startPlayer(*account, token) : m_state.heartbeat(account, token);
+    std::optional<double> mediaPlayed;
+    if (req.has_param("media"))
+        mediaPlayed = param(req, "media").toDouble();
+    const bool ok = start ? account && m_state.startPlayer(*account, token)
+                          : m_state.heartbeat(account, token, mediaPlayed);
     if (!ok) {
         sendText(res, 403, QStringLiteral("登录已失效，学习时间不计。"));
         return;
@@ -330,6 +361,14 @@ void PortalServer::addPlayerRoutes(httplib::Server& server)
                   [this](const Request& req, Response& res) { playerPost(req, res, true); });
     server.Post("/portal/player/heartbeat.action",
                   [this](const Request& req, Response& res) { playerPost(req, res, false); });
+    server.Post("/portal/player/refused.action", [this](const Request& req, Response& res) {
+        const std::optional<QString> account = liveUser(req);
+        const bool ok = account && m_state.refusePlay(*account, param(req, "player"));
+        sendText(res, ok ? 200 : 403, ok ? QStringLiteral("播放被拒绝") : QStringLiteral("登录已失效，学习时间不计。"));
+    });
+    server.Get(R"(.*/media/silence\.wav)", [](const Request&, Response& res) {
+        res.set_content(silenceWav().toStdString(), "audio/wav");
+    });
     server.Get(R"(.*/images/play\.png)", [](const Request&, Response& res) {
         res.set_content(playPng().toStdString(), "image/png");
     });

@@ -237,7 +237,8 @@ void PortalState::credit(CourseState& course, Player& player, double now)
         course.completedAt = now;
 }
 
-bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken)
+bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken,
+                            std::optional<double> mediaPlayed)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_players.find(playerToken);
@@ -249,11 +250,29 @@ bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QSt
     CourseState* c = u ? u->course(p.courseId) : nullptr;
     const bool live = liveAccount && *liveAccount == p.account;
     if (live && c) {
-        ++u->heartbeats;
-        credit(*c, p, now);
+        const bool mediaMoved = mediaPlayed && *mediaPlayed > p.mediaPlayed;
+        if (mediaPlayed)
+            p.mediaPlayed = std::max(p.mediaPlayed, *mediaPlayed);
+        if (c->spec.countsMedia && !mediaMoved) {
+            ++u->silentBeats;
+        } else {
+            ++u->heartbeats;
+            credit(*c, p, now);
+        }
     }
     p.lastBeat = now;
     return live && c;
+}
+
+bool PortalState::refusePlay(const QString& account, const QString& playerToken)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_players.find(playerToken);
+    UserState* u = findUser(account);
+    if (it == m_players.end() || !u || it->second.account != account)
+        return false;
+    ++u->playsRefused;
+    return true;
 }
 
 bool PortalState::setStalled(const QString& account, const QString& course, bool on)
@@ -339,6 +358,8 @@ QJsonObject PortalState::userJson(const UserState& u) const
         {QStringLiteral("playClicks"), u.playClicks},
         {QStringLiteral("startClicks"), u.startClicks},
         {QStringLiteral("heartbeats"), u.heartbeats},
+        {QStringLiteral("silentBeats"), u.silentBeats},
+        {QStringLiteral("playsRefused"), u.playsRefused},
         {QStringLiteral("playersOpen"), playersOpen(u.account)},
         {QStringLiteral("sessionLive"), live},
         {QStringLiteral("courses"), courses},

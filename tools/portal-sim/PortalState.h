@@ -43,6 +43,8 @@ struct UserState {
     int playClicks = 0;
     int startClicks = 0;
     int heartbeats = 0;
+    int silentBeats = 0;    // heartbeats of a media-counting player whose medium stood still
+    int playsRefused = 0;   // play() calls the page's engine refused
 
     const CourseState* course(int id) const;
     CourseState* course(int id);
@@ -68,8 +70,12 @@ public:
     std::optional<QString> openPlayer(const QString& account, int courseId);
     std::optional<int> playerCourse(const QString& playerToken) const;
     bool startPlayer(const QString& account, const QString& playerToken);
-    // Credits time when `liveAccount` (the session's user, if any) owns the player.
-    bool heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken);
+    // Credits time when `liveAccount` (the session's user, if any) owns the
+    // player and, for a media-counting course, `mediaPlayed` (the seconds its
+    // medium played so far) has grown since the last heartbeat.
+    bool heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken,
+                   std::optional<double> mediaPlayed = std::nullopt);
+    bool refusePlay(const QString& account, const QString& playerToken);
 
     bool setPassword(const QString& account, const QString& password);
     // The next `times` logins with the right password are refused all the same
@@ -93,6 +99,7 @@ private:
         int courseId = 0;
         bool started = false;
         double lastBeat = -1;
+        double mediaPlayed = 0;
     };
 
     bool sessionLive(const Session& s) const;

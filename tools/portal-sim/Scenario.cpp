@@ -59,6 +59,13 @@ ScenarioCourse parseCourse(const QJsonObject& o, const QString& where)
     c.flashMarker = o.value(QLatin1String("marker")).toString() == QLatin1String("flash");
     c.objectFirst = o.value(QLatin1String("objectFirst")).toBool(false);
     c.stallAtPercent = o.value(QLatin1String("stallAt")).toInt(-1);
+    for (const QJsonValue& v : o.value(QLatin1String("guards")).toArray()) {
+        const QString g = v.toString();
+        if (g == QLatin1String("media"))
+            c.countsMedia = true;
+        else
+            fail(where + QStringLiteral(": \"guards\" holds media"));
+    }
     return c;
 }
 

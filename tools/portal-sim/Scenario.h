@@ -21,6 +21,9 @@ struct ScenarioCourse {
     bool flashMarker = false;   // id=myFlash instead of the two intro sections
     bool objectFirst = false;   // an <object> before the player's iframe
     int stallAtPercent = -1;    // crediting stops from this progress on; -1 never
+    // The player credits a heartbeat only while its audible medium plays (its
+    // start links call play()), as players that count media time do.
+    bool countsMedia = false;
 };
 
 struct ScenarioClass {
