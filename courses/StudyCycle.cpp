@@ -307,8 +307,10 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
             Guard::logError(QStringLiteral("FKTimerTimer: reload and login check"),
                 QStringLiteral("re-login: the special class opened no second tab"), &m_ws.tabs);
             // The re-login broke off and left tab 0 elsewhere: the tick reads the list it was on.
-            if (returnToCourseList(courseList))
+            if (const std::unique_ptr<LoadWatch> list = returnToCourseList(courseList)) {
                 co_await m_ws.waits.announceAndWait(8000);
+                co_await list->finished();
+            }
             co_return true;
         }
     }
@@ -322,16 +324,23 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
             m_ws.tabs.navigate(0, QUrl::fromUserInput(loginPage));
         co_return false;
     }
-    returnToCourseList(courseList);
+    const std::unique_ptr<LoadWatch> list = returnToCourseList(courseList);
     co_await mode.waitAfterRelogin();
+    if (list)
+        co_await list->finished();
     co_return true;
 }
 
-bool StudyCycle::returnToCourseList(const QString& address)
+std::unique_ptr<LoadWatch> StudyCycle::returnToCourseList(const QString& address)
 {
-    // The login ends on the portal's home page; the cycle reads its courses from the list it was on.
+    // The login ends on the portal's home page; the cycle reads its courses
+    // from the list it was on. Until that list has come, tab 0 still shows the
+    // home page, whose greeting without a course table reads as a finished
+    // run: the caller awaits the watch before the tick reads anything.
     if (address.isEmpty() || m_ws.tabs.url(0) == address)
-        return false;
+        return nullptr;
+    std::unique_ptr<LoadWatch> watch = m_ws.tabs.watchLoad(0);
+    watch->countFromNextStart();
     m_ws.tabs.navigate(0, QUrl(address));
-    return true;
+    return watch;
 }

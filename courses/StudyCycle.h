@@ -9,9 +9,11 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 
+class LoadWatch;
 class LoginFlow;
 class QuickLook;
 struct StudySession;
@@ -85,7 +87,7 @@ private:
     // The tick's minute on the list; true when a look cut it short.
     QCoro::Task<bool> pauseOnList();
     QCoro::Task<bool> relogin(StudyModeRun& mode, QString courseList);
-    bool returnToCourseList(const QString& address);
+    std::unique_ptr<LoadWatch> returnToCourseList(const QString& address);
     // True when the faults have lasted the give-up time.
     bool faultLastsTooLong();
 

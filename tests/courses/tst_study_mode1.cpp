@@ -265,11 +265,27 @@ private slots:
         QVERIFY(!run.rig->statuses().mid(before).contains(kQuickStall));
     }
 
+    void sessionExpiredMidRunIsLoggedInAgain_data()
+    {
+        QTest::addColumn<int>("listDelayMs");
+        QTest::newRow("list answers at once") << 0;
+        // After the re-login tab 0 shows the portal's home page until the list
+        // has come: read then, its greeting without a course table would pass
+        // for a list with every course done.
+        QTest::newRow("list slower than the wait after the re-login") << 30000;
+    }
+
     void sessionExpiredMidRunIsLoggedInAgain()
     {
+        QFETCH(int, listDelayMs);
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("课程甲"), 1), course(QStringLiteral("课程乙"), 1)})).isEmpty(),
-                 "set-up");
+        QJsonObject root = QJsonDocument::fromJson(
+            scenario({course(QStringLiteral("课程甲"), 1), course(QStringLiteral("课程乙"), 1)})).object();
+        if (listDelayMs > 0)
+            root.insert(QStringLiteral("faults"),
+                        QJsonObject{{QStringLiteral("slow"), QJsonArray{QJsonObject{{QStringLiteral("path"), kCoursesPath},
+                                                                                    {QStringLiteral("delayMs"), listDelayMs}}}}});
+        QVERIFY2(run.begin(QJsonDocument(root).toJson(QJsonDocument::Compact)).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("课程甲")) > 0, kRunMs);
         QVERIFY(run.sim->expire(kAccount));
