@@ -1,5 +1,6 @@
 #include "store/LearnerStore.h"
 #include "support/ProgramRun.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,14 @@
 #include <sys/stat.h>
 #include <vector>
 
+using TestFiles::bytesOf;
+
 namespace {
 
 const QString kPassword = QStringLiteral("KTV#(^((*(#");
 const QByteArray kSecret = QByteArrayLiteral("Cli-Secret-7x");
 
 using Run = ProgramStreams;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "support/SimServer.h"
 #include "support/TempStore.h"
 #include "ui/MainWindow.h"
+#include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -121,11 +122,7 @@ class TestLearnerRuns : public QObject {
         return m_sim->course(account, course).value(QStringLiteral("progress")).toInt(-1);
     }
     int learnerId(const QString& name) const { return m_data->store().find(name).value.id; }
-    QString log() const
-    {
-        QFile file(m_data->dataDir() + QStringLiteral("kovrel.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString log() const { return TestFiles::logOf(m_data->dataDir()); }
 
     void build()
     {

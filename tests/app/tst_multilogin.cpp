@@ -3,6 +3,7 @@
 // --exit-when-done waits for all of them and ends with the worst outcome.
 #include "support/SimServer.h"
 #include "support/ProgramRun.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -120,9 +121,7 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral(" [%1] ").arg(learners.last())), qPrintable(r.out));
         if (exitCode == 0)
             QVERIFY2(r.out.contains(QStringLiteral(" [%1] ").arg(learners.first())), qPrintable(r.out));
-        QFile log(m_dir->filePath(QStringLiteral("data/kovrel.log")));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral(" [%1] ").arg(learners.last())));
+        QVERIFY(TestFiles::logOf(m_dir->filePath(QStringLiteral("data"))).contains(QStringLiteral(" [%1] ").arg(learners.last())));
         QVERIFY(!r.out.contains(QStringLiteral("secret-")));
     }
 

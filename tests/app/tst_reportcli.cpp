@@ -2,6 +2,7 @@
 // two runs (one ended, one cut short), the filters, and every refusal.
 #include "core/TextHelpers.h"
 #include "store/HistoryStore.h"
+#include "support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <sqlite3.h>
+
+using TestFiles::bytesOf;
 
 namespace {
 
@@ -118,12 +121,6 @@ const QString kCsvAll = QStringLiteral(
     "1,900,2026-12-01 08:15:00,course_switch,\"课程一 → 课程二,\"\"上\"\"\"\r\n"
     "2,400,2026-12-02 09:36:40,relogin_failed,the login form came back\r\n"
     "2,500,2026-12-02 09:38:20,fault,http://127.0.0.1:9/portal/class.action?id=2\r\n");
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // run's end in a window, nothing at all headless.
 #include "support/StudyRun.h"
 #include "support/PrivateBus.h"
+#include "support/TestFiles.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -98,10 +99,7 @@ private slots:
         QCOMPARE(sim.post(QStringLiteral("/__sim/password?user=zhang&password=changed")), 200);
         QVERIFY(sim.expire(kAccount));
         // Both attempts of the re-login fail; the next tick's succeeds.
-        const auto logText = [&dir] {
-            QFile log(dir.filePath(QStringLiteral("kovrel.log")));
-            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-        };
+        const auto logText = [&dir] { return TestFiles::logOf(dir.path()); };
         QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆失败")), 120000);
         QCOMPARE(sim.post(QStringLiteral("/__sim/password?user=zhang&password=secret")), 200);
         // The test answers the bus while it waits: never a blocking wait here.

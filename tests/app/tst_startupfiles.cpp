@@ -1,6 +1,7 @@
 #include "app/StartupFiles.h"
 #include "core/DataFolder.h"
 #include "store/LearnerStore.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using TestFiles::bytesOf;
+
 namespace {
 
 const QString kPassword = QStringLiteral("KTV#(^((*(#");
@@ -22,12 +25,6 @@ int modeOf(const QString& path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // What the command line prints and the log keeps.

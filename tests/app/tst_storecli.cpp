@@ -2,6 +2,7 @@
 #include "store/LearnerStore.h"
 #include "support/PrivateBus.h"
 #include "support/ProgramRun.h"
+#include "support/TestFiles.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,6 +16,8 @@
 
 #include <memory>
 
+using TestFiles::bytesOf;
+
 namespace {
 
 const QString kDefault = Settings::builtInStorePassword();
@@ -22,12 +25,6 @@ const QByteArray kLearnerSecret = QByteArrayLiteral("Learner-Secret-9q");
 const QByteArray kNewPassword = QByteArrayLiteral("New-Db-Password-4z");
 
 using Run = ProgramStreams;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Owns the Secret Service's name and never answers a call: a keyring daemon
 // stuck on an unlock prompt nobody sees.

@@ -9,6 +9,8 @@
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
 #include "support/SimServer.h"
+#include "support/TestFiles.h"
+#include "support/RefusedPort.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -105,8 +107,7 @@ void TestTabHost::openSecondTab()
 
 QString TestTabHost::log() const
 {
-    QFile file(m_logDir.filePath(QStringLiteral("kovrel.log")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return TestFiles::logOf(m_logDir.path());
 }
 
 void TestTabHost::startsWithOneTab()
@@ -422,7 +423,9 @@ void TestTabHost::hiddenTabKeepsItsTimers()
         return value ? value->toInt() : -1;
     };
     // Chromium marks the page hidden shortly after its view is.
-    QTest::qWait(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        AwaitTask::await(m_page->run(1, QStringLiteral("({ v: document.visibilityState })"))).value_or(QVariant()),
+        QVariant(QStringLiteral("hidden")), 30000);
     const int before = ticks();
     QVERIFY(before >= 0);
     QTest::qWait(4000);
@@ -435,10 +438,10 @@ void TestTabHost::networkFailureNamesTheReason_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QStringList>("reason"); // empty: no network failure to tell
-    QTcpServer probe; // a port that was free a moment ago: nothing listens there
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const QString closed = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
+    // Kept for the whole test: the rows run after this function has returned.
+    static const RefusedPort refused;
+    QVERIFY(refused.port() > 0);
+    const QString closed = refused.hostAndPort();
     QTest::newRow("connection refused") << QStringLiteral("http://%1/portal/login.action").arg(closed)
                                         << QStringList { QStringLiteral("ERR_CONNECTION_REFUSED"), closed };
     // No row for a name that does not resolve: its lookup would leave the machine.

@@ -1,5 +1,6 @@
 #include "core/AppLog.h"
 #include "core/Settings.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,7 @@ class TestSettings : public QObject {
         f.write(text);
     }
 
-    QString log() const
-    {
-        QFile f(m_dir.filePath(QStringLiteral("kovrel.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString log() const { return TestFiles::logOf(m_dir.path()); }
 
 private slots:
     void initTestCase()

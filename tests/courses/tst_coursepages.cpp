@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -202,9 +203,10 @@ private slots:
         QTRY_VERIFY(speed && speed->isVisible());
         QCOMPARE(m_rig->courses().session().courseName, QStringLiteral("课程一"));
         // The course page hangs while the user reads the warning.
-        m_rig->window().tabs().page(0)->runJavaScript(
-            QStringLiteral("setTimeout(function () { var t = Date.now(); while (Date.now() - t < 12000) {} }, 0);"));
-        QTest::qWait(500);
+        QSignalSpy hangs(m_rig->window().tabs().page(0), &QWebEnginePage::titleChanged);
+        m_rig->window().tabs().page(0)->runJavaScript(QStringLiteral(
+            "document.title = 'hangs'; setTimeout(function () { var t = Date.now(); while (Date.now() - t < 12000) {} }, 0);"));
+        QVERIFY(hangs.wait(30000));
         QTest::mouseClick(speed->findChild<QPushButton*>(QStringLiteral("btn_OK")), Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(m_started.has_value(), 30000);

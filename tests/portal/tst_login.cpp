@@ -27,6 +27,8 @@
 #include "ui/MainWindow.h"
 #include "ui/StatusLine.h"
 #include "ui/StudyPanel.h"
+#include "support/TestFiles.h"
+#include "support/NamedChild.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -164,22 +166,12 @@ class TestLogin : public QObject {
             u.account, password.isNull() ? u.password : password);
     }
 
-    template <typename T = QWidget> T* child(const char* name) const
-    {
-        auto* widget = m_window->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
+    template <typename T = QWidget> T* child(const char* name) const { return namedChild<T>(m_window, name); }
 
     // The whole text: the panel itself may show it elided.
     QString status() const { return m_window->findChild<StatusLine*>()->text(); }
     bool statusRed() const { return m_window->findChild<StatusLine*>()->failed(); }
-    QString log() const
-    {
-        QFile file(m_data->dataDir() + QStringLiteral("kovrel.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString log() const { return TestFiles::logOf(m_data->dataDir()); }
 
     int counter(const QString& account, const char* key) const
     {

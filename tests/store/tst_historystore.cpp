@@ -4,6 +4,7 @@
 #include "core/AppLog.h"
 #include "core/TextHelpers.h"
 #include "store/HistoryStore.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using TestFiles::bytesOf;
 
 namespace {
 
@@ -38,12 +41,6 @@ QString rawText(const QString& path, const char* sql)
     sqlite3_finalize(st);
     sqlite3_close(db);
     return out;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 HistoryRun aRun(const QString& learner = QStringLiteral("学员"))

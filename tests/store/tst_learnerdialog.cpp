@@ -5,6 +5,7 @@
 
 #include "support/RecordingShell.h"
 #include "support/TempStore.h"
+#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,13 +49,7 @@ class TestLearnerDialog : public QObject {
     std::unique_ptr<LearnerDialog> m_dialog;
     Settings m_settings;
 
-    template <typename T = QLineEdit> T* w(const char* name)
-    {
-        auto* widget = m_dialog->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
+    template <typename T = QLineEdit> T* w(const char* name) { return namedChild<T>(m_dialog.get(), name); }
 
     void type(const char* field, const QString& text)
     {

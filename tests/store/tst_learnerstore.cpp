@@ -2,6 +2,7 @@
 #include "support/TempStore.h"
 
 #include "core/AppLog.h"
+#include "support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,8 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+using TestFiles::bytesOf;
 
 namespace {
 
@@ -31,12 +34,6 @@ bool rawExec(const QString& path, const QByteArray& sql)
     const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The home page into `url` when it can be read; `url` stays as it was otherwise.

@@ -10,6 +10,7 @@
 #include "portal/LoginFlow.h"
 #include "ui/MainWindow.h"
 #include "ui/StudyPanel.h"
+#include "support/TestFiles.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -133,11 +134,8 @@ bool CourseRig::start(int mode)
 
 QStringList CourseRig::logLines(const QString& prefix) const
 {
-    QFile file(dataDir() + QStringLiteral("kovrel.log"));
     QStringList lines;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return lines;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : TestFiles::bytesOf(dataDir() + QStringLiteral("kovrel.log")).split('\n')) {
         // "HH:MM:SS.mmm text"
         if (raw.isEmpty())
             continue;

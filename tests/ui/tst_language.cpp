@@ -11,13 +11,15 @@
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusLine.h"
+#include "support/TestFiles.h"
+#include "support/RunScript.h"
+#include "support/RefusedPort.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -30,19 +32,9 @@ class TestLanguage : public QObject {
     Q_OBJECT
 
 private:
-    static QString logText(const TempStore& data)
-    {
-        QFile log(data.dataDir() + QStringLiteral("kovrel.log"));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
+    static QString logText(const TempStore& data) { return TestFiles::logOf(data.dataDir()); }
 
-    static QVariant evaluate(QWebEngineView* view, const QString& script)
-    {
-        std::optional<QVariant> answer;
-        view->page()->runJavaScript(script, [&answer](const QVariant& v) { answer = v; });
-        (void)QTest::qWaitFor([&answer] { return answer.has_value(); }, 60000);
-        return answer.value_or(QVariant());
-    }
+    static QVariant evaluate(QWebEngineView* view, const QString& script) { return runScript(view, script); }
 
     static QMessageBox* shownBox(const QWidget& window)
     {
@@ -181,10 +173,9 @@ private slots:
         // Run alone, englishWindow has not installed it.
         if (Language::current() != QLatin1String("en"))
             QVERIFY(Language::install(QStringLiteral("en")));
-        QTcpServer probe; // free a moment ago: nothing listens there now
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const QString home = QStringLiteral("http://127.0.0.1:%1/portal/index.action").arg(probe.serverPort());
-        probe.close();
+        const RefusedPort refused;
+        QVERIFY(refused.port() > 0);
+        const QString home = QStringLiteral("http://%1/portal/index.action").arg(refused.hostAndPort());
         TempStore data(home);
         QVERIFY(data.isValid());
         AppLog::instance().openFile(data.dataDir());

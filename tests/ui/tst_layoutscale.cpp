@@ -18,6 +18,7 @@
 #include "ui/MainWindow.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StudyPanel.h"
+#include "support/RefusedPort.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -36,11 +36,8 @@ namespace {
 // An address on 127.0.0.1 where nothing listens: the window shows its start page.
 QString refusedUrl()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/portal/index.action").arg(port);
+    static const RefusedPort refused;
+    return QStringLiteral("http://%1/portal/index.action").arg(refused.hostAndPort());
 }
 
 QString scaleName()

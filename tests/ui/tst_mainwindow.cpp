@@ -12,6 +12,9 @@
 #include "ui/StatusLine.h"
 #include "ui/StudyPanel.h"
 #include "ui/ToolbarRow.h"
+#include "support/TestFiles.h"
+#include "support/RunScript.h"
+#include "support/RefusedPort.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +29,6 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -125,20 +127,13 @@ QList<QWidget*> rowControls(const Harness& h)
 // An address on 127.0.0.1 where nothing listens: loading it is refused at once.
 QString refusedUrl()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/portal/index.action").arg(port);
+    static const RefusedPort refused;
+    return QStringLiteral("http://%1/portal/index.action").arg(refused.hostAndPort());
 }
 
-// Runs a script in a tab and waits for its answer.
 QVariant evaluate(QWebEngineView* view, const QString& script)
 {
-    std::optional<QVariant> answer;
-    view->page()->runJavaScript(script, [&answer](const QVariant& v) { answer = v; });
-    (void)QTest::qWaitFor([&answer] { return answer.has_value(); }, loadTimeoutMs);
-    return answer.value_or(QVariant());
+    return runScript(view, script, loadTimeoutMs);
 }
 
 // Records what the desktop would have been asked to open.
@@ -553,8 +548,11 @@ void TestMainWindow::currentUserWanted()
     Harness h(QStringLiteral("about:blank"));
     int calls = 0;
     QObject::connect(h.window.get(), &MainWindow::currentUserWanted, [&calls] { ++calls; });
+    QSignalSpy homeAsked(h.window.get(), &MainWindow::homePageLoaded);
     h.window->show();
-    QTest::qWait(300); // the start-up load may call the hook too
+    // The start-up load may call the hook too: it is over before the clicks.
+    QTRY_COMPARE_WITH_TIMEOUT(homeAsked.count(), 1, loadTimeoutMs);
+    QCOMPARE(QCoro::waitFor(h.window->tabs().settle(0)), PageLoad::Loaded);
 
     const int before = calls;
     QTest::mouseClick(h.find<QLabel>(label), Qt::LeftButton);
@@ -598,9 +596,7 @@ void TestMainWindow::guardKeepsErrorsOffScreen()
         QVERIFY2(!qobject_cast<QMessageBox*>(top) || !top->isVisible(), "an error reached the screen");
     QVERIFY(!h.window->findChild<QMessageBox*>());
 
-    QFile log(h.data.dataDir() + QStringLiteral("kovrel.log"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
+    const QString text = TestFiles::logOf(h.data.dataDir());
     QVERIFY(text.contains(QStringLiteral("error in getcurruser: no user on this page")));
     QVERIFY(text.contains(QStringLiteral("error in TSTimerTimer: tick failed")));
 }
@@ -1060,7 +1056,7 @@ void TestMainWindow::renderToPng()
     h.window->setStatus(QStringLiteral("软件等待网页显示，软件暂停10000毫秒！"));
     h.window->studyPanel().setCourseName(QStringLiteral("示例课程"));
     h.window->studyPanel().show();
-    QTest::qWait(500);
+    QVERIFY(QTest::qWaitForWindowExposed(&h.window->studyPanel()));
 
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/mainwindow.png");
     QVERIFY(h.window->grab().save(path));

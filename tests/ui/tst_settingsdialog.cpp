@@ -4,6 +4,7 @@
 
 #include "support/RecordingShell.h"
 #include "support/TempStore.h"
+#include "support/NamedChild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,13 +41,7 @@ class TestSettingsDialog : public QObject {
     std::unique_ptr<SettingsDialog> m_dialog;
     QString m_ini;
 
-    template <typename T = QLineEdit> T* w(const char* name)
-    {
-        auto* widget = m_dialog->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
+    template <typename T = QLineEdit> T* w(const char* name) { return namedChild<T>(m_dialog.get(), name); }
 
     void set(const char* field, const QString& text)
     {

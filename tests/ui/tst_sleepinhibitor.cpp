@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "ui/SleepInhibitor.h"
 #include "support/PrivateBus.h"
+#include "support/TestFiles.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -30,11 +31,7 @@ class TestSleepInhibitor : public QObject {
     PrivateBus m_bus;
     QTemporaryDir m_logDir;
 
-    QString log() const
-    {
-        QFile file(m_logDir.filePath(QStringLiteral("kovrel.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString log() const { return TestFiles::logOf(m_logDir.path()); }
 
 private slots:
     void initTestCase()

@@ -6,6 +6,7 @@
 #include "support/HttpStub.h"
 #include "support/AwaitTask.h"
 #include "support/GuiTestMain.h"
+#include "support/TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,8 +37,7 @@ QByteArray iniUtf8(const QString& date)
 
 QString readAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return QString::fromUtf8(TestFiles::bytesOf(path));
 }
 
 // The update server's answer for one row; the server thread reads it.
