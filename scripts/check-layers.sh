@@ -24,7 +24,9 @@ for layer in "${!allowed[@]}"; do
     file=${hit%%:*}
     rest=${hit#*:}
     line=${rest%%:*}
-    target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*/\1/' <<<"${rest#*:}")
+    # bash's own match: a sed per include took seconds over the tree
+    [[ ${rest#*:} =~ \"([^/\"]+)/ ]] || continue
+    target=${BASH_REMATCH[1]}
     [ -n "${allowed[$target]+set}" ] || continue    # not one of the layers (a Qt or system header)
     case " ${allowed[$layer]} " in
       *" $target "*) ;;
