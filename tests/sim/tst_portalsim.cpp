@@ -117,6 +117,10 @@ const char* const kScenario = R"({
     {"account": "wang", "password": "pw", "displayName": "王五",
      "courses": [{"name": "长课", "requiredMinutes": 100},
                  {"name": "停滞课", "requiredMinutes": 100, "stallAt": 0}]},
+    {"account": "zhou", "password": "pw", "displayName": "周九",
+     "courses": [{"name": "可见课", "requiredMinutes": 100, "guards": ["visible"]},
+                 {"name": "提问课", "requiredMinutes": 100, "questionMinutes": 5, "questionButton": "我在学习"},
+                 {"name": "防机课", "requiredMinutes": 100, "guards": ["trusted", "pause"]}]},
     {"account": "sun", "password": "pw", "displayName": "孙八",
      "courses": [{"name": "音频课", "requiredMinutes": 100, "guards": ["media"]}]},
     {"account": "qian", "password": "pw", "displayName": "钱六",
@@ -144,6 +148,9 @@ private slots:
     void pagesNeedSession();
     void creditingNeedsStartedOpenPlayer();
     void mediaPlayerCreditsOnlyWhileItsMediumPlays();
+    void guardedBeatsCreditNothing_data();
+    void guardedBeatsCreditNothing();
+    void guardedPlayerMarkup();
     void stalledCourseEarnsNothing();
     void expiredSessionEarnsNothing();
     void sessionExpiresAfterMinutes();
@@ -253,7 +260,7 @@ void TestPortalSim::creditingNeedsStartedOpenPlayer()
     QVERIFY(!token.isEmpty());
 
     const Reply frame = v.get(QStringLiteral("/portal/player/frame.action?player=") + token);
-    for (const char* marker : {"<a href=\"#\" onclick=\"return kvStart();\"><img src=\"images/play.png\"",
+    for (const char* marker : {"<a href=\"#\" onclick=\"return kvStart(event);\"><img src=\"images/play.png\"",
                                "<img src=\"images/enter-gray.gif\"", ">进入课程</a>", "教师简介", "课程简介"})
         QVERIFY2(frame.body.contains(QString::fromUtf8(marker)), marker);
 
@@ -318,8 +325,66 @@ void TestPortalSim::mediaPlayerCreditsOnlyWhileItsMediumPlays()
     QCOMPARE(credited(account, name), playing);
     QCOMPARE(m_sim.user(account)["silentBeats"].toInt(), 3);
 
-    QCOMPARE(v.post(QStringLiteral("/portal/player/refused.action?player=%1&why=NotAllowedError").arg(token)).status, 200);
-    QCOMPARE(m_sim.user(account)["playsRefused"].toInt(), 1);
+    QCOMPARE(v.post(QStringLiteral("/portal/player/event.action?player=%1&what=refused").arg(token)).status, 200);
+    QCOMPARE(m_sim.user(account)["playerEvents"].toObject()["refused"].toInt(), 1);
+    QCOMPARE(v.post(QStringLiteral("/portal/player/event.action?player=%1&what=nonsense").arg(token)).status, 403);
+}
+
+void TestPortalSim::guardedBeatsCreditNothing_data()
+{
+    QTest::addColumn<QString>("courseName");
+    QTest::addColumn<QString>("withheld");   // the query of a beat that must not credit
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("visible only: a hidden page's beat") << "可见课" << "&visible=0" << "hiddenBeats";
+    QTest::newRow("question: a beat while it waits for the answer") << "提问课" << "&asked=1" << "askedBeats";
+}
+
+void TestPortalSim::guardedBeatsCreditNothing()
+{
+    QFETCH(QString, courseName);
+    QFETCH(QString, withheld);
+    QFETCH(QString, counter);
+    const QString account = QStringLiteral("zhou");
+    Visitor v(m_sim.port());
+    QCOMPARE(v.login(account, QStringLiteral("pw")).status, 303);
+    const QString token = playerToken(v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, courseName))).body);
+    QCOMPARE(v.post(QStringLiteral("/portal/player/start.action?player=") + token).status, 200);
+    const QString beat = QStringLiteral("/portal/player/heartbeat.action?player=") + token;
+    const int before = m_sim.user(account)[counter].toInt();
+    QTest::qWait(300);
+    QCOMPARE(v.post(beat + withheld).status, 200);
+    QCOMPARE(credited(account, courseName), 0.0);
+    QCOMPARE(m_sim.user(account)[counter].toInt(), before + 1);
+    QTest::qWait(300);
+    QCOMPARE(v.post(beat + QStringLiteral("&visible=1")).status, 200);
+    QVERIFY(credited(account, courseName) > 0);
+}
+
+// What the guards put in the frame: the question box above the player with
+// its button and a link away, the trusted-click checks, the pause on hiding.
+void TestPortalSim::guardedPlayerMarkup()
+{
+    const QString account = QStringLiteral("zhou");
+    Visitor v(m_sim.port());
+    QCOMPARE(v.login(account, QStringLiteral("pw")).status, 303);
+    const auto frameOf = [&](const QString& name) {
+        const QString token = playerToken(v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, name))).body);
+        return std::make_pair(token, v.get(QStringLiteral("/portal/player/frame.action?player=") + token).body);
+    };
+    const auto [asking, question] = frameOf(QStringLiteral("提问课"));
+    QVERIFY(question.contains(QStringLiteral("role=\"dialog\"")));
+    QVERIFY(question.contains(QStringLiteral("您还在学习吗？")));
+    QVERIFY(question.contains(QStringLiteral("onclick=\"return kvAnswer(event);\">我在学习</button>")));
+    QVERIFY(question.contains(QStringLiteral("<a href=\"leave.action?player=%1\">退出学习</a>").arg(asking)));
+    QVERIFY(question.contains(QStringLiteral("kvAskMs = ")) && !question.contains(QStringLiteral("kvAskMs = 0,")));
+    const int left = m_sim.user(account)["playerEvents"].toObject()["left"].toInt();
+    QCOMPARE(v.get(QStringLiteral("/portal/player/leave.action?player=") + asking).status, 200);
+    QCOMPARE(m_sim.user(account)["playerEvents"].toObject()["left"].toInt(), left + 1);
+
+    const auto [guarded, frame] = frameOf(QStringLiteral("防机课"));
+    QVERIFY(frame.contains(QStringLiteral("var kvTrustedOnly = true, kvPauseAway = true, kvAskMs = 0,")));
+    QVERIFY(frame.contains(QStringLiteral("<audio id=\"kvMedia\"")));   // pause implies a medium
+    QVERIFY(!frame.contains(QStringLiteral("您还在学习吗？")));
 }
 
 void TestPortalSim::stalledCourseEarnsNothing()
@@ -535,6 +600,7 @@ void TestPortalSim::badScenario_data()
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("not json") << QByteArray("{users: [");
     QTest::newRow("no password") << QByteArray(R"({"users": [{"account": "a"}]})");
+    QTest::newRow("question minutes negative") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "questionMinutes": -1}]}]})");
     QTest::newRow("unknown guard") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "guards": ["drm"]}]}]})");
     QTest::newRow("zero minutes") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "requiredMinutes": 0}]}]})");
     QTest::newRow("bad encoding") << QByteArray(R"({"update": {"encoding": "latin1"}})");

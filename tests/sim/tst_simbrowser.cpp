@@ -184,17 +184,17 @@ void TestSimBrowser::mediaPlayerNeedsPlaybackWithoutGesture()
     page.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, gestureRequired);
     QVERIFY(load(page, m_sim.url(QStringLiteral("/portal/player.action?course=%1").arg(id))));
     QTRY_COMPARE_WITH_TIMEOUT(js(page, QString::fromLatin1(kFrameLinks) + QStringLiteral(".length")).toInt(), 3, 30000);
-    const int refusedBefore = m_sim.user(QStringLiteral("m"))["playsRefused"].toInt();
+    const int refusedBefore = m_sim.user(QStringLiteral("m"))["playerEvents"].toObject()["refused"].toInt();
     js(page, QString::fromLatin1(kFrameLinks) + QStringLiteral("[2].click()"));
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["silentBeats"].toInt()
                                  + m_sim.user(QStringLiteral("m"))["heartbeats"].toInt() >= 3,
                              30000);
     if (gestureRequired) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["playsRefused"].toInt(), refusedBefore + 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["playerEvents"].toObject()["refused"].toInt(), refusedBefore + 1, 30000);
         QCOMPARE(m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["creditedSeconds"].toDouble(), 0.0);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["progress"].toInt(), 100, 60000);
-        QCOMPARE(m_sim.user(QStringLiteral("m"))["playsRefused"].toInt(), refusedBefore);
+        QCOMPARE(m_sim.user(QStringLiteral("m"))["playerEvents"].toObject()["refused"].toInt(), refusedBefore);
     }
 }
 

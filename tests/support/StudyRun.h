@@ -67,6 +67,11 @@ struct Run {
     QJsonObject course(const QString& name) const { return sim->course(kAccount, name); }
     int progress(const QString& name) const { return course(name).value(QStringLiteral("progress")).toInt(-1); }
     int userCount(const char* key) const { return sim->user(kAccount).value(QLatin1String(key)).toInt(-1); }
+    // What the guarded players reported (refused, untrusted, asked, answered, left, hidden, paused).
+    int playerEvents(const char* what) const
+    {
+        return sim->user(kAccount).value(QStringLiteral("playerEvents")).toObject().value(QLatin1String(what)).toInt(-1);
+    }
     // Requests the simulator had on `path`, of the portal's origin or of the player frame's second one.
     int hits(const QString& path, PlayerFrame origin = PlayerFrame::OnPortal) const
     {

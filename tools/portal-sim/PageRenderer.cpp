@@ -185,16 +185,35 @@ QString PageRenderer::startLinks(const CourseState& course)
     QString links;
     const QStringList& which = course.spec.startLinks;
     if (which.contains(QLatin1String("play")))
-        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart();\"><img src=\"images/play.png\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
+        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart(event);\"><img src=\"images/play.png\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
     if (which.contains(QLatin1String("enter")))
-        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart();\"><img src=\"images/enter-gray.gif\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
+        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart(event);\"><img src=\"images/enter-gray.gif\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
     if (which.contains(QLatin1String("text")))
-        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart();\">进入课程</a>\n");
+        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart(event);\">进入课程</a>\n");
     return QStringLiteral("<div class=\"start\">\n%1</div>").arg(links);
 }
 
-QString PageRenderer::frame(const CourseState& course, const QString& playerToken, int heartbeatMs)
+namespace {
+
+// The player's own question, an element of the page above the player (not a
+// script dialog), with a link beside the button that leaves the page.
+QString questionBox(const CourseState& course, const QString& playerToken)
 {
+    return QStringLiteral(
+               "<div id=\"kvAsk\" role=\"dialog\" style=\"display: none; position: fixed; left: 120px; top: 90px; "
+               "z-index: 10; background: #fff; border: 2px solid #1d5fa8; padding: 16px;\">\n"
+               "<p>您还在学习吗？</p>\n"
+               "<button type=\"button\" onclick=\"return kvAnswer(event);\">%1</button>\n"
+               "<a href=\"leave.action?player=%2\">退出学习</a>\n"
+               "</div>\n")
+        .arg(esc(course.spec.guards.questionButton), playerToken);
+}
+
+} // namespace
+
+QString PageRenderer::frame(const CourseState& course, const QString& playerToken, int heartbeatMs, int questionMs)
+{
+    const ScenarioCourse::Guards& g = course.spec.guards;
     // Chromium quotes attribute values when it serialises markup, so the
     // flash variant also carries the literal text "id=myFlash" in its vars.
     const QString markers = course.spec.flashMarker
@@ -202,20 +221,28 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
         : QStringLiteral("<h4>教师简介</h4><p>主讲教师从事本领域教学多年。</p>\n"
                          "<h4>课程简介</h4><p>%1</p>").arg(esc(course.spec.name));
     // An audible medium (no `muted`): the engine's autoplay policy applies to it.
-    const QString media = course.spec.countsMedia
+    const QString media = g.media
         ? QStringLiteral("<audio id=\"kvMedia\" src=\"media/silence.wav\" loop preload=\"auto\"></audio>\n")
         : QString();
+    const QString question = g.questionMinutes > 0 ? questionBox(course, playerToken) : QString();
+    const QString settings = QStringLiteral("var kvTrustedOnly = %1, kvPauseAway = %2, kvAskMs = %3, kvBeatMs = %4;\n")
+                                 .arg(g.trusted ? QStringLiteral("true") : QStringLiteral("false"),
+                                      g.pause ? QStringLiteral("true") : QStringLiteral("false"))
+                                 .arg(g.questionMinutes > 0 ? questionMs : 0)
+                                 .arg(heartbeatMs);
     const QString script = QStringLiteral(
         "<script>\n"
-        "var kvStarted = false;\n"
+        "var kvToken = %1;\n%2"
+        "var kvStarted = false, kvAsking = false;\n"
         "var kvMedia = document.getElementById('kvMedia');\n"
         "var kvPlayed = 0, kvLastTime = 0;\n"
         "function kvPost(what, query) {\n"
-        "  return fetch('/portal/player/' + what + '.action?player=%1' + (query || ''), {method: 'POST', credentials: 'same-origin'})\n"
+        "  return fetch('/portal/player/' + what + '.action?player=' + kvToken + (query || ''), {method: 'POST', credentials: 'same-origin'})\n"
         "    .then(function (r) { return r.text(); })\n"
-        "    .then(function (t) { if (t) document.getElementById('kvStatus').textContent = t; })\n"
+        "    .then(function (t) { if (t && what === 'heartbeat') document.getElementById('kvStatus').textContent = t; })\n"
         "    .catch(function () {});\n"
         "}\n"
+        "function kvEvent(what) { kvPost('event', '&what=' + what); }\n"
         // Seconds of media played so far, read off the medium's own clock.
         "function kvMediaPlayed() {\n"
         "  var t = kvMedia.currentTime, d = t - kvLastTime;\n"
@@ -224,18 +251,55 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
         "  kvLastTime = t;\n"
         "  return '&media=' + kvPlayed.toFixed(3);\n"
         "}\n"
-        "function kvBeat() { kvPost('heartbeat', kvMedia ? kvMediaPlayed() : ''); }\n"
-        "function kvStart() {\n"
+        "function kvBeat() {\n"
+        "  var q = kvMedia ? kvMediaPlayed() : '';\n"
+        "  q += '&visible=' + (document.visibilityState === 'visible' ? 1 : 0);\n"
+        "  if (kvAsking) q += '&asked=1';\n"
+        "  kvPost('heartbeat', q);\n"
+        "}\n"
+        "function kvPlay() {\n"
+        "  if (kvMedia) kvMedia.play().catch(function (e) { if (e.name === 'NotAllowedError') kvEvent('refused'); });\n"
+        "}\n"
+        "function kvStart(e) {\n"
+        "  if (kvTrustedOnly && !(e && e.isTrusted)) { kvEvent('untrusted'); return false; }\n"
         "  kvPost('start');\n"
-        "  if (kvMedia) kvMedia.play().catch(function (e) { kvPost('refused', '&why=' + encodeURIComponent(e.name)); });\n"
-        "  if (!kvStarted) { kvStarted = true; setInterval(kvBeat, %2); }\n"
+        "  kvPlay();\n"
+        "  if (!kvStarted) {\n"
+        "    kvStarted = true;\n"
+        "    setInterval(kvBeat, kvBeatMs);\n"
+        "    if (kvAskMs > 0) setTimeout(kvAsk, kvAskMs);\n"
+        "  }\n"
         "  return false;\n"
         "}\n"
+        // A question pauses the medium, as real players do; its answer plays it again.
+        "function kvAsk() {\n"
+        "  kvAsking = true;\n"
+        "  if (kvMedia) kvMedia.pause();\n"
+        "  document.getElementById('kvAsk').style.display = 'block';\n"
+        "  kvEvent('asked');\n"
+        "}\n"
+        "function kvAnswer(e) {\n"
+        "  if (kvTrustedOnly && !(e && e.isTrusted)) { kvEvent('untrusted'); return false; }\n"
+        "  if (!kvAsking) return false;\n"
+        "  kvAsking = false;\n"
+        "  document.getElementById('kvAsk').style.display = 'none';\n"
+        "  kvEvent('answered');\n"
+        "  kvPlay();\n"
+        "  setTimeout(kvAsk, kvAskMs);\n"
+        "  return false;\n"
+        "}\n"
+        "document.addEventListener('visibilitychange', function () {\n"
+        "  if (document.visibilityState === 'visible') return;\n"
+        "  kvEvent('hidden');\n"
+        "  if (kvPauseAway && kvMedia && !kvMedia.paused) { kvMedia.pause(); kvEvent('paused'); }\n"
+        "});\n"
+        "window.addEventListener('blur', function () {\n"
+        "  if (kvPauseAway && kvMedia && !kvMedia.paused) { kvMedia.pause(); kvEvent('paused'); }\n"
+        "});\n"
         "</script>")
-                               .arg(playerToken)
-                               .arg(heartbeatMs);
-    const QString body = QStringLiteral("%1\n<div id=\"kvStatus\">未开始学习</div>\n%2\n%3%4")
-                             .arg(startLinks(course), markers, media, script);
+                               .arg(jsString(playerToken), settings);
+    const QString body = QStringLiteral("%1\n<div id=\"kvStatus\">未开始学习</div>\n%2\n%3%4%5")
+                             .arg(startLinks(course), markers, media, question, script);
     return document(QStringLiteral("课件"), {}, body);
 }
 

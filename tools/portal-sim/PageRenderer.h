@@ -17,7 +17,8 @@ public:
     static QString notice(const UserState& user);
     // frameOrigin: scheme, host and port of the frame's server; empty for the portal's own.
     static QString player(const CourseState& course, const QString& playerToken, const QString& frameOrigin);
-    static QString frame(const CourseState& course, const QString& playerToken, int heartbeatMs);
+    // heartbeatMs and questionMs: real milliseconds between heartbeats and before each question.
+    static QString frame(const CourseState& course, const QString& playerToken, int heartbeatMs, int questionMs);
     static QString message(int status, const QString& text);
 
     // A JavaScript string literal that is safe inside a <script> element.

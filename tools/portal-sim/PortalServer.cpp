@@ -332,18 +332,19 @@ void PortalServer::openFrame(const Request& req, Response& res)
         sendHtml(req, res, PageRenderer::message(404, QStringLiteral("课件不存在。")));
         return;
     }
-    sendHtml(req, res, PageRenderer::frame(*course, token, m_state.heartbeatRealMs()));
+    sendHtml(req, res, PageRenderer::frame(*course, token, m_state.heartbeatRealMs(), m_state.questionRealMs(*course)));
 }
 
 void PortalServer::playerPost(const Request& req, Response& res, bool start)
 {
     const QString token = param(req, "player");
     const std::optional<QString> account = liveUser(req);
-    std::optional<double> mediaPlayed;
+    PortalState::Beat beat;
     if (req.has_param("media"))
-        mediaPlayed = param(req, "media").toDouble();
-    const bool ok = start ? account && m_state.startPlayer(*account, token)
-                          : m_state.heartbeat(account, token, mediaPlayed);
+        beat.mediaPlayed = param(req, "media").toDouble();
+    beat.visible = param(req, "visible") != QLatin1String("0");
+    beat.asked = param(req, "asked") == QLatin1String("1");
+    const bool ok = start ? account && m_state.startPlayer(*account, token) : m_state.heartbeat(account, token, beat);
     if (!ok) {
         sendText(res, 403, QStringLiteral("登录已失效，学习时间不计。"));
         return;
@@ -361,10 +362,17 @@ void PortalServer::addPlayerRoutes(httplib::Server& server)
                   [this](const Request& req, Response& res) { playerPost(req, res, true); });
     server.Post("/portal/player/heartbeat.action",
                   [this](const Request& req, Response& res) { playerPost(req, res, false); });
-    server.Post("/portal/player/refused.action", [this](const Request& req, Response& res) {
+    server.Post("/portal/player/event.action", [this](const Request& req, Response& res) {
         const std::optional<QString> account = liveUser(req);
-        const bool ok = account && m_state.refusePlay(*account, param(req, "player"));
-        sendText(res, ok ? 200 : 403, ok ? QStringLiteral("播放被拒绝") : QStringLiteral("登录已失效，学习时间不计。"));
+        const bool ok = account && m_state.playerEvent(*account, param(req, "player"), param(req, "what"));
+        sendText(res, ok ? 200 : 403, ok ? QStringLiteral("ok") : QStringLiteral("登录已失效或没有这个播放器。"));
+    });
+    // The question's link away: the learner left the player.
+    server.Get("/portal/player/leave.action", [this](const Request& req, Response& res) {
+        const std::optional<QString> account = liveUser(req);
+        if (account)
+            m_state.playerEvent(*account, param(req, "player"), QStringLiteral("left"));
+        sendHtml(req, res, PageRenderer::message(200, QStringLiteral("已退出学习。")));
     });
     server.Get(R"(.*/media/silence\.wav)", [](const Request&, Response& res) {
         res.set_content(silenceWav().toStdString(), "audio/wav");

@@ -237,8 +237,7 @@ void PortalState::credit(CourseState& course, Player& player, double now)
         course.completedAt = now;
 }
 
-bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken,
-                            std::optional<double> mediaPlayed)
+bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken, const Beat& beat)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_players.find(playerToken);
@@ -250,11 +249,16 @@ bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QSt
     CourseState* c = u ? u->course(p.courseId) : nullptr;
     const bool live = liveAccount && *liveAccount == p.account;
     if (live && c) {
-        const bool mediaMoved = mediaPlayed && *mediaPlayed > p.mediaPlayed;
-        if (mediaPlayed)
-            p.mediaPlayed = std::max(p.mediaPlayed, *mediaPlayed);
-        if (c->spec.countsMedia && !mediaMoved) {
+        const bool mediaMoved = beat.mediaPlayed && *beat.mediaPlayed > p.mediaPlayed;
+        if (beat.mediaPlayed)
+            p.mediaPlayed = std::max(p.mediaPlayed, *beat.mediaPlayed);
+        const ScenarioCourse::Guards& g = c->spec.guards;
+        if (g.media && !mediaMoved) {
             ++u->silentBeats;
+        } else if (g.visible && !beat.visible) {
+            ++u->hiddenBeats;
+        } else if (g.questionMinutes > 0 && beat.asked) {
+            ++u->askedBeats;
         } else {
             ++u->heartbeats;
             credit(*c, p, now);
@@ -264,15 +268,26 @@ bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QSt
     return live && c;
 }
 
-bool PortalState::refusePlay(const QString& account, const QString& playerToken)
+QStringList PortalState::playerEventNames()
+{
+    return {QStringLiteral("refused"), QStringLiteral("untrusted"), QStringLiteral("asked"), QStringLiteral("answered"),
+            QStringLiteral("left"), QStringLiteral("hidden"), QStringLiteral("paused")};
+}
+
+bool PortalState::playerEvent(const QString& account, const QString& playerToken, const QString& what)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_players.find(playerToken);
     UserState* u = findUser(account);
-    if (it == m_players.end() || !u || it->second.account != account)
+    if (it == m_players.end() || !u || it->second.account != account || !playerEventNames().contains(what))
         return false;
-    ++u->playsRefused;
+    ++u->playerEvents[what];
     return true;
+}
+
+int PortalState::questionRealMs(const CourseState& course) const
+{
+    return std::max(200, int(m_clock.realMs(course.spec.guards.questionMinutes * 60000).count()));
 }
 
 bool PortalState::setStalled(const QString& account, const QString& course, bool on)
@@ -333,6 +348,11 @@ int PortalState::playersOpen(const QString& account) const
 
 QJsonObject PortalState::userJson(const UserState& u) const
 {
+    QJsonObject events;
+    for (const QString& name : playerEventNames()) {
+        const auto e = u.playerEvents.find(name);
+        events.insert(name, e == u.playerEvents.end() ? 0 : e->second);
+    }
     QJsonArray courses;
     for (const CourseState& c : u.courses) {
         courses.append(QJsonObject{
@@ -359,7 +379,9 @@ QJsonObject PortalState::userJson(const UserState& u) const
         {QStringLiteral("startClicks"), u.startClicks},
         {QStringLiteral("heartbeats"), u.heartbeats},
         {QStringLiteral("silentBeats"), u.silentBeats},
-        {QStringLiteral("playsRefused"), u.playsRefused},
+        {QStringLiteral("hiddenBeats"), u.hiddenBeats},
+        {QStringLiteral("askedBeats"), u.askedBeats},
+        {QStringLiteral("playerEvents"), events},
         {QStringLiteral("playersOpen"), playersOpen(u.account)},
         {QStringLiteral("sessionLive"), live},
         {QStringLiteral("courses"), courses},

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <mutex>
@@ -43,8 +44,16 @@ struct UserState {
     int playClicks = 0;
     int startClicks = 0;
     int heartbeats = 0;
-    int silentBeats = 0;    // heartbeats of a media-counting player whose medium stood still
-    int playsRefused = 0;   // play() calls the page's engine refused
+    // Heartbeats a guarded player sent without credit: its medium stood
+    // still, its page was hidden, its question waited for an answer.
+    int silentBeats = 0;
+    int hiddenBeats = 0;
+    int askedBeats = 0;
+    // What guarded players reported, by name: refused (a play() the engine
+    // refused), untrusted (a click that was no user's), asked, answered,
+    // left (the question's link away was followed), hidden (the page went
+    // hidden), paused (the medium paused as the page was hidden or blurred).
+    std::map<QString, int> playerEvents;
 
     const CourseState* course(int id) const;
     CourseState* course(int id);
@@ -70,12 +79,20 @@ public:
     std::optional<QString> openPlayer(const QString& account, int courseId);
     std::optional<int> playerCourse(const QString& playerToken) const;
     bool startPlayer(const QString& account, const QString& playerToken);
+    // What a heartbeat reports of its page.
+    struct Beat {
+        std::optional<double> mediaPlayed;   // seconds its medium has played so far
+        bool visible = true;
+        bool asked = false;                  // its question waits for an answer
+    };
     // Credits time when `liveAccount` (the session's user, if any) owns the
-    // player and, for a media-counting course, `mediaPlayed` (the seconds its
-    // medium played so far) has grown since the last heartbeat.
-    bool heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken,
-                   std::optional<double> mediaPlayed = std::nullopt);
-    bool refusePlay(const QString& account, const QString& playerToken);
+    // player and the course's guards let the beat count.
+    bool heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken, const Beat& beat);
+    // Counts a guarded player's event (see UserState::playerEvents).
+    bool playerEvent(const QString& account, const QString& playerToken, const QString& what);
+    static QStringList playerEventNames();
+    // Real milliseconds before a course's player asks its question.
+    int questionRealMs(const CourseState& course) const;
 
     bool setPassword(const QString& account, const QString& password);
     // The next `times` logins with the right password are refused all the same

@@ -62,10 +62,22 @@ ScenarioCourse parseCourse(const QJsonObject& o, const QString& where)
     for (const QJsonValue& v : o.value(QLatin1String("guards")).toArray()) {
         const QString g = v.toString();
         if (g == QLatin1String("media"))
-            c.countsMedia = true;
+            c.guards.media = true;
+        else if (g == QLatin1String("trusted"))
+            c.guards.trusted = true;
+        else if (g == QLatin1String("visible"))
+            c.guards.visible = true;
+        else if (g == QLatin1String("pause"))
+            c.guards.pause = c.guards.media = true;
         else
-            fail(where + QStringLiteral(": \"guards\" holds media"));
+            fail(where + QStringLiteral(": \"guards\" holds media, trusted, visible or pause"));
     }
+    c.guards.questionMinutes = o.value(QLatin1String("questionMinutes")).toDouble(0);
+    if (c.guards.questionMinutes < 0)
+        fail(where + QStringLiteral(": \"questionMinutes\" must not be negative"));
+    c.guards.questionButton = o.value(QLatin1String("questionButton")).toString(c.guards.questionButton);
+    if (c.guards.questionButton.trimmed().isEmpty())
+        fail(where + QStringLiteral(": \"questionButton\" must not be empty"));
     return c;
 }
 

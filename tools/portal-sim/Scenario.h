@@ -21,9 +21,21 @@ struct ScenarioCourse {
     bool flashMarker = false;   // id=myFlash instead of the two intro sections
     bool objectFirst = false;   // an <object> before the player's iframe
     int stallAtPercent = -1;    // crediting stops from this progress on; -1 never
-    // The player credits a heartbeat only while its audible medium plays (its
-    // start links call play()), as players that count media time do.
-    bool countsMedia = false;
+    // How the player guards against unattended study, as many real ones do.
+    struct Guards {
+        // Credits a heartbeat only while its audible medium plays (its start links call play()).
+        bool media = false;
+        // Its start links and its question's button act only on a trusted (real) click.
+        bool trusted = false;
+        // Credits only heartbeats sent while its page is visible.
+        bool visible = false;
+        // Its medium pauses when the page is hidden or loses focus (implies media).
+        bool pause = false;
+        // Every this many portal minutes it asks "您还在学习吗？" in the page and
+        // credits nothing until the button (questionButton) is clicked; 0 never.
+        double questionMinutes = 0;
+        QString questionButton = QStringLiteral("继续学习");
+    } guards;
 };
 
 struct ScenarioClass {
