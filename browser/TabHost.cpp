@@ -1,5 +1,6 @@
 #include "browser/TabHost.h"
 
+#include "browser/TabView.h"
 #include "browser/WebPage.h"
 #include "core/Clock.h"
 #include "core/TextHelpers.h"
@@ -147,6 +148,14 @@ void TabHost::closeActiveTab()
     emitActiveUrl();
 }
 
+void TabHost::setKeptVisible(bool kept)
+{
+    m_keptVisible = kept;
+    for (int i = 0; i < count(); ++i)
+        if (auto* v = qobject_cast<TabView*>(widget(i)))
+            v->setKeptVisible(kept);
+}
+
 void TabHost::setAudioMuted(bool muted)
 {
     m_audioMuted = muted;
@@ -173,9 +182,10 @@ WebPage* TabHost::replaceSecondTab()
 
 QWebEngineView* TabHost::addTab(const QUrl& url)
 {
-    auto* v = new QWebEngineView(this);
+    auto* v = new TabView(this);
     v->setPage(new WebPage(m_profile, *this, v));
     v->page()->setAudioMuted(m_audioMuted);
+    v->setKeptVisible(m_keptVisible);
     connect(v, &QWebEngineView::loadFinished, this, [this, v](bool ok) { onLoadFinished(v, ok); });
     connect(v, &QWebEngineView::titleChanged, this, [this, v](const QString& t) { onTitleChanged(v, t); });
     connect(v, &QWebEngineView::urlChanged, this, [this, v] { onUrlChanged(v); });

@@ -73,6 +73,10 @@ public:
     // Silences every tab's sound, now and in tabs opened later; the pages'
     // media still play.
     void setAudioMuted(bool muted);
+    // While a study mode runs every page, of the tabs there and of those
+    // opened later, counts as visible (see TabView).
+    void setKeptVisible(bool kept);
+    bool keptVisible() const { return m_keptVisible; }
 
 signals:
     // Any tab finished a load (frames included in what the page reports).
@@ -101,6 +105,7 @@ private:
     QWebEngineProfile* m_profile;
     QPushButton* m_closeSecond;
     bool m_audioMuted = false;
+    bool m_keptVisible = false;
 };
 
 // One awaited page load of a tab (see TabHost::watchLoad).

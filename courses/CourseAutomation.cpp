@@ -54,9 +54,15 @@ CourseAutomation::CourseAutomation(
     connect(m_cycle.get(), &StudyCycle::tickFaulted, &m_events, &StudyEvents::tickFaulted);
 }
 
+void CourseAutomation::setStudying(bool studying)
+{
+    m_studying = studying;
+    m_ws.tabs.setKeptVisible(studying);
+}
+
 void CourseAutomation::endRun(RunEnd how)
 {
-    m_studying = false;
+    setStudying(false);
     if (how == RunEnd::GaveUp) {
         // As when the courses run out: no mode runs, no player is kept open.
         m_session.mode = StudyMode::SingleCourse;
@@ -74,7 +80,7 @@ void CourseAutomation::stop(const QString& reason)
     m_cycle->switchOff();
     m_monitor->setRunning(false);
     m_session.mode = StudyMode::SingleCourse;
-    m_studying = false;
+    setStudying(false);
     AppLog::instance().note(&m_ws.tabs, QStringLiteral("study stopped: %1").arg(reason));
     emit runStopped(reason);
 }
@@ -100,7 +106,7 @@ QCoro::Task<bool> CourseAutomation::startUnfinishedCourses()
     if (started) {
         m_cycle->switchOn();
         m_opener->restartStudySeconds();
-        m_studying = true;
+        setStudying(true);
     } else {
         m_cycle->switchOff();
     }
@@ -113,7 +119,7 @@ QCoro::Task<bool> CourseAutomation::startSpecialClass()
     const bool started = co_await m_specialClass->start();
     if (started) {
         m_cycle->switchOn();
-        m_studying = true;
+        setStudying(true);
     }
     co_return started;
 }
@@ -122,6 +128,8 @@ QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
 {
     // The stall rule's measure: how long one percent of a course takes this learner.
     m_session.minutesPerCourse = m_login.currentLearnerMinutes();
+    // The first course's player opens during the start: it is a study page from its first moment.
+    m_ws.tabs.setKeptVisible(true);
     bool started = false;
     switch (mode) {
     case StudyMode::UnfinishedCourses:
@@ -135,6 +143,8 @@ QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
     }
     if (started)
         emit runStarted(mode);
+    else
+        m_ws.tabs.setKeptVisible(m_studying);
     co_return started;
 }
 

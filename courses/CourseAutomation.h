@@ -73,6 +73,8 @@ signals:
 
 private:
     void endRun(RunEnd how);
+    // A run is on: the tabs' pages are kept visible for as long as it is.
+    void setStudying(bool studying);
 
     Workspace m_ws;
     LoginFlow& m_login;

@@ -48,6 +48,8 @@ private slots:
     void windowClose();
     void rendererCrashReloads();
     void hiddenTabKeepsItsTimers();
+    void keptVisiblePagesNeverHide_data();
+    void keptVisiblePagesNeverHide();
     void networkFailureNamesTheReason_data();
     void networkFailureNamesTheReason();
     void requestsAskForChinese();
@@ -432,6 +434,46 @@ void TestTabHost::hiddenTabKeepsItsTimers()
     // 80 ticks unthrottled; a throttled page gets about one a second.
     const int counted = ticks() - before;
     QVERIFY2(counted >= 20, qPrintable(QString::number(counted)));
+}
+
+void TestTabHost::keptVisiblePagesNeverHide_data()
+{
+    QTest::addColumn<bool>("windowHidden");
+    QTest::newRow("a tab behind another") << false;
+    QTest::newRow("a tab behind another, its window hidden") << true;
+}
+
+// While a study mode runs, a page the user cannot see still counts as
+// visible, also one opened as a new window meanwhile; afterwards the pages go
+// with their widgets again, as in any browser.
+void TestTabHost::keptVisiblePagesNeverHide()
+{
+    QFETCH(bool, windowHidden);
+    const auto state = [this](int tab) {
+        return AwaitTask::await(m_page->run(tab, QStringLiteral(
+            "({ v: document.visibilityState + ' ' + (window.kvHidden || 0) })"))).value_or(QVariant()).toString();
+    };
+    const QString countHiding = QStringLiteral(
+        "document.addEventListener('visibilitychange', function () {"
+        "  if (document.visibilityState !== 'visible') window.kvHidden = (window.kvHidden || 0) + 1; }); ({ v: 1 })");
+    m_tabs->setKeptVisible(true);
+    if (windowHidden)
+        m_tabs->hide();
+    openSecondTab();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(AwaitTask::await(m_page->run(1, countHiding)));
+    QCOMPARE(state(1), QStringLiteral("visible 0"));
+    m_tabs->setCurrentIndex(0);
+    QVERIFY(AwaitTask::await(m_page->run(0, countHiding)));
+    // Nothing is to come: the page is given the time Chromium takes to hide one.
+    QTest::qWait(1500);
+    QCOMPARE(state(1), QStringLiteral("visible 0"));
+    QCOMPARE(state(0), QStringLiteral("visible 0"));
+
+    m_tabs->setKeptVisible(false);
+    QTRY_COMPARE_WITH_TIMEOUT(state(1), QStringLiteral("hidden 1"), 30000);
+    QCOMPARE(state(0), windowHidden ? QStringLiteral("hidden 1") : QStringLiteral("visible 0"));
 }
 
 void TestTabHost::networkFailureNamesTheReason_data()

@@ -106,11 +106,46 @@ private slots:
         QVERIFY2(run.begin(scenario({course(QStringLiteral("音频课"), 1, 0, media)}, {}, frame)).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("音频课")), 100, kRunMs);
-        QCOMPARE(run.userCount("playsRefused"), 0);
+        QCOMPARE(run.playerEvents("refused"), 0);
         QVERIFY(run.userCount("heartbeats") > 0);
         QVERIFY(run.beatOnlyFrom(frame));
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.rig->countStatus(kReopened), 0);
+    }
+
+    void playerPageStaysVisible_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("window on show, tab 0 current at each tick") << QStringLiteral("shown");
+        QTest::newRow("window minimised") << QStringLiteral("minimised");
+        QTest::newRow("window in the tray") << QStringLiteral("tray");
+    }
+
+    // A player that credits only while its page is visible, and pauses its
+    // medium when the page is hidden or blurred: whatever the window does,
+    // the page never goes hidden while the run lasts.
+    void playerPageStaysVisible()
+    {
+        QFETCH(QString, window);
+        Run run;
+        const QJsonObject guarded{{QStringLiteral("guards"),
+                                   QJsonArray{QStringLiteral("visible"), QStringLiteral("pause")}}};
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("可见课"), 10, 0, guarded)})).isEmpty(), "set-up");
+        QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
+        QVERIFY(run.rig->open(run.sim->url(kCoursesPath), QStringLiteral("课件名称")));
+        if (window == QLatin1String("minimised"))
+            run.rig->window().showMinimized();
+        else if (window == QLatin1String("tray"))
+            run.rig->window().hide();   // what minimising to the tray does where there is a tray
+        QVERIFY(run.rig->start(1));
+        QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("可见课")), 100, kRunMs);
+        QCOMPARE(run.playerEvents("hidden"), 0);
+        QCOMPARE(run.userCount("hiddenBeats"), 0);
+        QCOMPARE(run.playerEvents("paused"), 0);
+        QVERIFY(run.userCount("heartbeats") > 0);
+        // After the run the pages are the window's again: a hidden window hides them.
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kRunMs);
+        QVERIFY(!run.rig->window().tabs().keptVisible());
     }
 
     void stalledCourseIsReopenedOnce_data() { playerFrameRows(); }
