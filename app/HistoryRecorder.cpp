@@ -66,6 +66,8 @@ HistoryRecorder::HistoryRecorder(HistoryStore& store, const Clock& clock, Course
     });
     connect(&events, &StudyEvents::tickFaulted, this,
         [this](const QString& address) { recordEvent(QStringLiteral("fault"), address); });
+    connect(&events, &StudyEvents::questionAnswered, this,
+        [this](const QString& text) { recordEvent(QStringLiteral("question_answered"), text); });
     connect(&login, &LoginFlow::loggedIn, this, &HistoryRecorder::noteLogin);
     connect(&login, &LoginFlow::reloginEnded, this, &HistoryRecorder::noteRelogin);
 }

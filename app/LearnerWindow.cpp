@@ -8,6 +8,7 @@
 #include "core/NetworkWait.h"
 #include "core/Settings.h"
 #include "courses/CourseAutomation.h"
+#include "courses/PlayerPresence.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
 #include "store/HistoryStore.h"
@@ -51,6 +52,7 @@ LearnerWindow::LearnerWindow(
     m_courses = std::make_unique<CourseAutomation>(workspace(), *m_login, w->studyPanel(), w);
     m_courses->cycle().setGiveUpMs(settings.giveUpMinutes * 60000);
     m_courses->cycle().setQuickSwitch(settings.quickSwitch);
+    m_courses->presence().setAnswering(settings.answerQuestions, settings.presenceButtons);
     m_history = std::make_unique<HistoryStore>(HistoryStore::pathIn(dataDir), HistoryStore::Access::Record);
     m_recorder = std::make_unique<HistoryRecorder>(*m_history, clock, *m_courses, *m_login, *m_waits);
     // The computer stays awake while a run goes on, and only then.
@@ -100,6 +102,7 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
     QObject::connect(settingsDialog, &SettingsDialog::settingsSaved, courses, [courses](const Settings& saved) {
         courses->cycle().setGiveUpMs(saved.giveUpMinutes * 60000);
         courses->cycle().setQuickSwitch(saved.quickSwitch);
+        courses->presence().setAnswering(saved.answerQuestions, saved.presenceButtons);
     });
     // Made on first use: most runs never open it, and its chart is the heaviest of the dialogs.
     QObject::connect(&toolbar, &ToolbarRow::reportRequested, w, [w, dataDir] {

@@ -6,8 +6,12 @@
 #include "browser/TabHost.h"
 #include "core/TextHelpers.h"
 #include "browser/WebPage.h"
+#include "core/AppLog.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
+#include <QMouseEvent>
+#include <QWebEngineView>
 #include <QDeadlineTimer>
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -25,6 +29,8 @@ constexpr int kCallTimeoutFloorMs = 4000;
 // A fetched page is asked for this often (nominal), never more often than the floor (real).
 constexpr int kFetchPollNominalMs = 250;
 constexpr int kFetchPollFloorMs = 40;
+// How often a real click's arrival is asked for (real time: input is not scaled).
+constexpr int kPressPollMs = 50;
 
 FetchedPage fetchedPage(const QVariantMap& reply)
 {
@@ -223,6 +229,108 @@ QCoro::Task<std::optional<QList<PageLink>>> PageBridge::links(int tab, FramePath
 QCoro::Task<bool> PageBridge::clickLink(int tab, FramePath frame, int index)
 {
     co_return co_await runFlag(tab, PageScripts::clickLink(frame, index));
+}
+
+QCoro::Task<PressOutcome> PageBridge::pressLink(int tab, FramePath frame, int index)
+{
+    co_return co_await press(tab, frame, index);
+}
+
+QCoro::Task<PressOutcome> PageBridge::pressMarked(int tab, FramePath frame)
+{
+    co_return co_await press(tab, frame, PageScripts::kMarked);
+}
+
+QCoro::Task<std::optional<PresenceLook>> PageBridge::presence(int tab, FramePath frame, QStringList texts)
+{
+    const std::optional<QVariant> value = co_await run(tab, PageScripts::presence(frame, texts));
+    if (!value)
+        co_return std::nullopt;
+    const QVariantMap look = value->toMap();
+    co_return PresenceLook{look.value(QStringLiteral("q")).toString(), look.value(QStringLiteral("paused")).toInt(),
+                           look.value(QStringLiteral("frames")).toInt()};
+}
+
+QCoro::Task<int> PageBridge::resumeMedia(int tab, FramePath frame)
+{
+    const std::optional<QVariant> value = co_await run(tab, PageScripts::resumeMedia(frame));
+    co_return value ? value->toInt() : 0;
+}
+
+QCoro::Task<PressOutcome> PageBridge::press(int tab, FramePath frame, int index)
+{
+    const std::optional<QVariant> box = co_await run(tab, PageScripts::armPress(frame, index));
+    if (!box)
+        co_return PressOutcome::Missing;
+    QString why;
+    std::optional<QPointF> at;
+    if (box->toMap().value(QStringLiteral("box")).toInt() == 1)
+        at = co_await pagePoint(tab, frame, box->toMap());
+    else
+        why = QStringLiteral("it has no visible box of its own");
+    if (at && !sendClick(tab, *at))
+        why = QStringLiteral("its place lies outside the tab's view");
+    else if (at && co_await pressSeen(tab, frame, index))
+        co_return PressOutcome::Pressed;
+    else if (at)
+        why = QStringLiteral("the click did not reach it");
+    else if (why.isEmpty())
+        why = QStringLiteral("a frame on its way could not be placed");
+    const QString what = index == PageScripts::kMarked ? QStringLiteral("the question's button")
+                                                       : QStringLiteral("link %1").arg(index);
+    AppLog::instance().note(&m_tabs, QStringLiteral("tab %1: %2 clicked by script: %3").arg(tab).arg(what, why));
+    const bool clicked = co_await runFlag(tab, PageScripts::clickTarget(frame, index));
+    co_return clicked ? PressOutcome::Scripted : PressOutcome::Missing;
+}
+
+QCoro::Task<std::optional<QPointF>> PageBridge::pagePoint(int tab, FramePath frame, QVariantMap box)
+{
+    // The element's centre in its document, moved by where each frame on the
+    // path shows its document in its parent's.
+    QPointF at(box.value(QStringLiteral("x")).toDouble(), box.value(QStringLiteral("y")).toDouble());
+    for (qsizetype depth = frame.size(); depth > 0; --depth) {
+        const std::optional<QVariant> origin
+            = co_await run(tab, PageScripts::frameOrigin(frame.mid(0, depth - 1), frame.at(depth - 1)));
+        if (!origin)
+            co_return std::nullopt;
+        at += QPointF(origin->toMap().value(QStringLiteral("x")).toDouble(),
+                      origin->toMap().value(QStringLiteral("y")).toDouble());
+    }
+    co_return at;
+}
+
+bool PageBridge::sendClick(int tab, QPointF cssPoint)
+{
+    QWebEngineView* view = m_tabs.view(tab);
+    if (!view)
+        return false;
+    // The engine takes input through the widget that shows the page.
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    const QPointF at = cssPoint * view->zoomFactor();
+    if (!QRectF(target->rect()).contains(at))
+        return false;
+    const QPointF global = target->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+    return true;
+}
+
+QCoro::Task<bool> PageBridge::pressSeen(int tab, FramePath frame, int index)
+{
+    // Input reaches the page on its own way: asked until it has, within a
+    // call's time-out, which a busy renderer needs as much as a call does.
+    QDeadlineTimer deadline(callTimeoutMs());
+    for (;;) {
+        if (co_await runFlag(tab, PageScripts::pressSeen(frame, index)))
+            co_return true;
+        if (deadline.hasExpired())
+            co_return false;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kPressPollMs));
+    }
 }
 
 QCoro::Task<bool> PageBridge::setInputValue(int tab, QString name, QString value)

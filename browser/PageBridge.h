@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointF>
 #include <QStringList>
 #include <QString>
 #include <QVariant>
@@ -24,6 +25,20 @@ public:
 // A document: the tab's own (empty path) or a frame reached by indexes over
 // each document's embedded objects (frame, iframe, object, embed in document order).
 using FramePath = QList<int>;
+
+// How a real click on a link went.
+enum class PressOutcome {
+    Missing,    // no such link (or document)
+    Pressed,    // a mouse press and release reached it as a user's would
+    Scripted,   // it has no visible box, or the click did not reach it: element.click() (logged)
+};
+
+// What a look at a player's document found (see PageBridge::presence).
+struct PresenceLook {
+    QString question;   // the text of its question's button; empty without a question
+    int pausedMedia = 0;
+    int frames = 0;     // its embedded objects, the frames to look at next
+};
 
 struct PageLink {
     QString text;   // innerText, untrimmed
@@ -69,6 +84,21 @@ public:
     QCoro::Task<std::optional<QList<PageLink>>> links(int tab, FramePath frame = {});
     // Calls click() on link `index`; false when there is no such link.
     QCoro::Task<bool> clickLink(int tab, FramePath frame, int index);
+    // Clicks link `index` as a user would, so that the page sees a trusted
+    // click with user activation: scrolled into view, a mouse press and
+    // release at its visible centre (through frames of any origin); falls
+    // back to click() where that cannot be done, and logs why.
+    QCoro::Task<PressOutcome> pressLink(int tab, FramePath frame, int index);
+
+    // Looks at a player's document for its own question (a visible button or
+    // link, on a box above the page, whose trimmed text is one of `texts`,
+    // not leading away) and for media paused before their end; the question's
+    // button is kept for pressMarked. nullopt without document.
+    QCoro::Task<std::optional<PresenceLook>> presence(int tab, FramePath frame, QStringList texts);
+    // Presses the button the last presence look found in that document, as pressLink does.
+    QCoro::Task<PressOutcome> pressMarked(int tab, FramePath frame);
+    // Plays that document's paused media again; how many.
+    QCoro::Task<int> resumeMedia(int tab, FramePath frame);
 
     // The first element whose id or name equals `name` (document.all semantics).
     // Writes an input's value; false when missing or not an input field.
@@ -102,6 +132,10 @@ private:
     int frameWaitMs() const;
     QCoro::Task<std::optional<QString>> runText(int tab, QString script);
     QCoro::Task<bool> runFlag(int tab, QString script);
+    QCoro::Task<PressOutcome> press(int tab, FramePath frame, int index);
+    QCoro::Task<std::optional<QPointF>> pagePoint(int tab, FramePath frame, QVariantMap box);
+    bool sendClick(int tab, QPointF cssPoint);
+    QCoro::Task<bool> pressSeen(int tab, FramePath frame, int index);
 
     TabHost& m_tabs;
     const Clock& m_clock;

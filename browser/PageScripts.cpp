@@ -29,7 +29,7 @@ var __kovrel = (function () {
   var HOP_MS = 250;
   var MAX_PATH = 16;
   var FRAME_OPS = ['tableCellText', 'pageText', 'bodyHtml', 'pageSource', 'title', 'hasFrame', 'embeddedCount', 'links',
-                   'clickLink'];
+                   'clickLink', 'armPress', 'pressSeen', 'frameOrigin', 'clickTarget', 'presence', 'resumeMedia'];
   function embedded(d) { return d.querySelectorAll('frame, iframe, object, embed'); }
   function tagIs(e, tag) { return !!e && String(e.tagName).toUpperCase() === tag; }
   function byName(d, name) {
@@ -90,6 +90,107 @@ var __kovrel = (function () {
     var l = doc && doc.links[a.i];
     if (!l) return false;
     l.click();
+    return true;
+  };
+  // Real clicks. The target (link a.i, or with a.m the button the last
+  // presence look marked in that document) is scrolled into view and its
+  // centre answered in its document's viewport, once the element there is the
+  // target itself: what lies on top would take the click. The document then
+  // notes a trusted click on it, which the program asks for after sending one.
+  var pressed = new WeakMap(), listening = new WeakSet(), marked = new WeakMap();
+  function target(doc, a) {
+    if (!doc) return null;
+    if (a.m === 1) {
+      var e = marked.get(doc);
+      return e && e.isConnected ? e : null;
+    }
+    return doc.links[a.i] || null;
+  }
+  function noteTrusted(event) {
+    if (!event.isTrusted) return;
+    for (var n = event.target; n; n = n.parentNode)
+      if (pressed.has(n)) pressed.set(n, true);
+  }
+  ops.armPress = function (doc, a) {
+    var e = target(doc, a);
+    if (!e) return null;
+    e.scrollIntoView({ block: 'center', inline: 'center' });
+    var r = e.getBoundingClientRect(), view = doc.defaultView;
+    var x = r.left + r.width / 2, y = r.top + r.height / 2;
+    var inView = r.width > 0 && r.height > 0 && x >= 0 && y >= 0 && x < view.innerWidth && y < view.innerHeight;
+    var hit = inView ? doc.elementFromPoint(x, y) : null;
+    if (!hit || !(hit === e || e.contains(hit))) return { box: 0 };
+    if (!listening.has(doc)) { doc.addEventListener('click', noteTrusted, true); listening.add(doc); }
+    pressed.set(e, false);
+    return { box: 1, x: x, y: y };
+  };
+  ops.pressSeen = function (doc, a) {
+    var e = target(doc, a);
+    return e ? pressed.get(e) === true : null;
+  };
+  // Where embedded object a.k's own viewport starts in this document's.
+  ops.frameOrigin = function (doc, a) {
+    var f = doc ? embedded(doc)[a.k] : null;
+    if (!f) return null;
+    var r = f.getBoundingClientRect(), s = doc.defaultView.getComputedStyle(f);
+    return { x: r.left + f.clientLeft + (parseFloat(s.paddingLeft) || 0),
+             y: r.top + f.clientTop + (parseFloat(s.paddingTop) || 0) };
+  };
+  // A player's own question: a visible button or link on a box above the page
+  // (an open <dialog>, role=dialog, a fixed or absolute box) whose trimmed text
+  // is one of a.texts, that no other element covers and that does not lead
+  // away from the page. The first such is marked for a press.
+  function shown(e, view) {
+    var r = e.getBoundingClientRect();
+    if (!(r.width > 0 && r.height > 0)) return false;
+    var s = view.getComputedStyle(e);
+    return s.visibility !== 'hidden' && s.display !== 'none' && parseFloat(s.opacity || '1') > 0;
+  }
+  function onTop(e, view) {
+    for (var n = e; n && n.nodeType === 1; n = n.parentElement) {
+      if (tagIs(n, 'DIALOG')) return n.open;
+      var role = n.getAttribute('role');
+      if (role === 'dialog' || role === 'alertdialog') return true;
+      var position = view.getComputedStyle(n).position;
+      if (position === 'fixed' || position === 'absolute') return true;
+    }
+    return false;
+  }
+  function leaves(e, doc) {
+    if (!tagIs(e, 'A') || !e.hasAttribute('href')) return false;
+    var h = e.getAttribute('href').trim();
+    if (h === '' || h.charAt(0) === '#' || /^javascript:/i.test(h)) return false;
+    var to = new URL(e.href, doc.baseURI), here = new URL(doc.location.href);
+    to.hash = '';
+    here.hash = '';
+    return to.href !== here.href;
+  }
+  function label(e) { return String(tagIs(e, 'INPUT') ? e.value : (e.innerText || e.textContent || '')).trim(); }
+  function waiting(m) { return m.paused && !m.ended && !!m.currentSrc; }
+  ops.presence = function (doc, a) {
+    if (!doc) return null;
+    var view = doc.defaultView, texts = a.texts || [], found = null;
+    var candidates = doc.querySelectorAll('button, a, input[type=button], input[type=submit], [role=button]');
+    for (var i = 0; i < candidates.length && !found; ++i) {
+      var e = candidates[i];
+      if (texts.indexOf(label(e)) < 0 || leaves(e, doc) || !shown(e, view) || !onTop(e, view)) continue;
+      var r = e.getBoundingClientRect(), hit = doc.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      if (hit && (hit === e || e.contains(hit))) found = e;
+    }
+    if (found) marked.set(doc, found); else marked.delete(doc);
+    var paused = Array.prototype.filter.call(doc.querySelectorAll('video, audio'), waiting).length;
+    return { q: found ? label(found) : '', paused: paused, frames: embedded(doc).length };
+  };
+  ops.resumeMedia = function (doc) {
+    if (!doc) return null;
+    var media = Array.prototype.filter.call(doc.querySelectorAll('video, audio'), waiting);
+    media.forEach(function (m) { var p = m.play(); if (p && p.catch) p.catch(function () {}); });
+    return media.length;
+  };
+  ops.clickTarget = function (doc, a) {
+    var e = target(doc, a);
+    if (!e) return false;
+    e.click();
     return true;
   };
   ops.setInputValue = function (doc, a) {
@@ -231,6 +332,10 @@ var __kovrel = (function () {
     done(settle(name, d, args));
   }
   function intOf(x) { return (typeof x === 'number' && Math.floor(x) === x) ? x : -1; }
+  function textsOf(x) {
+    if (!Array.isArray(x)) return [];
+    return x.filter(function (s) { return typeof s === 'string'; }).slice(0, 64).map(function (s) { return s.slice(0, 200); });
+  }
   function request(m) {
     if (!m || typeof m !== 'object' || intOf(m.q) < 0) return null;
     if (typeof m.op !== 'string' || FRAME_OPS.indexOf(m.op) < 0) return null;
@@ -240,7 +345,8 @@ var __kovrel = (function () {
       q: m.q,
       op: m.op,
       path: m.path.map(intOf),
-      args: { i: intOf(a.i), t: intOf(a.t), r: intOf(a.r), c: intOf(a.c) },
+      args: { i: intOf(a.i), t: intOf(a.t), r: intOf(a.r), c: intOf(a.c), k: intOf(a.k), m: intOf(a.m),
+              texts: textsOf(a.texts) },
       wait: wait < 0 ? 0 : Math.min(wait, 120000)
     };
   }
@@ -405,6 +511,24 @@ QString hasFrame(const QList<int>& frame) { return call("hasFrame", frame); }
 QString embeddedCount(const QList<int>& frame) { return call("embeddedCount", frame); }
 QString links(const QList<int>& frame) { return call("links", frame); }
 QString clickLink(const QList<int>& frame, int index) { return call("clickLink", frame, {{"i", index}}); }
+namespace {
+QJsonObject pressTarget(int index)
+{
+    return index == kMarked ? QJsonObject{{"m", 1}} : QJsonObject{{"i", index}};
+}
+} // namespace
+
+QString armPress(const QList<int>& frame, int index) { return call("armPress", frame, pressTarget(index)); }
+QString pressSeen(const QList<int>& frame, int index) { return call("pressSeen", frame, pressTarget(index)); }
+QString clickTarget(const QList<int>& frame, int index) { return call("clickTarget", frame, pressTarget(index)); }
+
+QString presence(const QList<int>& frame, const QStringList& texts)
+{
+    return call("presence", frame, {{"texts", QJsonArray::fromStringList(texts)}});
+}
+
+QString resumeMedia(const QList<int>& frame) { return call("resumeMedia", frame); }
+QString frameOrigin(const QList<int>& frame, int embedded) { return call("frameOrigin", frame, {{"k", embedded}}); }
 
 QString setInputValue(const QString& name, const QString& value)
 {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Every JavaScript snippet the program runs in a page: the one place that
@@ -52,6 +53,24 @@ QString embeddedCount(const QList<int>& frame);
 
 QString links(const QList<int>& frame);
 QString clickLink(const QList<int>& frame, int index);
+// A real click's steps on link `index`: scroll it into view and answer
+// { box: 1, x, y } (its centre in its document's viewport) or { box: 0 } when
+// it has no visible, uncovered box; whether a trusted click reached it since;
+// element.click(), the fallback.
+QString armPress(const QList<int>& frame, int index);
+// For the press calls: the button the last presence look marked in that document.
+constexpr int kMarked = -1;
+QString pressSeen(const QList<int>& frame, int index);
+QString clickTarget(const QList<int>& frame, int index);
+// A look at a player's document: { q: the text of its question's button or
+// '', paused: media paused before their end, frames: embedded objects }; the
+// question's button is marked for armPress(frame, kMarked).
+QString presence(const QList<int>& frame, const QStringList& texts);
+// Plays the document's paused media again; how many.
+QString resumeMedia(const QList<int>& frame);
+// { x, y }: where embedded object `embedded` of that document shows its own
+// document, in that document's viewport.
+QString frameOrigin(const QList<int>& frame, int embedded);
 
 QString setInputValue(const QString& name, const QString& value);
 QString inputValue(const QString& name);

@@ -102,6 +102,23 @@ void readMinutes(const QSettings& ini, Settings& s, const char* key, int& value)
 
 } // namespace
 
+QStringList Settings::defaultPresenceButtons()
+{
+    return {QStringLiteral("继续学习"), QStringLiteral("我还在"), QStringLiteral("继续观看"), QStringLiteral("继续"),
+            QStringLiteral("确定")};
+}
+
+QStringList Settings::textList(const QString& text)
+{
+    QStringList texts;
+    for (const QString& part : QString(text).replace(QChar(0xFF0C), QLatin1Char(',')).split(QLatin1Char(','))) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty() && !texts.contains(t))
+            texts << t;
+    }
+    return texts;
+}
+
 QString Settings::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -168,6 +185,17 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
         fallBack(s, "clock/timeScale", scaleText);
 
     readOptionalSwitch(ini, s, "player/mute", s.muteMedia);
+    readSwitch(ini, s, "player/answerQuestions", s.answerQuestions);
+    if (ini.contains(QStringLiteral("player/presenceButtons"))) {
+        // QSettings hands an unquoted comma list back as a list.
+        const QVariant raw = ini.value(QStringLiteral("player/presenceButtons"));
+        const QString text = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(',')) : raw.toString();
+        const QStringList buttons = textList(text);
+        if (buttons.isEmpty())
+            fallBack(s, "player/presenceButtons", text);
+        else
+            s.presenceButtons = buttons;
+    }
     readMinutes(ini, s, "study/giveUpMinutes", s.giveUpMinutes);
     readSwitch(ini, s, "study/quickSwitch", s.quickSwitch);
     readSwitch(ini, s, "notify/runEnded", s.notify.runEnded);

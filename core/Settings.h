@@ -29,6 +29,10 @@ struct Settings {
     // player/mute: silence the pages' sound; unset, headless runs are silent
     // and windowed ones are not.
     std::optional<bool> muteMedia;
+    // player/answerQuestions, player/presenceButtons: answer the player's own
+    // "still there?" question with a button that says one of these texts.
+    bool answerQuestions = true;
+    QStringList presenceButtons = defaultPresenceButtons();
     // Desktop notices (notify/...), each kind on its own switch.
     struct Notify {
         bool runEnded = true;
@@ -42,6 +46,9 @@ struct Settings {
     QStringList fallbacks;
 
     static QString defaultPath();
+    static QStringList defaultPresenceButtons();
+    // A list setting's texts: commas (also "，") part them, blanks around go.
+    static QStringList textList(const QString& text);
     // The store password a file is sealed under when the user chose none.
     static QString builtInStorePassword() { return QStringLiteral("KTV#(^((*(#"); }
     // A host name or address with an optional :port, nothing else.

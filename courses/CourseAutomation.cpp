@@ -11,6 +11,7 @@
 #include "courses/CourseSelectDialog.h"
 #include "courses/NetSpeedDialog.h"
 #include "courses/PlayerMonitor.h"
+#include "courses/PlayerPresence.h"
 #include "courses/QuickLook.h"
 #include "courses/SpecialClassDialog.h"
 #include "courses/SpecialClassStudy.h"
@@ -48,7 +49,8 @@ CourseAutomation::CourseAutomation(
     , m_quickLook(std::make_unique<QuickLook>(workspace, m_session, *m_list))
     , m_cycle(std::make_unique<StudyCycle>(
           workspace, login, m_session, *m_unfinishedCourses, *m_specialClass, *m_quickLook))
-    , m_monitor(std::make_unique<PlayerMonitor>(workspace, m_session, display))
+    , m_presence(std::make_unique<PlayerPresence>(workspace, m_events))
+    , m_monitor(std::make_unique<PlayerMonitor>(workspace, m_session, display, *m_presence))
 {
     connect(m_cycle.get(), &StudyCycle::runEnded, this, &CourseAutomation::endRun);
     connect(m_cycle.get(), &StudyCycle::tickFaulted, &m_events, &StudyEvents::tickFaulted);

@@ -19,6 +19,7 @@ class CourseSelectDialog;
 class LoginFlow;
 class NetSpeedDialog;
 class PlayerMonitor;
+class PlayerPresence;
 class QuickLook;
 class SpecialClassDialog;
 class SpecialClassStudy;
@@ -59,6 +60,7 @@ public:
     CourseList& courseList() { return *m_list; }
     StudyCycle& cycle() { return *m_cycle; }
     PlayerMonitor& monitor() { return *m_monitor; }
+    PlayerPresence& presence() { return *m_presence; }
     // What the run goes through, for its record.
     StudyEvents& events() { return m_events; }
 
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<SpecialClassStudy> m_specialClass;
     std::unique_ptr<QuickLook> m_quickLook;
     std::unique_ptr<StudyCycle> m_cycle;
+    std::unique_ptr<PlayerPresence> m_presence;
     std::unique_ptr<PlayerMonitor> m_monitor;
     bool m_studying = false;
 };

@@ -85,7 +85,7 @@ QCoro::Task<OpenOutcome> CourseOpener::clickAndStart(
 {
     const std::unique_ptr<LoadWatch> player = m_ws.tabs.watchLoad(0);
     try {
-        co_await m_page.clickLink(0, link);
+        co_await m_page.pressLink(0, link);
     } catch (const PageError&) {
         Guard::logError(context, std::current_exception(), &m_ws.tabs);
         co_return OpenOutcome::ClickFailed;
@@ -125,8 +125,9 @@ QCoro::Task<> CourseOpener::pressStartLink(QString needle, bool inMarkup, int wa
         const int index = links ? firstMatch(*links, needle, inMarkup) : -1;
         if (index < 0)
             co_return;
-        const bool clicked = co_await m_ws.page.clickLink(1, firstFrame(), index);
-        if (!clicked)
+        // A real click: players may ignore a script's, and start their media only on a user's.
+        const PressOutcome pressed = co_await m_ws.page.pressLink(1, firstFrame(), index);
+        if (pressed == PressOutcome::Missing)
             co_return;
     } catch (const PageError&) {
         Guard::logError(QStringLiteral("StartKC"), std::current_exception(), &m_ws.tabs);

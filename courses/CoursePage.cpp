@@ -121,6 +121,14 @@ QCoro::Task<> CoursePage::requireLink(int tab, int number)
         throw PageError("tab " + std::to_string(tab) + " has no link " + std::to_string(number));
 }
 
+QCoro::Task<> CoursePage::pressLink(int tab, int number)
+{
+    const FramePath topDocument;
+    const PressOutcome pressed = co_await m_bridge.pressLink(tab, topDocument, number);
+    if (pressed == PressOutcome::Missing)
+        throw PageError("tab " + std::to_string(tab) + " has no link " + std::to_string(number));
+}
+
 QCoro::Task<> CoursePage::clickLink(int tab, int number)
 {
     const FramePath topDocument;

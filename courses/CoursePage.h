@@ -40,6 +40,8 @@ public:
     QCoro::Task<> requireLink(int tab, int number);
     // Clicks link `number` of the tab's document; a missing link is a PageError.
     QCoro::Task<> clickLink(int tab, int number);
+    // The same as a user's click (see PageBridge::pressLink): the play links.
+    QCoro::Task<> pressLink(int tab, int number);
 
 private:
     PageBridge& m_bridge;

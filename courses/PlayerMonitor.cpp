@@ -6,6 +6,7 @@
 #include "core/Guard.h"
 #include "core/StudyDisplay.h"
 #include "courses/PlayerMarkers.h"
+#include "courses/PlayerPresence.h"
 #include "courses/StudySession.h"
 
 namespace {
@@ -18,11 +19,13 @@ FramePath firstFrame()
 
 } // namespace
 
-PlayerMonitor::PlayerMonitor(Workspace workspace, const StudySession& session, StudyDisplay& display, QObject* parent)
+PlayerMonitor::PlayerMonitor(
+    Workspace workspace, const StudySession& session, StudyDisplay& display, PlayerPresence& presence, QObject* parent)
     : QObject(parent)
     , m_ws(workspace)
     , m_session(session)
     , m_display(display)
+    , m_presence(presence)
 {
     m_timer.setObjectName(QStringLiteral("TSTimer"));
     m_timer.setParent(this);
@@ -71,6 +74,14 @@ QCoro::Task<> PlayerMonitor::check()
     }
     m_display.setSeconds(m_display.seconds() + secondsToCount());
     writeModeTexts();
+    const qint64 now = m_ws.clock.now();
+    if (m_lastPresenceLook >= 0 && now - m_lastPresenceLook < PresenceEveryMs)
+        co_return;
+    m_lastPresenceLook = now;
+    m_busy = true;
+    co_await m_presence.look();
+    if (*alive)
+        m_busy = false;
 }
 
 int PlayerMonitor::secondsToCount()

@@ -32,4 +32,6 @@ signals:
     void courseSwitched(const QString& from, const QString& to);
     // A tick could not read its courses or open one; `address` is what tab 0 showed.
     void tickFaulted(const QString& address);
+    // The player's own question was answered with the button that says `text`.
+    void questionAnswered(const QString& text);
 };

@@ -314,6 +314,7 @@ LogText shownEventKind(const QString& kind)
         { QStringLiteral("relogin_failed"), QT_TRANSLATE_NOOP("Log", "重新登陆失败") },
         { QStringLiteral("stall_reopen"), QT_TRANSLATE_NOOP("Log", "进度不动，重新打开课程") },
         { QStringLiteral("course_switch"), QT_TRANSLATE_NOOP("Log", "换课") },
+        { QStringLiteral("question_answered"), QT_TRANSLATE_NOOP("Log", "回答播放页面的提问") },
         { QStringLiteral("fault"), QT_TRANSLATE_NOOP("Log", "课程页面出错") },
         { QStringLiteral("gave_up"), QT_TRANSLATE_NOOP("Log", "放弃本次学习") },
         { QStringLiteral("resumed"), QT_TRANSLATE_NOOP("Log", "继续上次的学习") },

@@ -36,7 +36,7 @@ struct HistorySample {
 struct HistoryEvent {
     qint64 wall = 0;
     qint64 at = 0;
-    QString kind;      // login, relogin, relogin_failed, stall_reopen, course_switch, fault, gave_up
+    QString kind;      // login, relogin, relogin_failed, stall_reopen, course_switch, question_answered, fault, gave_up
     QString detail;
 };
 

@@ -770,6 +770,18 @@ Choices: </translation>
         <source>接续第%1次</source>
         <translation>carries on run %1</translation>
     </message>
+    <message>
+        <source>回答播放页面的提问</source>
+        <translation>answered the player page&apos;s question</translation>
+    </message>
+    <message>
+        <source>已回答播放页面的提问：%1</source>
+        <translation>Answered the player page&apos;s question: %1</translation>
+    </message>
+    <message>
+        <source>回答播放页面的提问需要至少一个按钮文字，例如“继续学习”。</source>
+        <translation>Answering the player page&apos;s questions needs at least one button text, such as “继续学习”.</translation>
+    </message>
 </context>
 <context>
     <name>LoginPanel</name>
@@ -1191,6 +1203,18 @@ End: %4   Length: %5   Time with rising progress: %6</translation>
     <message>
         <source>（学员数据库打不开）</source>
         <translation>(the learner database cannot be opened)</translation>
+    </message>
+    <message>
+        <source>回答播放页面中的提问（如“您还在学习吗？”）</source>
+        <translation>Answer the player page&apos;s questions (such as “您还在学习吗？”)</translation>
+    </message>
+    <message>
+        <source>回答按钮上的文字：</source>
+        <translation>Texts of the answering buttons:</translation>
+    </message>
+    <message>
+        <source>播放页面提问时，点击文字是其中之一的按钮；多个文字用逗号分开</source>
+        <translation>When the player page asks, the button whose text is one of these is clicked; separate several texts with commas</translation>
     </message>
 </context>
 <context>

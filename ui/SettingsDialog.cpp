@@ -79,6 +79,12 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     m_quickSwitch = new QCheckBox(tr("快速换课：两次检查之间每30秒看一次当前课程"), study);
     m_quickSwitch->setObjectName(QStringLiteral("quickSwitch"));
     studyGrid->addWidget(m_quickSwitch, 1, 0, 1, 2);
+    m_answerQuestions = new QCheckBox(tr("回答播放页面中的提问（如“您还在学习吗？”）"), study);
+    m_answerQuestions->setObjectName(QStringLiteral("answerQuestions"));
+    studyGrid->addWidget(m_answerQuestions, 2, 0, 1, 2);
+    m_presenceButtons = addField(studyGrid, 3, tr("回答按钮上的文字："), QStringLiteral("presenceButtons"),
+        tr("播放页面提问时，点击文字是其中之一的按钮；多个文字用逗号分开"));
+    connect(m_answerQuestions, &QCheckBox::toggled, m_presenceButtons, &QWidget::setEnabled);
 
     auto* notices = new QGroupBox(tr("桌面通知（保存后立即生效）"), this);
     auto* noticeGrid = new QGridLayout(notices);
@@ -156,6 +162,9 @@ void SettingsDialog::openDialog()
     m_makerPage->setText(m_shown.makerPage);
     m_giveUpMinutes->setText(QString::number(m_shown.giveUpMinutes));
     m_quickSwitch->setChecked(m_shown.quickSwitch);
+    m_answerQuestions->setChecked(m_shown.answerQuestions);
+    m_presenceButtons->setText(m_shown.presenceButtons.join(QStringLiteral(", ")));
+    m_presenceButtons->setEnabled(m_shown.answerQuestions);
     m_notifyRunEnded->setChecked(m_shown.notify.runEnded);
     m_notifyCourseFinished->setChecked(m_shown.notify.courseFinished);
     m_notifyReloginFailed->setChecked(m_shown.notify.reloginFailed);
@@ -191,6 +200,7 @@ QCoro::Task<> SettingsDialog::save()
     const QString language = m_language->currentData().toString();
     const std::optional<int> giveUp = wholeMinutes(m_giveUpMinutes->text().trimmed());
     const std::optional<int> awayMinutes = wholeMinutes(m_portalAwayMinutes->text().trimmed());
+    const QStringList presenceButtons = Settings::textList(m_presenceButtons->text());
     if (!Settings::plausibleHost(portal)) {
         co_await refuse(QT_TRANSLATE_NOOP("Log", "学习门户主机必须是主机名或IP地址，可带 :端口（例如 portal.veltrano.example 或 "
                                                  "127.0.0.1:8080），不能带 http:// 或路径。"),
@@ -213,6 +223,11 @@ QCoro::Task<> SettingsDialog::save()
         co_await refuse(text, m_giveUpMinutes);
         co_return;
     }
+    if (presenceButtons.isEmpty() && m_answerQuestions->isChecked()) {
+        co_await refuse(QT_TRANSLATE_NOOP("Log", "回答播放页面的提问需要至少一个按钮文字，例如“继续学习”。"),
+            m_presenceButtons);
+        co_return;
+    }
     if (!awayMinutes) {
         const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "通知前的分钟数必须是 %1 到 %2 之间的整数。"),
             QString::number(kGiveUpMin), QString::number(kGiveUpMax));
@@ -227,6 +242,10 @@ QCoro::Task<> SettingsDialog::save()
     ini.setValue(QStringLiteral("ui/language"), language);
     ini.setValue(QStringLiteral("study/giveUpMinutes"), *giveUp);
     ini.setValue(QStringLiteral("study/quickSwitch"), m_quickSwitch->isChecked());
+    ini.setValue(QStringLiteral("player/answerQuestions"), m_answerQuestions->isChecked());
+    // Answering off keeps the texts the user had.
+    ini.setValue(QStringLiteral("player/presenceButtons"),
+        (presenceButtons.isEmpty() ? m_shown.presenceButtons : presenceButtons).join(QStringLiteral(", ")));
     ini.setValue(QStringLiteral("notify/runEnded"), m_notifyRunEnded->isChecked());
     ini.setValue(QStringLiteral("notify/courseFinished"), m_notifyCourseFinished->isChecked());
     ini.setValue(QStringLiteral("notify/reloginFailed"), m_notifyReloginFailed->isChecked());

@@ -54,6 +54,8 @@ private:
     QComboBox* m_language = nullptr;
     QLineEdit* m_giveUpMinutes = nullptr;
     QCheckBox* m_quickSwitch = nullptr;
+    QCheckBox* m_answerQuestions = nullptr;
+    QLineEdit* m_presenceButtons = nullptr;
     QCheckBox* m_notifyRunEnded = nullptr;
     QCheckBox* m_notifyCourseFinished = nullptr;
     QCheckBox* m_notifyReloginFailed = nullptr;

@@ -100,6 +100,10 @@ private slots:
     void callWhileAlertHoldsPage();
     void fetchPageDecodesAsDeclared_data();
     void fetchPageDecodesAsDeclared();
+    void pressLikeAUser_data();
+    void pressLikeAUser();
+    void playerQuestions_data();
+    void playerQuestions();
 
 private:
     void load(const QString& path);
@@ -589,6 +593,79 @@ void TestPageBridge::fetchPageDecodesAsDeclared()
     QCOMPARE(page->tables.at(0).at(0).at(0), QStringLiteral("课件名称"));
     QCOMPARE(page->tables.at(0).at(1).at(0), cell);
     QVERIFY2(!page->text.contains(QLatin1String("script text")), qPrintable(page->text));
+}
+
+void TestPageBridge::pressLikeAUser_data()
+{
+    QTest::addColumn<FramePath>("frame");
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("outcome");   // PressOutcome
+    QTest::addColumn<QString>("counts"); // the document's "trusted N untrusted M" afterwards
+    const int pressed = int(PressOutcome::Pressed), scripted = int(PressOutcome::Scripted);
+    QTest::newRow("a link below the fold is scrolled to and pressed") << FramePath{} << 0 << pressed << "trusted 1 untrusted 0";
+    QTest::newRow("a link under another element: click() instead") << FramePath{} << 1 << scripted << "trusted 0 untrusted 1";
+    QTest::newRow("a link without a box: click() instead") << FramePath{} << 2 << scripted << "trusted 0 untrusted 1";
+    QTest::newRow("a link deep in a frame of another origin") << FramePath{0} << 0 << pressed << "trusted 1 untrusted 0";
+    QTest::newRow("no such link") << FramePath{} << 9 << int(PressOutcome::Missing) << "trusted 0 untrusted 0";
+}
+
+// A click as a user's: the page's handler sees a trusted event, through a
+// frame of another origin with a border and padding of its own, wherever the
+// link is scrolled to; where there is no place to press, click() as before.
+void TestPageBridge::pressLikeAUser()
+{
+    QFETCH(FramePath, frame);
+    QFETCH(int, link);
+    QFETCH(int, outcome);
+    QFETCH(QString, counts);
+    load(withOtherOrigin(QStringLiteral("press.html")));
+    QTRY_VERIFY_WITH_TIMEOUT(await(m_page->hasFrame(0, {0})), 30000);
+    QCOMPARE(int(await(m_page->pressLink(0, frame, link))), outcome);
+    const auto text = [&] { return await(m_page->pageText(0, frame)).value_or(QString()); };
+    QTRY_VERIFY2(text().contains(counts), qPrintable(text()));
+}
+
+void TestPageBridge::playerQuestions_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("question");   // the button's text, empty: none to answer
+    QTest::addColumn<int>("paused");
+    QTest::newRow("an open <dialog>") << "dialog" << "继续学习" << 0;
+    QTest::newRow("role=dialog, a link") << "role" << "我还在" << 0;
+    QTest::newRow("a fixed box, an input button") << "fixed" << "继续观看" << 0;
+    QTest::newRow("blanks around the text") << "blanks" << "继续学习" << 0;
+    QTest::newRow("a text not on the list") << "unlisted" << "" << 0;
+    QTest::newRow("a link that leaves the page") << "leaves" << "" << 0;
+    QTest::newRow("a hidden box") << "hidden" << "" << 0;
+    QTest::newRow("a button in the page's flow") << "inflow" << "" << 0;
+    QTest::newRow("a box under another") << "covered" << "" << 0;
+    QTest::newRow("a paused medium, one without a source") << "paused" << "" << 1;
+}
+
+// The player's own question is found only as a person would see one, and
+// pressed as a person would; nothing else on the page is touched.
+void TestPageBridge::playerQuestions()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, question);
+    QFETCH(int, paused);
+    load(QStringLiteral("presence.html?case=") + which);
+    const QStringList texts{QStringLiteral("继续学习"), QStringLiteral("我还在"), QStringLiteral("继续观看")};
+    const std::optional<PresenceLook> look = await(m_page->presence(0, {}, texts));
+    QVERIFY(look);
+    QCOMPARE(look->question, question);
+    QCOMPARE(look->pausedMedia, paused);
+    QCOMPARE(look->frames, 0);
+    if (question.isEmpty()) {
+        QCOMPARE(await(m_page->pressMarked(0, {})), PressOutcome::Missing);
+    } else {
+        QCOMPARE(await(m_page->pressMarked(0, {})), PressOutcome::Pressed);
+        QTRY_VERIFY(await(m_page->pageText(0)).value_or(QString()).contains(QStringLiteral("trusted 1 untrusted 0")));
+    }
+    QVERIFY(await(m_page->pageText(0)).value_or(QString()).contains(question.isEmpty() ? QStringLiteral("trusted 0 untrusted 0")
+                                                                                         : QStringLiteral("trusted 1")));
+    QCOMPARE(await(m_page->resumeMedia(0, {})), paused);
+    QVERIFY(m_tabs->url(0).contains(QLatin1String("presence.html")));
 }
 
 KOVREL_GUI_TEST_MAIN(TestPageBridge)

@@ -59,6 +59,10 @@ private slots:
         QTest::newRow("quick switch neither on nor off") << QByteArray("[study]\nquickSwitch=soon\n") << "study/quickSwitch";
         QTest::newRow("notice switch neither on nor off") << QByteArray("[notify]\nrunEnded=maybe\n") << "notify/runEnded";
         QTest::newRow("mute neither on nor off") << QByteArray("[player]\nmute=quiet\n") << "player/mute";
+        QTest::newRow("answering neither on nor off") << QByteArray("[player]\nanswerQuestions=sometimes\n")
+                                                      << "player/answerQuestions";
+        QTest::newRow("answer texts all blank") << QByteArray("[player]\npresenceButtons=\" , \"\n")
+                                                << "player/presenceButtons";
         QTest::newRow("portal-away minutes zero") << QByteArray("[notify]\nportalAwayMinutes=0\n")
                                                   << "notify/portalAwayMinutes";
     }
@@ -79,6 +83,8 @@ private slots:
         QCOMPARE(s.notify.runEnded, defaults.notify.runEnded);
         QCOMPARE(s.notify.portalAwayMinutes, defaults.notify.portalAwayMinutes);
         QCOMPARE(s.muteMedia, defaults.muteMedia);
+        QCOMPARE(s.answerQuestions, defaults.answerQuestions);
+        QCOMPARE(s.presenceButtons, defaults.presenceButtons);
         QVERIFY2(log().mid(logBefore).contains(key), qPrintable(log()));
         QCOMPARE(s.fallbacks.size(), 1);
         QVERIFY(s.fallbacks.first().contains(key));
@@ -88,10 +94,12 @@ private slots:
     {
         write("[portal]\nhost=127.0.0.1:8080\n[clock]\ntimeScale=0.01\n[ui]\ncaptionSuffix=测试\n"
               "[store]\npassword=ini-pass\n[study]\nquickSwitch=true\n"
-              "[notify]\ncourseFinished=false\nportalAwayMinutes=25\n[player]\nmute=false\n");
+              "[notify]\ncourseFinished=false\nportalAwayMinutes=25\n[player]\nmute=false\npresenceButtons=我在学习，继续学习 , 我在学习\n");
         Settings s = Settings::load(ini()).value();
         QVERIFY(s.fallbacks.isEmpty());
         QCOMPARE(s.muteMedia, std::optional<bool>(false));
+        // Either comma parts the texts; blanks around and repeats go.
+        QCOMPARE(s.presenceButtons, (QStringList{QStringLiteral("我在学习"), QStringLiteral("继续学习")}));
         QVERIFY(s.quickSwitch);
         QVERIFY(!s.notify.courseFinished);
         QVERIFY(s.notify.runEnded);

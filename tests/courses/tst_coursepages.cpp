@@ -138,7 +138,7 @@ private slots:
         panel.show();
         StudySession session;
         session.mode = QList { StudyMode::SingleCourse, StudyMode::UnfinishedCourses, StudyMode::SpecialClass }.at(studyMode);
-        PlayerMonitor monitor(m_rig->workspace(), session, panel);
+        PlayerMonitor monitor(m_rig->workspace(), session, panel, m_rig->courses().presence());
         monitor.setRunning(false);
         const QString modeBefore = panel.findChild<QLabel*>(QStringLiteral("pnl_ts_stuMode"))->text();
 
@@ -157,7 +157,7 @@ private slots:
         StudyPanel& panel = m_rig->window().studyPanel();
         panel.setSeconds(0);
         StudySession session;
-        PlayerMonitor monitor(m_rig->workspace(), session, panel);
+        PlayerMonitor monitor(m_rig->workspace(), session, panel, m_rig->courses().presence());
         monitor.setRunning(false);
 
         QElapsedTimer whole;

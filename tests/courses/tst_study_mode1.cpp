@@ -8,6 +8,7 @@
 #include "courses/CourseAutomation.h"
 #include "courses/PlayerMonitor.h"
 #include "courses/StudyCycle.h"
+#include "store/HistoryStore.h"
 #include "store/LearnerStore.h"
 #include "support/GuiTestMain.h"
 
@@ -94,23 +95,77 @@ private slots:
         QVERIFY(run.rig->courses().cycle().isOn());
     }
 
-    void mediaPlayerPlaysAndCredits_data() { playerFrameRows(); }
-
-    // A player that counts its audible medium's time: kovrel's click on the
-    // start link is no user gesture, yet the medium must play.
-    void mediaPlayerPlaysAndCredits()
+    void guardedPlayerCredits_data()
     {
+        QTest::addColumn<QJsonObject>("player");
+        QTest::addColumn<PlayerFrame>("frame");
+        const auto rows = [](const char* name, const QJsonObject& player, bool bothOrigins) {
+            QTest::addRow("%s, frame on the portal", name) << player << PlayerFrame::OnPortal;
+            if (bothOrigins)
+                QTest::addRow("%s, frame on a second origin", name) << player << PlayerFrame::SecondOrigin;
+        };
+        rows("media counted", guardedPlayer({QStringLiteral("media")}), true);
+        rows("trusted clicks only", guardedPlayer({QStringLiteral("trusted")}), false);
+        rows("visible time only, pausing when hidden", guardedPlayer({QStringLiteral("visible"), QStringLiteral("pause")}), false);
+        rows("a question every half minute", guardedPlayer({}, 0.5), true);
+        rows("every guard at once",
+             guardedPlayer({QStringLiteral("media"), QStringLiteral("trusted"), QStringLiteral("visible"), QStringLiteral("pause")}, 0.5),
+             true);
+    }
+
+    // Players that guard against unattended study as real ones do: media that
+    // start on the start link's click only when it counts as a user's,
+    // clicks that must be real, time that counts only on a visible page, a
+    // question inside the page. Each credits the course to its end without a
+    // reopen, by the portal's own accounting.
+    void guardedPlayerCredits()
+    {
+        QFETCH(QJsonObject, player);
         QFETCH(PlayerFrame, frame);
         Run run;
-        const QJsonObject media{{QStringLiteral("guards"), QJsonArray{QStringLiteral("media")}}};
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("音频课"), 1, 0, media)}, {}, frame)).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("守卫课"), 2, 0, player)}, {}, frame)).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
-        QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("音频课")), 100, kRunMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("守卫课")), 100, kRunMs);
         QCOMPARE(run.playerEvents("refused"), 0);
+        QCOMPARE(run.playerEvents("untrusted"), 0);
+        QCOMPARE(run.playerEvents("hidden"), 0);
+        QCOMPARE(run.userCount("hiddenBeats"), 0);
+        QCOMPARE(run.playerEvents("left"), 0);
         QVERIFY(run.userCount("heartbeats") > 0);
         QVERIFY(run.beatOnlyFrom(frame));
+        if (player.contains(QStringLiteral("questionMinutes"))) {
+            const int asked = run.playerEvents("asked");
+            QVERIFY2(asked >= 2, qPrintable(QString::number(asked)));
+            // The last question may come just before the course's end.
+            QVERIFY(run.playerEvents("answered") >= asked - 1);
+            QVERIFY(run.rig->statuses().contains(QStringLiteral("已回答播放页面的提问：继续学习")));
+        }
+        QCOMPARE(run.opens(QStringLiteral("守卫课")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.rig->countStatus(kReopened), 0);
+        // Each answer is an event of the run's record.
+        HistoryStore history(HistoryStore::pathIn(run.rig->dataDir()), HistoryStore::Access::Read);
+        const QList<HistoryRun> runs = history.runs();
+        QCOMPARE(runs.size(), 1);
+        int answers = 0;
+        for (const HistoryEvent& e : history.events(runs.first().id))
+            answers += e.kind == QLatin1String("question_answered") && e.detail == QStringLiteral("继续学习");
+        QCOMPARE(answers, run.playerEvents("answered"));
+    }
+
+    // A question whose button says something not on the list is left alone,
+    // and so is the link away beside it: the stall rule reopens the player.
+    void questionNotOnTheListIsLeftToTheStallRule()
+    {
+        Run run;
+        const QJsonObject player = guardedPlayer({}, 0.5, QStringLiteral("稍后再说"));
+        QVERIFY2(run.begin(scenario({course(QStringLiteral("提问课"), 1, 0, player)}), 10).isEmpty(), "set-up");
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("提问课")), 100, 2 * kRunMs);
+        QVERIFY(run.playerEvents("asked") >= 1);
+        QCOMPARE(run.playerEvents("answered"), 0);
+        QCOMPARE(run.playerEvents("left"), 0);
+        QVERIFY(run.opens(QStringLiteral("提问课")) >= 2);
     }
 
     void playerPageStaysVisible_data()

@@ -95,6 +95,41 @@ private slots:
         QVERIFY(run.rig->courses().cycle().isOn());
     }
 
+    void guardedPlayersCredit_data()
+    {
+        QTest::addColumn<QJsonObject>("player");
+        QTest::addColumn<PlayerFrame>("frame");
+        QTest::newRow("a question every half minute, frame on the portal") << guardedPlayer({}, 0.5) << PlayerFrame::OnPortal;
+        QTest::newRow("every guard at once, frame on a second origin")
+            << guardedPlayer({QStringLiteral("media"), QStringLiteral("trusted"), QStringLiteral("visible"), QStringLiteral("pause")}, 0.5)
+            << PlayerFrame::SecondOrigin;
+    }
+
+    // The players of a special class guard as those of the course list may:
+    // the class's courses are credited to their end without a reopen.
+    void guardedPlayersCredit()
+    {
+        QFETCH(QJsonObject, player);
+        QFETCH(PlayerFrame, frame);
+        Run run;
+        const QJsonArray chosen{course(QStringLiteral("守卫一"), 1, 0, player), course(QStringLiteral("守卫二"), 1, 0, player)};
+        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), chosen)}, frame)).isEmpty(), "set-up");
+        QVERIFY(startOnClasses(run, 1, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("守卫一")) == 100 && run.progress(QStringLiteral("守卫二")) == 100,
+                                 2 * kRunMs);
+        QCOMPARE(run.playerEvents("refused"), 0);
+        QCOMPARE(run.playerEvents("untrusted"), 0);
+        QCOMPARE(run.playerEvents("hidden"), 0);
+        QCOMPARE(run.userCount("hiddenBeats"), 0);
+        QCOMPARE(run.playerEvents("left"), 0);
+        QVERIFY(run.playerEvents("answered") >= 1);
+        QVERIFY(run.playerEvents("answered") >= run.playerEvents("asked") - 2);
+        QVERIFY(run.beatOnlyFrom(frame));
+        QCOMPARE(run.opens(QStringLiteral("守卫一")), 1);
+        QCOMPARE(run.opens(QStringLiteral("守卫二")), 1);
+        QCOMPARE(run.rig->countStatus(kReopened), 0);
+    }
+
     void stalledCourseIsOpenedTwiceInOneTick()
     {
         Run run;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -30,6 +31,20 @@ inline QJsonObject course(const QString& name, int minutes, int progress = 0, QJ
 
 // Where the player's frame comes from: the portal's origin, or a second port (another origin).
 enum class PlayerFrame { OnPortal, SecondOrigin };
+
+// The course keys of a player that guards against unattended study (see
+// veltrano-sim's README): `guards` and, above 0, a question every
+// `questionMinutes` portal minutes answered by `button`.
+inline QJsonObject guardedPlayer(const QStringList& guards, double questionMinutes = 0,
+                                 const QString& button = QStringLiteral("继续学习"))
+{
+    QJsonObject keys{{QStringLiteral("guards"), QJsonArray::fromStringList(guards)}};
+    if (questionMinutes > 0) {
+        keys.insert(QStringLiteral("questionMinutes"), questionMinutes);
+        keys.insert(QStringLiteral("questionButton"), button);
+    }
+    return keys;
+}
 
 inline QByteArray scenario(const QJsonArray& courses, const QJsonArray& classes = {},
                            PlayerFrame frame = PlayerFrame::OnPortal)

@@ -5,6 +5,7 @@
 #include "support/RecordingShell.h"
 #include "support/TempStore.h"
 #include "support/NamedChild.h"
+#include "support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,13 +19,9 @@
 
 #include <memory>
 
-namespace {
+using TestFiles::bytesOf;
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 const QByteArray kIni = "[portal]\nhost=portal.example:8080\n[store]\npassword=kept-db-password\n"
                         "[study]\ngiveUpMinutes=45\nquickSwitch=true\n[ui]\nmakerPage=https://maker.example/\n"
@@ -47,6 +44,13 @@ class TestSettingsDialog : public QObject {
     {
         w(field)->clear();
         QTest::keyClicks(w(field), text);
+    }
+
+    // Chinese text comes through an input method or a paste, not key by key.
+    void paste(const char* field, const QString& text)
+    {
+        w(field)->selectAll();
+        w(field)->insert(text);
     }
 
     // On the box itself: a wide check box takes clicks on its box and text only.
@@ -124,6 +128,7 @@ private slots:
         QTest::newRow("give-up not a number") << "giveUpMinutes" << "half an hour" << "1 到 1440";
         QTest::newRow("notice minutes zero") << "portalAwayMinutes" << "0" << "通知前的分钟数";
         QTest::newRow("notice minutes fraction") << "portalAwayMinutes" << "2.5" << "通知前的分钟数";
+        QTest::newRow("answer texts only commas") << "presenceButtons" << " , ," << "按钮文字";
     }
 
     void badInputIsRefusedAndNothingWritten()
@@ -152,6 +157,10 @@ private slots:
         toggle("quickSwitch");
         toggle("notifyRunEnded");
         set("portalAwayMinutes", QStringLiteral("5"));
+        QVERIFY(w<QCheckBox>("answerQuestions")->isChecked());
+        QCOMPARE(w("presenceButtons")->text(), QStringLiteral("继续学习, 我还在, 继续观看, 继续, 确定"));
+        // A portal whose question says "我在学习": the user adds it, in either comma.
+        paste("presenceButtons", QStringLiteral("继续学习，我在学习, 确定"));
         press("saveSettings", 1);
         QCOMPARE(m_shell->icons.first(), MessageIcon::Information);
         QVERIFY(m_shell->messages.first().contains(QStringLiteral("下次启动")));
@@ -167,6 +176,8 @@ private slots:
         QCOMPARE(back->notify.runEnded, false);
         QCOMPARE(back->notify.courseFinished, false);
         QCOMPARE(back->notify.portalAwayMinutes, 5);
+        QCOMPARE(back->presenceButtons, (QStringList{QStringLiteral("继续学习"), QStringLiteral("我在学习"), QStringLiteral("确定")}));
+        QVERIFY(back->answerQuestions);
         // What the dialog does not show stays as it was.
         QCOMPARE(back->storePassword, QStringLiteral("kept-db-password"));
         QCOMPARE(saved.count(), 1);
@@ -175,12 +186,17 @@ private slots:
         QCOMPARE(applied.quickSwitch, false);
         QCOMPARE(applied.notify.runEnded, false);
         QCOMPARE(applied.notify.portalAwayMinutes, 5);
+        QCOMPARE(applied.presenceButtons.size(), 3);
 
         // Only study settings changed: they are in effect, no restart is asked for.
         toggle("quickSwitch");
+        toggle("answerQuestions");
+        QVERIFY(!w("presenceButtons")->isEnabled());
         press("saveSettings", 2);
         QVERIFY2(!m_shell->messages.last().contains(QStringLiteral("下次启动")), qPrintable(m_shell->messages.last()));
         QCOMPARE(Settings::load(m_ini)->quickSwitch, true);
+        QCOMPARE(Settings::load(m_ini)->answerQuestions, false);
+        QCOMPARE(Settings::load(m_ini)->presenceButtons.size(), 3);
     }
 
     // The language applies at the next start: the dialog says so; the system's

@@ -288,9 +288,10 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
         "  setTimeout(kvAsk, kvAskMs);\n"
         "  return false;\n"
         "}\n"
+        // A document being closed goes hidden too; only one that is still there a moment later counts.
         "document.addEventListener('visibilitychange', function () {\n"
         "  if (document.visibilityState === 'visible') return;\n"
-        "  kvEvent('hidden');\n"
+        "  setTimeout(function () { if (document.visibilityState !== 'visible') kvEvent('hidden'); }, 50);\n"
         "  if (kvPauseAway && kvMedia && !kvMedia.paused) { kvMedia.pause(); kvEvent('paused'); }\n"
         "});\n"
         "window.addEventListener('blur', function () {\n"

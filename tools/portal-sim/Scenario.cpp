@@ -202,7 +202,11 @@ Scenario Scenario::demo(int users)
     u.account = QStringLiteral("demo");
     u.password = QStringLiteral("demo");
     u.displayName = QStringLiteral("演示学员");
-    u.courses = {demoCourse("安全生产基础（演示）", 2, 10), demoCourse("职业道德概论（演示）", 3, 0)};
+    // The second course's player asks whether the learner is still there, as
+    // many real ones do: a newcomer sees kovrel answer it.
+    ScenarioCourse asking = demoCourse("职业道德概论（演示）", 3, 0);
+    asking.guards.questionMinutes = 1;
+    u.courses = {demoCourse("安全生产基础（演示）", 2, 10), asking};
     u.classes.push_back({QStringLiteral("2016年度专业技术人员专题班（演示）"),
                          {demoCourse("专业技术人员创新能力（演示）", 2, 100),
                           demoCourse("专业技术人员心理健康（演示）", 2, 20)}});
