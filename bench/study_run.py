@@ -10,10 +10,14 @@ two pages in the same run (build/bench/kovrel_bench_bare).
 
     bench/study_run.py [--build build] [--time-scale 0.02] [--hours 8]
                        [--minutes 45] [--courses 10] [--quick-switch]
+                       [--guards media,trusted,visible,pause] [--question-minutes N]
 
 --minutes sets both the simulator's required minutes per course and the
 learner's 每科学习时间 (600 is the long-course variant); --quick-switch runs
 kovrel with quick switching on instead of the specified cycle alone.
+--guards and --question-minutes give kovrel's players the simulator's guards
+against unattended study (tools/portal-sim/README.md); the bare window's
+players stay plain.
 
 Needs a build configured with -DKOVREL_BUILD_BENCH=ON. Linux only (/proc).
 """
@@ -51,6 +55,9 @@ def parse_args():
     p.add_argument("--stall-at", type=float, default=3.9, help="simulated hour of the stall")
     p.add_argument("--poll", type=float, default=0.05, help="real seconds between state polls")
     p.add_argument("--keep-output", metavar="FILE", help="copy kovrel's headless output (status lines) to FILE")
+    p.add_argument("--guards", default="", help="player guards of kovrel's courses: media, trusted, visible, pause")
+    p.add_argument("--question-minutes", type=float, default=0,
+                   help="kovrel's players ask whether the learner is still there every N portal minutes")
     return p.parse_args()
 
 
@@ -254,9 +261,15 @@ def stop_all(procs, before_stop=None):
     kill_left(left)
 
 
-def course_list(args):
-    return [{"name": f"课程{i:02d}", "requiredMinutes": args.minutes, "progress": 0}
-            for i in range(1, args.courses + 1)]
+def course_list(args, guarded=False):
+    courses = [{"name": f"课程{i:02d}", "requiredMinutes": args.minutes, "progress": 0}
+               for i in range(1, args.courses + 1)]
+    if guarded:
+        for c in courses:
+            c["guards"] = [g for g in args.guards.split(",") if g]
+            if args.question_minutes > 0:
+                c["questionMinutes"] = args.question_minutes
+    return courses
 
 
 def print_table(headers, rows):
@@ -280,7 +293,7 @@ def run(args, tmp):
     kovrel, sim_bin, bare_bin = binaries(args.build, ["kovrel", "veltrano-sim", "bench/kovrel_bench_bare"],
                                          "configure with -DKOVREL_BUILD_BENCH=ON and build")
     password, bare_password = secrets.token_hex(8), secrets.token_hex(8)
-    users = [{"account": ACCOUNT, "password": password, "displayName": "基准学员", "courses": course_list(args)},
+    users = [{"account": ACCOUNT, "password": password, "displayName": "基准学员", "courses": course_list(args, True)},
              {"account": BARE_ACCOUNT, "password": bare_password, "displayName": "对照窗口", "courses": course_list(args)}]
     scale = repr(args.time_scale)
     procs = {}
@@ -397,7 +410,9 @@ def watch(args, sim, procs, t0):
             "exit_code": exit_code, "crediting_reopens": crediting_reopens,
             "done": sum(1 for c in user["courses"] if c["progress"] == 100),
             "done_to_open": done_to_open,
-            "heartbeats": user["heartbeats"], "logins": user["loginsOk"], "stalled_course": stall and stall[0]}
+            "heartbeats": user["heartbeats"], "logins": user["loginsOk"], "stalled_course": stall and stall[0],
+            "withheld": {k: user.get(k, 0) for k in ("silentBeats", "hiddenBeats", "askedBeats")},
+            "events": user.get("playerEvents", {})}
 
 
 def sample(procs, t):
@@ -473,8 +488,18 @@ def report(args, r):
     rows.append(("courses finished, logins, credited heartbeats",
                  f"{r['done']} of {args.courses}, {r['logins']}, {r['heartbeats']}", ""))
     rows.append(("bare window's credited heartbeats", str(r["bare_heartbeats"]), "> 0"))
+    if args.guards or args.question_minutes > 0:
+        w, e = r["withheld"], r["events"]
+        rows.append(("guarded players' beats withheld: media still, page hidden, question open",
+                     f"{w['silentBeats']}, {w['hiddenBeats']}, {w['askedBeats']}", ""))
+        rows.append(("  questions asked / answered; links away followed",
+                     f"{e.get('asked', 0)} / {e.get('answered', 0)}; {e.get('left', 0)}", "0 left"))
+        rows.append(("  play() refused, untrusted clicks, page hidden, media paused",
+                     f"{e.get('refused', 0)}, {e.get('untrusted', 0)}, {e.get('hidden', 0)}, {e.get('paused', 0)}", "0, 0, 0"))
 
     cycle = "quick switching" if args.quick_switch else "specified cycle"
+    if args.guards or args.question_minutes > 0:
+        cycle += f", players guarded ({args.guards or 'no guards'}; question every {args.question_minutes:g} min)"
     print(f"\nStudy run: mode 1, {cycle}, {args.courses} x {args.minutes} min courses, {t / 3600:.2f} simulated hours "
           f"at time scale {args.time_scale}, expiries at {args.expire_at} h, stall at {args.stall_at} h"
           + (f", kovrel exited {r['exit_code']}" if r["exit_code"] is not None else ""))

@@ -183,8 +183,9 @@ private slots:
     {
         QFETCH(QString, window);
         Run run;
+        // Real clicks too: the start links act only on one, in a window hidden as well.
         const QJsonObject guarded{{QStringLiteral("guards"),
-                                   QJsonArray{QStringLiteral("visible"), QStringLiteral("pause")}}};
+                                   QJsonArray{QStringLiteral("visible"), QStringLiteral("pause"), QStringLiteral("trusted")}}};
         QVERIFY2(run.begin(scenario({course(QStringLiteral("可见课"), 10, 0, guarded)})).isEmpty(), "set-up");
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(run.rig->open(run.sim->url(kCoursesPath), QStringLiteral("课件名称")));
@@ -197,6 +198,7 @@ private slots:
         QCOMPARE(run.playerEvents("hidden"), 0);
         QCOMPARE(run.userCount("hiddenBeats"), 0);
         QCOMPARE(run.playerEvents("paused"), 0);
+        QCOMPARE(run.playerEvents("untrusted"), 0);
         QVERIFY(run.userCount("heartbeats") > 0);
         // After the run the pages are the window's again: a hidden window hides them.
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kRunMs);
