@@ -3,6 +3,7 @@
 #include "ProcessUsage.h"
 
 #include "browser/PageBridge.h"
+#include "browser/PageScripts.h"
 #include "browser/TabHost.h"
 #include "browser/WebPage.h"
 #include "core/Clock.h"
@@ -22,6 +23,7 @@
 #include <QMap>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -201,7 +203,8 @@ QCoro::Task<double> frameClickMs(PageBridge* bridge, FramePath frame, int n)
 QCoro::Task<double> lateOnlyMs(PageBridge* bridge, int n)
 {
     return timedMs(n, [bridge](int) -> QCoro::Task<bool> {
-        co_await bridge->run(0, QStringLiteral("__kovrelLate(__kovrelCall.id, {v: 1}); ({p: 1})"));
+        co_await bridge->run(0, QStringLiteral("(function (id) { __kovrelLate(id, {v: 1}); return {p: 1, id: id}; })"
+                                               "(window.__benchLate = (window.__benchLate || 1e12) + 1)"));
         co_return true;
     });
 }
@@ -217,7 +220,8 @@ QCoro::Task<double> lateAfterTaskMs(PageBridge* bridge, int n)
                                                "    c.port1.close(); c.port2.close(); __kovrelLate(id, {v: 1});"
                                                "  };"
                                                "  c.port1.postMessage(0);"
-                                               "})(__kovrelCall.id); ({p: 1})"));
+                                               "  return {p: 1, id: id};"
+                                               "})(window.__benchLate = (window.__benchLate || 1e12) + 1)"));
         co_return true;
     });
 }
@@ -289,39 +293,86 @@ int runFrames(TabHost& tabs, PageBridge& bridge, int n)
     return 0;
 }
 
-// Rounds interleave the three kinds of call, so that a machine whose load
-// changes during the run favours none of them; each kind keeps its best round.
+// The bridge's call script run bare (engine callback, no bridge): what the
+// page side of a call costs, without the program's side.
+double bareScriptsMs(QWebEnginePage* page, const QStringList& scripts, int n)
+{
+    QEventLoop loop;
+    int left = n;
+    std::function<void()> next = [&] {
+        if (left-- == 0) {
+            loop.quit();
+            return;
+        }
+        page->runJavaScript(scripts.at(left % scripts.size()), QWebEngineScript::ApplicationWorld,
+                            [&](const QVariant&) { next(); });
+    };
+    QElapsedTimer timer;
+    timer.start();
+    next();
+    loop.exec();
+    return double(timer.nsecsElapsed()) / 1e6 / n;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype mid = values.size() / 2;
+    return values.size() % 2 ? values.at(mid) : (values.at(mid - 1) + values.at(mid)) / 2;
+}
+
+// Short blocks of each kind in turn, the order turning each block, and the
+// median block per kind: a round trip is a few scheduler slices on a busy
+// machine, so long rounds and their best one spread more than the costs
+// being compared.
 int runCalls(TabHost& tabs, PageBridge& bridge, int n)
 {
-    constexpr int rounds = 7;
-    const int perRound = qMax(1, n / rounds);
-    bareRoundTripMs(tabs.page(0), 20);   // warm-up
-    double bare = 1e9, cell = 1e9, rows = 1e9, trivial = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        bare = qMin(bare, bareRoundTripMs(tabs.page(0), perRound));
-        const double c = QCoro::waitFor(cellTextMs(&bridge, perRound));
-        const double r = QCoro::waitFor(rowCountMs(&bridge, perRound));
-        if (c < 0 || r < 0)
-            return 1;
-        cell = qMin(cell, c);
-        rows = qMin(rows, r);
-        trivial = qMin(trivial, QCoro::waitFor(trivialMs(&bridge, perRound)));
+    constexpr int block = 10;
+    const int blocks = qMax(1, n / block);
+    QWebEnginePage* page = tabs.page(0);
+    QStringList cellScripts;
+    for (int i = 0; i < 200; ++i)
+        cellScripts.append(PageScripts::bindCall(PageScripts::tableCellText(0, i % 200, i % 5), 1000));
+    const QStringList envelope{QStringLiteral("({v: 1})")};
+    bareRoundTripMs(page, 20);   // warm-up
+    if (QCoro::waitFor(cellTextMs(&bridge, 20)) < 0)
+        return 1;
+    enum Kind { Bare, Envelope, BareCell, Trivial, Cell, Rows, Kinds };
+    QList<double> samples[Kinds];
+    for (int b = 0; b < blocks; ++b) {
+        for (int k = 0; k < Kinds; ++k) {
+            const int kind = (b + k) % Kinds;
+            double ms = 0;
+            switch (kind) {
+            case Bare: ms = bareRoundTripMs(page, block); break;
+            case Envelope: ms = bareScriptsMs(page, envelope, block); break;
+            case BareCell: ms = bareScriptsMs(page, cellScripts, block); break;
+            case Trivial: ms = QCoro::waitFor(trivialMs(&bridge, block)); break;
+            case Cell: ms = QCoro::waitFor(cellTextMs(&bridge, block)); break;
+            case Rows: ms = QCoro::waitFor(rowCountMs(&bridge, block)); break;
+            }
+            if (ms < 0)
+                return 1;
+            samples[kind].append(ms);
+        }
     }
-    out << QStringLiteral("calls: %1 rounds of %2 each (best round), table 200 rows x 5 columns")
-               .arg(rounds)
-               .arg(perRound)
+    const double bare = median(samples[Bare]);
+    out << QStringLiteral("calls: %1 blocks of %2 of each kind in turn (median block), table 200 rows x 5 columns")
+               .arg(blocks)
+               .arg(block)
         << Qt::endl;
     out << QStringLiteral("bare runJavaScript round trip: %1 ms").arg(bare, 0, 'f', 3) << Qt::endl;
-    out << QStringLiteral("bridge call doing nothing: %1 ms (%2x bare)")
-               .arg(trivial, 0, 'f', 3)
-               .arg(trivial / bare, 0, 'f', 2)
-        << Qt::endl;
-    out << QStringLiteral("tableCellText: %1 ms (%2x bare)").arg(cell, 0, 'f', 3).arg(cell / bare, 0, 'f', 2)
-        << Qt::endl;
-    out << QStringLiteral("tableRowCount over the table: %1 ms (%2x bare)")
-               .arg(rows, 0, 'f', 3)
-               .arg(rows / bare, 0, 'f', 2)
-        << Qt::endl;
+    const auto line = [&](const QString& what, Kind kind) {
+        const double ms = median(samples[kind]);
+        out << QStringLiteral("%1: %2 ms (%3x bare)").arg(what).arg(ms, 0, 'f', 3).arg(ms / bare, 0, 'f', 2)
+            << Qt::endl;
+    };
+    line(QStringLiteral("bridge call doing nothing"), Trivial);
+    line(QStringLiteral("tableCellText"), Cell);
+    line(QStringLiteral("tableRowCount over the table"), Rows);
+    out << QStringLiteral("where the time goes, without the bridge:") << Qt::endl;
+    line(QStringLiteral("  bare round trip answering an envelope ({v: 1})"), Envelope);
+    line(QStringLiteral("  bare round trip of tableCellText's call script"), BareCell);
     return 0;
 }
 

@@ -93,20 +93,11 @@ QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script, boo
     if (!page)
         throw PageError(QStringLiteral("tab %1 does not exist").arg(tab).toStdString());
 
-    const qint64 id = page->nextCallId();
-    QString bound = PageScripts::bindCall(script, id, frameWaitMs());
+    QString bound = PageScripts::bindCall(script, frameWaitMs());
     if (installAgent)
         bound = PageScripts::withAgent(bound, page->agentKey());
     auto call = PendingCall::create();
-    auto late = PendingCall::create();
     failWithPage(page, call.get());
-    failWithPage(page, late.get());
-    // Connected before the call runs: the late answer may overtake the call's own.
-    QObject::connect(page, &WebPage::lateAnswer, late.get(),
-                     [id, l = late.get()](qint64 answered, const QVariant& envelope) {
-                         if (answered == id)
-                             l->answer(envelope);
-                     });
     page->beginCall();
     page->runJavaScript(bound, QWebEngineScript::ApplicationWorld,
                         [call, guard = QPointer<WebPage>(page)](const QVariant& answer) {
@@ -114,6 +105,9 @@ QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script, boo
                                 guard->endCall();
                             call->answer(answer);
                         });
+    // Only for a call that went through a frame of another origin: it asks
+    // the page for its late answer, which may have come before the reply.
+    QPointer<WebPage> caller = page;
     page = nullptr;
 
     const int timeoutMs = callTimeoutMs();
@@ -127,16 +121,30 @@ QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script, boo
     PageScripts::Reply reply = PageScripts::decode(call->value());
     if (reply.kind != PageScripts::Reply::Kind::Later)
         co_return reply;
-    if (!late->done()) {
+    if (!caller)
+        throw PageError(QStringLiteral("tab %1: the tab closed").arg(tab).toStdString());
+    const qint64 id = reply.lateId;
+    std::optional<QVariant> envelope = caller->takeLateAnswer(id);
+    if (!envelope) {
+        auto late = PendingCall::create();
+        failWithPage(caller, late.get());
+        QObject::connect(caller, &WebPage::lateAnswer, late.get(),
+                         [id, l = late.get()](qint64 answered, const QVariant& answer) {
+                             if (answered == id)
+                                 l->answer(answer);
+                         });
         const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
         const auto answered = co_await qCoro(late.get(), &PendingCall::finished, remaining);
+        if (caller)
+            caller->takeLateAnswer(id);
         // A frame that never answers (loading, held by a dialog, gone) is none.
         if (!answered)
             co_return PageScripts::Reply{};
+        if (late->failed())
+            throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(late->failure()).toStdString());
+        envelope = late->value();
     }
-    if (late->failed())
-        throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(late->failure()).toStdString());
-    reply = PageScripts::decode(late->value());
+    reply = PageScripts::decode(*envelope);
     if (reply.kind == PageScripts::Reply::Kind::Later)
         reply = PageScripts::Reply{};
     co_return reply;

@@ -389,21 +389,35 @@ var __kovrel = (function () {
     up = null;
   }, true);
 
+  // A late answer goes under an id this document draws: a random start, then
+  // counted. The program's call then carries no id, so the same call is the
+  // same text every time and the engine compiles it once; and an answer from
+  // a document that went never passes for one of the next.
+  var lateNext = null;
+  function lateId() {
+    if (lateNext === null) {
+      var r = new Uint32Array(2);
+      crypto.getRandomValues(r);
+      lateNext = (r[0] & 0xfffff) * 4294967296 + r[1];
+    }
+    return ++lateNext;
+  }
+
   return {
     run: function (name, path, args, call) {
       if (!(name in ops)) return { e: 'unknown operation ' + name };
-      var now = null, later = false;
+      var now = null, id = 0;
       try {
         exec(name, path, args, call.wait, function (answer) {
-          if (!later) { now = answer; return; }
-          if (typeof __kovrelLate === 'function') __kovrelLate(call.id, answer);
+          if (!id) { now = answer; return; }
+          if (typeof __kovrelLate === 'function') __kovrelLate(id, answer);
         });
       } catch (e) {
         return { e: String(e && e.message ? e.message : e) };
       }
       if (now) return now;
-      later = true;
-      return { p: 1 };
+      id = lateId();
+      return { p: 1, id: id };
     }
   };
 })();
@@ -469,9 +483,9 @@ QString withAgent(const QString& callScript, const QString& key)
     return agentSource(key) + QLatin1Char('\n') + callScript;
 }
 
-QString bindCall(const QString& callScript, qint64 id, int frameWaitMs)
+QString bindCall(const QString& callScript, int frameWaitMs)
 {
-    const QJsonObject context{{"id", double(id)}, {"wait", frameWaitMs}};
+    const QJsonObject context{{"wait", frameWaitMs}};
     return QStringLiteral("var __kovrelCall = %1;\n%2").arg(literal(context), callScript);
 }
 
@@ -486,6 +500,7 @@ Reply decode(const QVariant& answer)
         reply.kind = Reply::Kind::None;
     } else if (envelope.contains(QStringLiteral("p"))) {
         reply.kind = Reply::Kind::Later;
+        reply.lateId = envelope.value(QStringLiteral("id")).toLongLong();
     } else if (envelope.contains(QStringLiteral("missing"))) {
         reply.kind = Reply::Kind::NoAgent;
     } else {

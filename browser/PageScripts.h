@@ -13,8 +13,8 @@
 // anew and answers with an envelope that decode() turns into a plain value.
 // A call whose path crosses into a frame of another origin answers "later":
 // the frame's agent answers the top document's over a private channel, and
-// the answer reaches the program as a keyed console message under the call's
-// id (see docs/page-bridge.md).
+// the answer reaches the program as a keyed console message under an id
+// the reply names (see docs/page-bridge.md).
 namespace PageScripts {
 
 struct Reply {
@@ -22,6 +22,8 @@ struct Reply {
     Kind kind = Kind::None;
     QVariant value;
     QString error;
+    // Later: the id its late answer comes under.
+    qint64 lateId = 0;
 };
 
 // Kind::Error also for an answer that is no envelope (the page gave none);
@@ -36,9 +38,10 @@ QString agentSource(const QString& key);
 QString lateAnswersSource(const QString& key);
 // A call that installs the agent first.
 QString withAgent(const QString& callScript, const QString& key);
-// Gives a call script its id and how long the agent waits for a frame of
-// another origin; every call script must be bound before it runs.
-QString bindCall(const QString& callScript, qint64 id, int frameWaitMs);
+// Tells a call script how long the agent waits for a frame of another
+// origin; every call script must be bound before it runs. The same call
+// stays the same text: the engine compiles a script it has seen only once.
+QString bindCall(const QString& callScript, int frameWaitMs);
 
 QString tableCellText(int table, int row, int column, const QList<int>& frame = {});
 QString tableRowCount(int table);

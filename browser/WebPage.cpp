@@ -228,6 +228,23 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
     const qsizetype space = rest.indexOf(QLatin1Char(' '));
     bool isId = false;
     const qint64 id = rest.left(space).toLongLong(&isId);
-    if (space > 0 && isId)
-        emit lateAnswer(id, QJsonDocument::fromJson(rest.mid(space + 1).toUtf8()).toVariant());
+    if (space <= 0 || !isId)
+        return;
+    const QVariant envelope = QJsonDocument::fromJson(rest.mid(space + 1).toUtf8()).toVariant();
+    // Kept for a call that asks after it came; a call that gave up never
+    // asks, so only the newest few stay.
+    constexpr qsizetype kKeptAnswers = 32;
+    m_lateAnswers.append({id, envelope});
+    if (m_lateAnswers.size() > kKeptAnswers)
+        m_lateAnswers.removeFirst();
+    emit lateAnswer(id, envelope);
+}
+
+std::optional<QVariant> WebPage::takeLateAnswer(qint64 id)
+{
+    for (qsizetype i = 0; i < m_lateAnswers.size(); ++i) {
+        if (m_lateAnswers.at(i).first == id)
+            return m_lateAnswers.takeAt(i).second;
+    }
+    return std::nullopt;
 }

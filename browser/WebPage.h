@@ -3,7 +3,10 @@
 #include "core/LogText.h"
 
 #include <QElapsedTimer>
+#include <QVariant>
 #include <QWebEnginePage>
+
+#include <optional>
 
 class TabHost;
 
@@ -26,7 +29,10 @@ public:
     // The secret that the page agents' frame requests carry: random per page,
     // known only to the agents' application world.
     QString agentKey() const { return m_agentKey; }
-    qint64 nextCallId() { return ++m_lastCallId; }
+    // The late answer of call `id` if it has come (once: it is taken).
+    // Answers come as console messages, possibly before the call's own
+    // answer; the last few are kept until their call asks.
+    std::optional<QVariant> takeLateAnswer(qint64 id);
 
     // Page dialogs whose nested loop is still on the stack.
     int openDialogs() const { return m_openDialogs; }
@@ -76,5 +82,5 @@ private:
     // Starts the console messages that carry late answers; only the top
     // document's application world knows it.
     QString m_answerKey;
-    qint64 m_lastCallId = 0;
+    QList<std::pair<qint64, QVariant>> m_lateAnswers;
 };

@@ -90,6 +90,8 @@ private slots:
     void slowCrossOriginFrameAnswers();
     void largeLateAnswersArriveIntact();
     void forgedLateAnswersGetNothing();
+    void lateAnswerWhenever_data();
+    void lateAnswerWhenever();
     void frameHeldByDialogIsNone();
     void links();
     void valuesArriveIntact_data();
@@ -431,6 +433,42 @@ void TestPageBridge::forgedLateAnswersGetNothing()
         QVERIFY(text);
         QVERIFY2(text->contains(QStringLiteral("clicks %1").arg(i)), qPrintable(*text));
     }
+}
+
+void TestPageBridge::lateAnswerWhenever_data()
+{
+    QTest::addColumn<QString>("send");
+    QTest::addColumn<QVariant>("expected");
+    // Before the reply that names it: the page keeps it until the call asks.
+    QTest::newRow("before the reply") << QStringLiteral("__kovrelLate(id, {v: 'early'});") << QVariant(QStringLiteral("early"));
+    QTest::newRow("a message task after the reply")
+        << QStringLiteral("var c = new MessageChannel();"
+                          "c.port2.onmessage = function () { c.port1.close(); c.port2.close(); __kovrelLate(id, {v: 'late'}); };"
+                          "c.port1.postMessage(0);")
+        << QVariant(QStringLiteral("late"));
+    QTest::newRow("under another id") << QStringLiteral("__kovrelLate(id + 1, {v: 'other'});") << QVariant();
+    QTest::newRow("never") << QString() << QVariant();
+}
+
+// A call answered "later" gets the answer under the id its reply names,
+// whenever it comes within the call's time; otherwise none, in that time.
+void TestPageBridge::lateAnswerWhenever()
+{
+    QFETCH(QString, send);
+    QFETCH(QVariant, expected);
+    load(QStringLiteral("form.html"));
+    const QString script = QStringLiteral("(function (id) { %1 return {p: 1, id: id}; })(%2)");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Twice where an answer comes: the kept answers hold nothing for the next call.
+    const int calls = expected.isValid() ? 2 : 1;
+    for (int i = 1; i <= calls; ++i) {
+        const std::optional<QVariant> value = await(m_page->run(0, script.arg(send).arg(1000000000000LL * i)));
+        QCOMPARE(value.has_value(), expected.isValid());
+        if (value)
+            QCOMPARE(*value, expected);
+    }
+    QVERIFY2(elapsed.elapsed() <= 3 * m_page->callTimeoutMs(), qPrintable(QString::number(elapsed.elapsed())));
 }
 
 void TestPageBridge::frameHeldByDialogIsNone()
