@@ -276,16 +276,24 @@ QCoro::Task<PressOutcome> PageBridge::press(int tab, FramePath frame, int index)
         at = co_await pagePoint(tab, frame, box->toMap());
     else
         why = QStringLiteral("it has no visible box of its own");
-    if (at && !sendClick(tab, *at))
-        why = QStringLiteral("its place lies outside the tab's view");
-    else if (at && co_await pressSeen(tab, frame, index))
-        co_return PressOutcome::Pressed;
-    else if (at)
-        why = QStringLiteral("the click did not reach it");
-    else if (why.isEmpty())
-        why = QStringLiteral("a frame on its way could not be placed");
     const QString what = index == PageScripts::kMarked ? QStringLiteral("the question's button")
                                                        : QStringLiteral("link %1").arg(index);
+    if (at && !sendClick(tab, *at)) {
+        why = QStringLiteral("its place lies outside the tab's view");
+    } else if (at) {
+        if (!co_await pressSeen(tab, frame, index))
+            // A busy renderer may take it later still. A script's click now
+            // would be ignored by a page that wants a user's, and taken twice
+            // by one that does not: the study's own checks tell if it came.
+            AppLog::instance().note(&m_tabs, QStringLiteral("tab %1: %2 was clicked, but the page had not seen it "
+                                                            "within %3 ms")
+                                                 .arg(tab)
+                                                 .arg(what)
+                                                 .arg(callTimeoutMs()));
+        co_return PressOutcome::Pressed;
+    } else if (why.isEmpty()) {
+        why = QStringLiteral("a frame on its way could not be placed");
+    }
     AppLog::instance().note(&m_tabs, QStringLiteral("tab %1: %2 clicked by script: %3").arg(tab).arg(what, why));
     const bool clicked = co_await runFlag(tab, PageScripts::clickTarget(frame, index));
     co_return clicked ? PressOutcome::Scripted : PressOutcome::Missing;

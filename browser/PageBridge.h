@@ -29,8 +29,8 @@ using FramePath = QList<int>;
 // How a real click on a link went.
 enum class PressOutcome {
     Missing,    // no such link (or document)
-    Pressed,    // a mouse press and release reached it as a user's would
-    Scripted,   // it has no visible box, or the click did not reach it: element.click() (logged)
+    Pressed,    // a mouse press and release sent to it as a user's would (logged when not seen in time)
+    Scripted,   // it has no visible box, or it lies outside the view: element.click() (logged)
 };
 
 // What a look at a player's document found (see PageBridge::presence).
