@@ -3,7 +3,9 @@
 #include "app/HistoryRecorder.h"
 
 #include "browser/DialogSweep.h"
+#include "browser/TabHost.h"
 #include "browser/PageDump.h"
+#include "core/AppLog.h"
 #include "core/Guard.h"
 #include "core/NetworkWait.h"
 #include "core/Settings.h"
@@ -91,6 +93,13 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
     auto* learners = m_learnerDialog = new LearnerDialog(store, settings, *w, w);
     QObject::connect(&toolbar, &ToolbarRow::learnersRequested, learners, &LearnerDialog::openDialog);
     QObject::connect(&toolbar, &ToolbarRow::loginRequested, m_loginPanel, &LoginPanel::start);
+    // Trusted in the login's box: kept in the settings for every later start
+    // and run, headless ones too.
+    QObject::connect(m_loginPanel, &LoginPanel::certificateTrusted, w, [w, path = settings.filePath](const CertificateTrust& trust) {
+        QString why;
+        if (!Settings::saveTrustedCertificates(path, trust, &why))
+            AppLog::instance().note(w, QStringLiteral("the trusted certificate is not kept: %1").arg(why));
+    });
     CourseAutomation* courses = m_courses.get();
     QObject::connect(&toolbar, &ToolbarRow::unfinishedCoursesRequested, courses,
         [courses] { courses->startFromButton(StudyMode::UnfinishedCourses); });
@@ -99,7 +108,8 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
     auto* settingsDialog = m_settingsDialog = new SettingsDialog(settings.filePath, store, *w, w);
     QObject::connect(&toolbar, &ToolbarRow::settingsRequested, settingsDialog, &SettingsDialog::openDialog);
     // The study settings reach the running cycle; the addresses wait for the next start.
-    QObject::connect(settingsDialog, &SettingsDialog::settingsSaved, courses, [courses](const Settings& saved) {
+    QObject::connect(settingsDialog, &SettingsDialog::settingsSaved, courses, [courses, w](const Settings& saved) {
+        w->tabs().setCertificateTrust(saved.trustedCertificates);
         courses->cycle().setGiveUpMs(saved.giveUpMinutes * 60000);
         courses->cycle().setQuickSwitch(saved.quickSwitch);
         courses->presence().setAnswering(saved.answerQuestions, saved.presenceButtons);

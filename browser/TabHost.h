@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CertificateTrust.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QTabWidget>
@@ -73,6 +75,10 @@ public:
     // Silences every tab's sound, now and in tabs opened later; the pages'
     // media still play.
     void setAudioMuted(bool muted);
+    // Certificates the user trusts although the engine refuses them; pages
+    // of every tab ask it at their next load.
+    void setCertificateTrust(const CertificateTrust& trust) { m_certificateTrust = trust; }
+    const CertificateTrust& certificateTrust() const { return m_certificateTrust; }
     // While a study mode runs every page, of the tabs there and of those
     // opened later, counts as visible (see TabView).
     void setKeptVisible(bool kept);
@@ -105,6 +111,7 @@ private:
     QWebEngineProfile* m_profile;
     QPushButton* m_closeSecond;
     bool m_audioMuted = false;
+    CertificateTrust m_certificateTrust;
     bool m_keptVisible = false;
 };
 

@@ -4,8 +4,12 @@
 #include "browser/PageDialogs.h"
 #include "browser/PageScripts.h"
 #include "browser/TabHost.h"
+#include "core/CertificateTrust.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QSslCertificate>
+#include <QWebEngineCertificateError>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QRandomGenerator>
@@ -49,6 +53,47 @@ WebPage::WebPage(QWebEngineProfile* profile, TabHost& tabs, QObject* parent)
     connect(this, &QWebEnginePage::windowCloseRequested, this, &WebPage::onWindowCloseRequested);
     connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::onRenderProcessTerminated);
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::onLoadingChanged);
+    connect(this, &QWebEnginePage::certificateError, this, &WebPage::onCertificateError);
+}
+
+void WebPage::onCertificateError(const QWebEngineCertificateError& error)
+{
+    // Only the certificate the user has seen, for the host they saw it on:
+    // everything else the engine refuses stays refused.
+    QWebEngineCertificateError e = error;
+    const QSslCertificate leaf = e.certificateChain().value(0);
+    const QString host = CertificateTrust::hostOf(e.url());
+    const QString fingerprint = leaf.isNull() ? QString()
+                                              : CertificateTrust::normalized(QString::fromLatin1(
+                                                    leaf.digest(QCryptographicHash::Sha256).toHex()));
+    const CertificateTrust& trust = m_tabs.certificateTrust();
+    const CertificateTrust::Verdict verdict = trust.judge(host, fingerprint);
+    if (verdict == CertificateTrust::Verdict::Trusted && e.isOverridable()) {
+        AppLog::instance().note(this, QStringLiteral("the certificate of %1 is not valid (%2) but trusted by the "
+                                                     "settings: %3")
+                                          .arg(host, e.description(), fingerprint));
+        e.acceptCertificate();
+        return;
+    }
+    e.rejectCertificate();
+    // A frame or a picture of another host has its own certificate: what the
+    // user is told of is the one of the page they asked for.
+    if (!m_certificateFailure.isEmpty())
+        return;
+    m_certificateFailure.host = host;
+    m_certificateFailure.fingerprint = fingerprint;
+    m_certificateFailure.issuer = leaf.issuerDisplayName();
+    m_certificateFailure.validFrom = leaf.effectiveDate();
+    m_certificateFailure.validUntil = leaf.expiryDate();
+    m_certificateFailure.reason = e.description();
+    if (verdict == CertificateTrust::Verdict::Changed)
+        m_certificateFailure.remembered = trust.fingerprintsFor(host);
+    AppLog::instance().note(this, QStringLiteral("refused the certificate of %1: %2; SHA-256 %3%4")
+                                      .arg(host, e.description(), fingerprint,
+                                           verdict == CertificateTrust::Verdict::Changed
+                                               ? QStringLiteral("; the settings trust %1 for this host")
+                                                     .arg(m_certificateFailure.remembered.join(QStringLiteral(", ")))
+                                               : QString()));
 }
 
 void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -56,10 +101,18 @@ void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         // The engine's own error page loads after the failure it explains.
-        if (!info.isErrorPage())
+        if (!info.isErrorPage()) {
             m_networkFailure = LogText();
+            m_certificateFailure = CertificateFailure();
+        }
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        if (!info.isErrorPage())
+            m_certificateFailure = CertificateFailure();
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (info.errorDomain() != QWebEngineLoadingInfo::CertificateErrorDomain)
+            m_certificateFailure = CertificateFailure();
         if (isNetworkDomain(info.errorDomain())) {
             // The engine's reason is its own text; the words around it are ours to translate.
             m_networkFailure = LogText::composed(

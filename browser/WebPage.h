@@ -2,7 +2,9 @@
 
 #include "core/LogText.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QVariant>
 #include <QWebEnginePage>
 
@@ -45,6 +47,22 @@ public:
     // not fail that way.
     LogText networkFailure() const { return m_networkFailure; }
 
+    // The certificate the engine refused on this page's last load, and what
+    // the user's trust list says of it; empty after a load without one.
+    struct CertificateFailure {
+        QString host;
+        QString fingerprint;
+        QString issuer;
+        QDateTime validFrom;
+        QDateTime validUntil;
+        // The engine's reason, in its words.
+        QString reason;
+        // What the trust list holds for this host when it holds another certificate.
+        QStringList remembered;
+        bool isEmpty() const { return host.isEmpty(); }
+    };
+    CertificateFailure certificateFailure() const { return m_certificateFailure; }
+
 signals:
     void callsSettled();
     // The answer of call `id` that went through a frame of another origin and
@@ -66,6 +84,7 @@ private:
     void installAgent();
     void onWindowCloseRequested();
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void onCertificateError(const QWebEngineCertificateError& error);
     void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
     QWidget* dialogOwner() const;
     QString tabName() const;
@@ -77,6 +96,7 @@ private:
     int m_crashesInWindow = 0;
     int m_pendingCalls = 0;
     LogText m_networkFailure;
+    CertificateFailure m_certificateFailure;
     int m_openDialogs = 0;
     QString m_agentKey;
     // Starts the console messages that carry late answers; only the top

@@ -119,6 +119,21 @@ QStringList Settings::textList(const QString& text)
     return texts;
 }
 
+bool Settings::saveTrustedCertificates(const QString& path, const CertificateTrust& trust, QString* why)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    if (trust.list().isEmpty())
+        ini.remove(QStringLiteral("portal/trustedCertificates"));
+    else
+        ini.setValue(QStringLiteral("portal/trustedCertificates"), trust.entries());
+    ini.sync();
+    if (ini.status() == QSettings::NoError)
+        return true;
+    if (why)
+        *why = QStringLiteral("%1 cannot be written").arg(path);
+    return false;
+}
+
 QString Settings::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -195,6 +210,14 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
             fallBack(s, "player/presenceButtons", text);
         else
             s.presenceButtons = buttons;
+    }
+    if (ini.contains(QStringLiteral("portal/trustedCertificates"))) {
+        const QVariant raw = ini.value(QStringLiteral("portal/trustedCertificates"));
+        const QString text = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(',')) : raw.toString();
+        QStringList rejected;
+        s.trustedCertificates = CertificateTrust::fromEntries(textList(text), &rejected);
+        for (const QString& entry : rejected)
+            fallBack(s, "portal/trustedCertificates", entry);
     }
     readMinutes(ini, s, "study/giveUpMinutes", s.giveUpMinutes);
     readSwitch(ini, s, "study/quickSwitch", s.quickSwitch);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CertificateTrust.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,9 @@ struct Settings {
     // "still there?" question with a button that says one of these texts.
     bool answerQuestions = true;
     QStringList presenceButtons = defaultPresenceButtons();
+    // portal/trustedCertificates: "host fingerprint" pairs the user trusts
+    // although the engine refuses them (self-signed, expired, another name).
+    CertificateTrust trustedCertificates;
     // Desktop notices (notify/...), each kind on its own switch.
     struct Notify {
         bool runEnded = true;
@@ -58,6 +63,10 @@ struct Settings {
     // or is not a regular file, gives nullopt and `why`: it may hold the store
     // password, and the defaults would open or create the store under another.
     static std::optional<Settings> load(const QString& path, QString* why = nullptr);
+
+    // Writes portal/trustedCertificates into the file at `path`, keeping the
+    // rest; false (and why) when the file cannot be written.
+    static bool saveTrustedCertificates(const QString& path, const CertificateTrust& trust, QString* why = nullptr);
 
     QString portalIndexUrl() const;   // "http://" + host + "/portal/index.action"
 };

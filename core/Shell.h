@@ -30,4 +30,11 @@ public:
     virtual QCoro::Task<> showMessage(MessageIcon icon, LogText text) = 0;
     // A Yes/No question whose default is No, awaited the same way; true for Yes.
     virtual QCoro::Task<bool> askYesNo(MessageIcon icon, LogText question) = 0;
+    // The same, with a button that says what it does (`action`) and one that
+    // cancels; true for the action.
+    virtual QCoro::Task<bool> offer(MessageIcon icon, LogText text, LogText action)
+    {
+        Q_UNUSED(action);
+        return askYesNo(icon, text);
+    }
 };

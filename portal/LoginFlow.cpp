@@ -21,6 +21,7 @@ const QString kDbFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆�
 const QString kNoLearnerChosen = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。"));
 const QString kOpening = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。"));
 const QString kNetFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因：网络出错，请检查网络！"));
+const QString kLoginFailedBecause = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因："));
 const QString kOpenError = QStringLiteral(QT_TRANSLATE_NOOP("Log", "一键登陆出现异常出错，自动登陆失败！"));
 const QString kFilling
     = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。"));
@@ -169,10 +170,24 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
     co_return true;
 }
 
+LogText LoginFlow::certificateText(const WebPage::CertificateFailure& refused)
+{
+    if (!refused.remembered.isEmpty())
+        return LogText::composed(QT_TRANSLATE_NOOP("Log", "网站证书与记住的不同：可能是网站换了证书，也可能有人冒充网站！"
+                                                          "（主机 %1，记住的证书指纹 SHA-256 %2，现在的证书指纹 %3）"),
+                                 refused.host, refused.remembered.join(QStringLiteral("、")), refused.fingerprint);
+    return LogText::composed(QT_TRANSLATE_NOOP("Log", "网站证书不受信任（自签名、已过期或与网址不符）！"
+                                                      "（主机 %1，证书指纹 SHA-256 %2）"),
+                             refused.host, refused.fingerprint);
+}
+
 LogText LoginFlow::networkFailedText() const
 {
     // The engine's reason makes a mistyped host or a portal that is down tell itself apart.
     const WebPage* page = m_ws.tabs.page(0);
+    // A refused certificate is no network fault: say what it is and which one.
+    if (page && !page->certificateFailure().isEmpty())
+        return LogText(kLoginFailedBecause) + certificateText(page->certificateFailure());
     const LogText reason = page ? page->networkFailure() : LogText();
     if (reason.isEmpty())
         return LogText(kNetFailed);

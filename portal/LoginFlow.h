@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/WebPage.h"
 #include "browser/Workspace.h"
 #include "core/LogText.h"
 
@@ -60,6 +61,9 @@ public:
     // The stored login address as it is compared and navigated to:
     // ASCII letters lower-cased, then trimmed.
     static QString loginAddress(const QString& stored);
+    // Why a page's certificate was refused, with its host and fingerprint
+    // (and the remembered one, when the certificate changed).
+    static LogText certificateText(const WebPage::CertificateFailure& refused);
 
 signals:
     // A login of `learner` succeeded (not a re-login).

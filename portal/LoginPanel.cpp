@@ -1,6 +1,7 @@
 #include "portal/LoginPanel.h"
 
 #include "browser/TabHost.h"
+#include "browser/WebPage.h"
 #include "core/AppLog.h"
 #include "core/Guard.h"
 #include "core/Shell.h"
@@ -26,6 +27,7 @@ const QString kLoggingIn = QStringLiteral(QT_TRANSLATE_NOOP("Log", "正在自动
 const QString kLoggedIn
     = QStringLiteral(QT_TRANSLATE_NOOP("Log", "登陆成功！请选择课程学习（或用自动换课功能学习）。"
                      "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。"));
+const QString kTrustCertificate = QStringLiteral(QT_TRANSLATE_NOOP("Log", "信任此证书"));
 const QString kLoginFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "一键自动登陆失败！请根据软件下方状态栏中的提示查找原因。"));
 
 QCoro::Task<> dropResult(QCoro::Task<bool> task)
@@ -158,16 +160,51 @@ QCoro::Task<bool> LoginPanel::loginChosenLearner()
     m_ws.tabs.setCurrentIndex(0);
     m_ws.shell.setStatus(kLoggingIn);
 
-    const LoginOutcome outcome = co_await m_flow.login(name);
+    LoginOutcome outcome = co_await m_flow.login(name);
+    if (outcome == LoginOutcome::PageFailed && co_await trustRefusedCertificate())
+        outcome = co_await m_flow.login(name);
     const bool ok = outcome == LoginOutcome::LoggedIn;
     if (ok) {
         m_ws.shell.setStatus(kLoggedIn);
     } else {
-        co_await m_ws.shell.showMessage(MessageIcon::None, kLoginFailed);
+        const WebPage* page = m_ws.tabs.page(0);
+        const WebPage::CertificateFailure refused = page ? page->certificateFailure() : WebPage::CertificateFailure();
+        // The box carries the reason itself when it is a certificate: the
+        // status line would cut its fingerprints.
+        if (refused.isEmpty())
+            co_await m_ws.shell.showMessage(MessageIcon::None, kLoginFailed);
+        else
+            co_await m_ws.shell.showMessage(MessageIcon::Warning,
+                                            LogText(kLoginFailed) + LogText("\n") + LoginFlow::certificateText(refused));
         m_ws.shell.setStatusFailed(true);
     }
     finishLogin();
     co_return ok;
+}
+
+QCoro::Task<bool> LoginPanel::trustRefusedCertificate()
+{
+    const WebPage* page = m_ws.tabs.page(0);
+    const WebPage::CertificateFailure refused = page ? page->certificateFailure() : WebPage::CertificateFailure();
+    // A certificate that replaced a trusted one is not offered: the user
+    // removes the old one in the settings if the change is the portal's own.
+    if (refused.isEmpty() || refused.fingerprint.isEmpty() || !refused.remembered.isEmpty())
+        co_return false;
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const LogText details = LogText::composed(
+        QT_TRANSLATE_NOOP("Log", "网站证书不受信任（自签名、已过期或与网址不符），学习网页打不开。\n\n"
+                                 "主机：%1\n颁发者：%2\n有效期：%3 至 %4\n证书指纹（SHA-256）：\n%5\n\n"
+                                 "只在确认这是您的学习网站时才信任此证书：以后只接受这个证书，且只用于这个主机。"),
+        refused.host, refused.issuer.isEmpty() ? QStringLiteral("-") : refused.issuer,
+        refused.validFrom.toString(format), refused.validUntil.toString(format), refused.fingerprint);
+    const bool trusted = co_await m_ws.shell.offer(MessageIcon::Warning, details, LogText(kTrustCertificate));
+    if (!trusted)
+        co_return false;
+    CertificateTrust trust = m_ws.tabs.certificateTrust();
+    trust.add(refused.host, refused.fingerprint);
+    m_ws.tabs.setCertificateTrust(trust);
+    emit certificateTrusted(trust);
+    co_return true;
 }
 
 void LoginPanel::finishLogin()

@@ -4,6 +4,7 @@
 #include <QFrame>
 
 #include "browser/Workspace.h"
+#include "core/CertificateTrust.h"
 
 #include <QPointer>
 
@@ -37,11 +38,16 @@ public:
 signals:
     // The user wants the chosen learner to study in a window of its own.
     void newWindowRequested(const QString& name);
+    // The user trusted a refused certificate: the whole list as it now stands.
+    void certificateTrusted(const CertificateTrust& trust);
 
 private:
     void buildLayout();
     void placeUnderButton();
     void finishLogin();
+    // Offers to trust the certificate tab 0 refused on its last load; true
+    // when the user did (the tabs accept it from now on).
+    QCoro::Task<bool> trustRefusedCertificate();
 
     Workspace m_ws;
     LearnerStore& m_store;

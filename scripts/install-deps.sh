@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
-  libgl-dev qcoro-qt6-dev libsodium-dev libsqlite3-dev libcpp-httplib-dev qt6-charts-dev
+  libgl-dev qcoro-qt6-dev libsodium-dev libsqlite3-dev libcpp-httplib-dev libssl-dev qt6-charts-dev
   qtkeychain-qt6-dev libsecret-1-0
   fonts-wqy-zenhei qt6-translations-l10n qt6-l10n-tools qt6-tools-dev dbus dbus-daemon
   librsvg2-bin dpkg-dev binutils file desktop-file-utils appstream xvfb xauth

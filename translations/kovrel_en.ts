@@ -782,6 +782,42 @@ Choices: </translation>
         <source>回答播放页面的提问需要至少一个按钮文字，例如“继续学习”。</source>
         <translation>Answering the player page&apos;s questions needs at least one button text, such as “继续学习”.</translation>
     </message>
+    <message>
+        <source>自动登陆失败！原因：</source>
+        <translation>Automatic login failed! Reason: </translation>
+    </message>
+    <message>
+        <source>网站证书与记住的不同：可能是网站换了证书，也可能有人冒充网站！（主机 %1，记住的证书指纹 SHA-256 %2，现在的证书指纹 %3）</source>
+        <translation>The site&apos;s certificate differs from the one remembered: the site may have renewed it, or someone may be posing as the site! (host %1, remembered certificate fingerprint SHA-256 %2, current certificate fingerprint %3)</translation>
+    </message>
+    <message>
+        <source>网站证书不受信任（自签名、已过期或与网址不符）！（主机 %1，证书指纹 SHA-256 %2）</source>
+        <translation>The site&apos;s certificate is not trusted (self-signed, expired or for another address)! (host %1, certificate fingerprint SHA-256 %2)</translation>
+    </message>
+    <message>
+        <source>信任此证书</source>
+        <translation>Trust this certificate</translation>
+    </message>
+    <message>
+        <source>网站证书不受信任（自签名、已过期或与网址不符），学习网页打不开。
+
+主机：%1
+颁发者：%2
+有效期：%3 至 %4
+证书指纹（SHA-256）：
+%5
+
+只在确认这是您的学习网站时才信任此证书：以后只接受这个证书，且只用于这个主机。</source>
+        <translation>The site&apos;s certificate is not trusted (self-signed, expired or for another address), so the learning pages do not open.
+
+Host: %1
+Issuer: %2
+Valid: %3 to %4
+Certificate fingerprint (SHA-256):
+%5
+
+Trust this certificate only if you are sure this is your learning site: from now on this certificate alone is accepted, and only for this host.</translation>
+    </message>
 </context>
 <context>
     <name>LoginPanel</name>
@@ -1215,6 +1251,18 @@ End: %4   Length: %5   Time with rising progress: %6</translation>
     <message>
         <source>播放页面提问时，点击文字是其中之一的按钮；多个文字用逗号分开</source>
         <translation>When the player page asks, the button whose text is one of these is clicked; separate several texts with commas</translation>
+    </message>
+    <message>
+        <source>登陆时选择“信任此证书”的网站证书：主机和证书指纹（SHA-256）</source>
+        <translation>Site certificates trusted with “Trust this certificate” at login: host and certificate fingerprint (SHA-256)</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>信任的证书：</source>
+        <translation>Trusted certificates:</translation>
     </message>
 </context>
 <context>

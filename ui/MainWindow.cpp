@@ -17,6 +17,7 @@
 #include "ui/ToolbarRow.h"
 #include "ui/TrayIcon.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
@@ -126,6 +127,7 @@ void MainWindow::buildRows(QWidget* central, QWebEngineProfile* profile)
     m_tabs = new TabHost(m_clock, central, profile);
     m_tabs->setObjectName(QStringLiteral("pgc1"));
     m_tabs->setAudioMuted(m_settings.muteMedia.value_or(false));
+    m_tabs->setCertificateTrust(m_settings.trustedCertificates);
     m_banner = new QLabel(central);
     m_banner->setObjectName(QStringLiteral("bannerStrip"));
     m_banner->setTextFormat(Qt::PlainText);
@@ -245,8 +247,15 @@ QCoro::Task<bool> MainWindow::askYesNo(MessageIcon icon, LogText question)
     co_return answer == QMessageBox::Yes;
 }
 
+QCoro::Task<bool> MainWindow::offer(MessageIcon icon, LogText text, LogText action)
+{
+    const QMessageBox::StandardButton answer
+        = co_await ask(boxIcon(icon), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel, action);
+    co_return answer == QMessageBox::Yes;
+}
+
 QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon, LogText text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText)
 {
     const QString source = text.source();
     AppLog::instance().message(this, source);
@@ -260,6 +269,8 @@ QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon,
     box->setObjectName(QStringLiteral("kovrelMessage"));
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(defaultButton);
+    if (!yesText.isEmpty())
+        box->button(QMessageBox::Yes)->setText(yesText.shown());
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->open();
     co_await qCoro(box.data(), &QMessageBox::finished);

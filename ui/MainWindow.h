@@ -44,6 +44,7 @@ public:
     void showCurrentUser(const QString& name) override;
     QCoro::Task<> showMessage(MessageIcon icon, LogText text) override;
     QCoro::Task<bool> askYesNo(MessageIcon icon, LogText question) override;
+    QCoro::Task<bool> offer(MessageIcon icon, LogText text, LogText action) override;
 
     TabHost& tabs();
     PageBridge& page();
@@ -115,7 +116,7 @@ private:
     bool mustAskBeforeClosing() const;
     void watchHomeLoad(const QString& homePage);
     QCoro::Task<QMessageBox::StandardButton> ask(QMessageBox::Icon icon, LogText text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText = {});
     QCoro::Task<> goToAddress(bool setHome);
     void emitCurrentUserWanted(const QString& context);
     void minimiseToTray();

@@ -11,7 +11,9 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -71,6 +73,26 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     languageLabel->setBuddy(m_language);
     grid->addWidget(languageLabel, 3, 0);
     grid->addWidget(m_language, 3, 1);
+
+    // Certificates trusted from a login's box; each accepted only for its host.
+    m_trustedCertificates = new QListWidget(addresses);
+    m_trustedCertificates->setObjectName(QStringLiteral("trustedCertificates"));
+    m_trustedCertificates->setToolTip(tr("登陆时选择“信任此证书”的网站证书：主机和证书指纹（SHA-256）"));
+    m_trustedCertificates->setMaximumHeight(m_trustedCertificates->fontMetrics().height() * 3 + 8);
+    m_removeCertificate = new QPushButton(tr("移除"), addresses);
+    m_removeCertificate->setObjectName(QStringLiteral("removeCertificate"));
+    m_removeCertificate->setAutoDefault(false);
+    auto* certificatesLabel = new QLabel(tr("信任的证书："), addresses);
+    certificatesLabel->setBuddy(m_trustedCertificates);
+    grid->addWidget(certificatesLabel, 4, 0, Qt::AlignRight | Qt::AlignTop);
+    auto* certificateRow = new QHBoxLayout;
+    certificateRow->addWidget(m_trustedCertificates, 1);
+    certificateRow->addWidget(m_removeCertificate, 0, Qt::AlignTop);
+    grid->addLayout(certificateRow, 4, 1);
+    connect(m_removeCertificate, &QPushButton::clicked, this, [this] {
+        delete m_trustedCertificates->currentItem();
+        m_removeCertificate->setEnabled(m_trustedCertificates->count() > 0);
+    });
 
     auto* study = new QGroupBox(tr("学习（保存后立即生效）"), this);
     auto* studyGrid = new QGridLayout(study);
@@ -171,6 +193,10 @@ void SettingsDialog::openDialog()
     m_notifyPortalAway->setChecked(m_shown.notify.portalAway);
     m_language->setCurrentIndex(std::max(0, m_language->findData(m_shown.language)));
     m_portalAwayMinutes->setText(QString::number(m_shown.notify.portalAwayMinutes));
+    m_trustedCertificates->clear();
+    m_trustedCertificates->addItems(m_shown.trustedCertificates.entries());
+    m_trustedCertificates->setCurrentRow(0);
+    m_removeCertificate->setEnabled(m_trustedCertificates->count() > 0);
     showKeyKind();
     open();
 }
@@ -251,6 +277,13 @@ QCoro::Task<> SettingsDialog::save()
     ini.setValue(QStringLiteral("notify/reloginFailed"), m_notifyReloginFailed->isChecked());
     ini.setValue(QStringLiteral("notify/portalAway"), m_notifyPortalAway->isChecked());
     ini.setValue(QStringLiteral("notify/portalAwayMinutes"), *awayMinutes);
+    QStringList trusted;
+    for (int i = 0; i < m_trustedCertificates->count(); ++i)
+        trusted << m_trustedCertificates->item(i)->text();
+    if (trusted.isEmpty())
+        ini.remove(QStringLiteral("portal/trustedCertificates"));
+    else
+        ini.setValue(QStringLiteral("portal/trustedCertificates"), trusted);
     ini.sync();
     if (ini.status() != QSettings::NoError) {
         const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入设置文件 %1，设置没有保存。"), m_file);

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class Shell;
 
@@ -56,6 +57,8 @@ private:
     QCheckBox* m_quickSwitch = nullptr;
     QCheckBox* m_answerQuestions = nullptr;
     QLineEdit* m_presenceButtons = nullptr;
+    QListWidget* m_trustedCertificates = nullptr;
+    QPushButton* m_removeCertificate = nullptr;
     QCheckBox* m_notifyRunEnded = nullptr;
     QCheckBox* m_notifyCourseFinished = nullptr;
     QCheckBox* m_notifyReloginFailed = nullptr;

@@ -52,7 +52,7 @@ bool SimServer::start(int timeoutMs)
         m_error = QStringLiteral("cannot start %1: %2").arg(program(), m_process.errorString());
         return false;
     }
-    static const QRegularExpression line(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"));
+    static const QRegularExpression line(QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"));
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -60,7 +60,8 @@ bool SimServer::start(int timeoutMs)
         while (m_process.canReadLine()) {
             const auto match = line.match(QString::fromUtf8(m_process.readLine()).trimmed());
             if (match.hasMatch()) {
-                m_port = match.captured(1).toInt();
+                m_scheme = match.captured(1);
+                m_port = match.captured(2).toInt();
                 return true;
             }
         }
@@ -90,7 +91,7 @@ QString SimServer::host() const
 
 QString SimServer::baseUrl() const
 {
-    return QStringLiteral("http://") + host();
+    return m_scheme + QStringLiteral("://") + host();
 }
 
 QString SimServer::url(const QString& path) const
@@ -98,10 +99,18 @@ QString SimServer::url(const QString& path) const
     return baseUrl() + path;
 }
 
+httplib::Client SimServer::control() const
+{
+    // The test's own loopback peer: its certificate is the one the test had made.
+    httplib::Client client(baseUrl().toStdString());
+    client.enable_server_certificate_verification(false);
+    client.set_read_timeout(10, 0);
+    return client;
+}
+
 QJsonObject SimServer::state() const
 {
-    httplib::Client client("127.0.0.1", m_port);
-    client.set_read_timeout(10, 0);
+    httplib::Client client = control();
     const auto res = client.Get("/__sim/state");
     if (!res || res->status != 200)
         return {};
@@ -110,8 +119,7 @@ QJsonObject SimServer::state() const
 
 QJsonObject SimServer::lastHeaders(const QString& path) const
 {
-    httplib::Client client("127.0.0.1", m_port);
-    client.set_read_timeout(10, 0);
+    httplib::Client client = control();
     const auto res = client.Get("/__sim/headers", httplib::Params { { "path", path.toStdString() } }, {});
     if (!res || res->status != 200)
         return {};
@@ -133,8 +141,7 @@ QJsonObject SimServer::course(const QString& account, const QString& name) const
 
 int SimServer::post(const QString& pathAndQuery) const
 {
-    httplib::Client client("127.0.0.1", m_port);
-    client.set_read_timeout(10, 0);
+    httplib::Client client = control();
     const auto res = client.Post(pathAndQuery.toStdString(), std::string(), "text/plain");
     return res ? res->status : 0;
 }

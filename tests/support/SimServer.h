@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace httplib {
+class Client;
+}
+
 // Runs veltrano-sim for one test: a scenario given as JSON text (empty: the
 // built-in demo), a free port on 127.0.0.1, and blocking access to the
 // simulator's state and control endpoints. The process ends with the object.
@@ -30,7 +34,7 @@ public:
 
     int port() const { return m_port; }
     QString host() const;                         // "127.0.0.1:PORT"
-    QString baseUrl() const;                      // "http://127.0.0.1:PORT"
+    QString baseUrl() const;                      // "http://127.0.0.1:PORT" (https with --tls-cert)
     QString url(const QString& path) const;       // baseUrl() + path
 
     // GET /__sim/state; empty when the simulator does not answer.
@@ -50,11 +54,14 @@ public:
     static QString program();
 
 private:
+    httplib::Client control() const;
+
     QByteArray m_scenario;
     double m_timeScale;
     QStringList m_extraArgs;
     std::unique_ptr<QTemporaryFile> m_file;
     QProcess m_process;
     int m_port = 0;
+    QString m_scheme = QStringLiteral("http");
     QString m_error;
 };

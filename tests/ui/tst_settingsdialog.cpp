@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -201,6 +202,32 @@ private slots:
 
     // The language applies at the next start: the dialog says so; the system's
     // language is written as an empty value.
+    // The certificates trusted at a login are listed; one removed is gone
+    // from the file at the next save, the other kept as it was.
+    void trustedCertificatesAreListedAndRemoved()
+    {
+        const QString a = QStringLiteral("127.0.0.1:8443 ") + CertificateTrust::normalized(QString(64, QLatin1Char('a')));
+        const QString b = QStringLiteral("portal.example ") + CertificateTrust::normalized(QString(64, QLatin1Char('b')));
+        CertificateTrust trust = CertificateTrust::fromEntries({a, b});
+        QVERIFY(Settings::saveTrustedCertificates(m_ini, trust));
+        openWith();
+        auto* list = w<QListWidget>("trustedCertificates");
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), a);
+        list->setCurrentRow(0);
+        QTest::mouseClick(w<QPushButton>("removeCertificate"), Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        press("saveSettings", 1);
+        const std::optional<Settings> read = Settings::load(m_ini);
+        QVERIFY(read);
+        QCOMPARE(read->trustedCertificates.entries(), QStringList{b});
+        QCOMPARE(read->giveUpMinutes, 45);
+        QTest::mouseClick(w<QPushButton>("removeCertificate"), Qt::LeftButton);
+        QVERIFY(!w<QPushButton>("removeCertificate")->isEnabled());
+        press("saveSettings", 2);
+        QVERIFY(Settings::load(m_ini)->trustedCertificates.list().isEmpty());
+    }
+
     void languageIsWrittenForTheNextStart()
     {
         openWith();

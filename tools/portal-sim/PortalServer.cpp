@@ -87,10 +87,24 @@ const QByteArray& silenceWav()
 
 } // namespace
 
-PortalServer::PortalServer(const Scenario& scenario, const SimClock& clock)
+namespace {
+
+std::unique_ptr<httplib::Server> makeServer(const TlsFiles& tls)
+{
+    if (tls.isEmpty())
+        return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>(tls.certificate.toLocal8Bit().constData(), tls.key.toLocal8Bit().constData());
+}
+
+} // namespace
+
+PortalServer::PortalServer(const Scenario& scenario, const SimClock& clock, const TlsFiles& tls)
     : m_scenario(scenario)
     , m_clock(clock)
+    , m_tls(tls)
     , m_state(scenario, clock)
+    , m_ownServer(makeServer(tls))
+    , m_server(*m_ownServer)
     , m_dialogUsed(scenario.dialogs.size(), 0)
     , m_errorUsed(scenario.errors.size(), 0)
 {
@@ -98,7 +112,7 @@ PortalServer::PortalServer(const Scenario& scenario, const SimClock& clock)
     addControlRoutes();
     m_server.Get("/portal/player.action", [this](const Request& req, Response& res) { openPlayer(req, res); });
     if (scenario.playerFrameElsewhere) {
-        m_frameServer = std::make_unique<httplib::Server>();
+        m_frameServer = makeServer(tls);
         setUpServer(*m_frameServer, QStringLiteral("frame-origin:"));
         addPlayerRoutes(*m_frameServer);
     } else {
@@ -155,7 +169,7 @@ void PortalServer::stop()
 
 QString PortalServer::frameOrigin() const
 {
-    return m_frameServer ? QStringLiteral("http://127.0.0.1:%1").arg(m_framePort) : QString();
+    return m_frameServer ? QStringLiteral("%1://127.0.0.1:%2").arg(scheme()).arg(m_framePort) : QString();
 }
 
 std::optional<std::chrono::milliseconds> PortalServer::takeOutage()

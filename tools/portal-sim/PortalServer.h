@@ -3,6 +3,7 @@
 #include "PortalState.h"
 #include "Scenario.h"
 #include "SimClock.h"
+#include "TlsFiles.h"
 
 #include <httplib.h>
 
@@ -20,7 +21,8 @@
 // /__sim/ endpoints that let tests see and steer what happened.
 class PortalServer {
 public:
-    PortalServer(const Scenario& scenario, const SimClock& clock);
+    // With `tls` (files that are there), every port serves HTTPS with it.
+    PortalServer(const Scenario& scenario, const SimClock& clock, const TlsFiles& tls = {});
     ~PortalServer();
 
     // The bound port (a free one for 0), or -1.
@@ -29,6 +31,10 @@ public:
     bool listen();
     void stop();
     bool isRunning() const { return m_server.is_running(); }
+    // False when the certificate or key could not be loaded.
+    bool isValid() const { return m_server.is_valid(); }
+    // "http" or "https".
+    QString scheme() const { return m_tls.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"); }
     // After listen() returned: how long the portal is to stay down before it
     // listens again on its port (POST /__sim/down), once; nullopt for a real stop.
     std::optional<std::chrono::milliseconds> takeOutage();
@@ -60,8 +66,10 @@ private:
 
     const Scenario m_scenario;
     const SimClock& m_clock;
+    const TlsFiles m_tls;
     PortalState m_state;
-    httplib::Server m_server;
+    std::unique_ptr<httplib::Server> m_ownServer;
+    httplib::Server& m_server;
     // The player frame's own server (scenario "playerFrameOrigin": "second-port"), or null.
     std::unique_ptr<httplib::Server> m_frameServer;
     int m_framePort = -1;

@@ -2,6 +2,7 @@
 #include "PortalServer.h"
 #include "Scenario.h"
 #include "SimClock.h"
+#include "TlsFiles.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -25,6 +26,7 @@ struct Options {
     int port = 0;
     double timeScale = 1.0;
     Scenario scenario;
+    TlsFiles tls;
 };
 
 void fail(const QString& message)
@@ -84,6 +86,10 @@ std::optional<Options> parseOptions(const QStringList& args)
         {QStringLiteral("update-path"), QStringLiteral("Path of the update page."), QStringLiteral("PATH")},
         {QStringLiteral("update-date"), QStringLiteral("Date the update page announces."), QStringLiteral("DATE")},
         {QStringLiteral("update-encoding"), QStringLiteral("utf-8 or gb18030."), QStringLiteral("ENC")},
+        {QStringLiteral("tls-cert"), QStringLiteral("Serve HTTPS with this PEM certificate (made, self-signed, when "
+                                                    "neither it nor the key is there)."), QStringLiteral("FILE")},
+        {QStringLiteral("tls-key"), QStringLiteral("The certificate's PEM private key (made with it)."), QStringLiteral("FILE")},
+        {QStringLiteral("tls-expired"), QStringLiteral("A certificate made now has already expired.")},
     });
     if (!p.parse(args)) {
         fail(p.errorText());
@@ -116,6 +122,19 @@ std::optional<Options> parseOptions(const QStringList& args)
     if (!s || !applyOverrides(p, *s))
         return std::nullopt;
     o.scenario = *s;
+    if (p.isSet(QStringLiteral("tls-cert")) != p.isSet(QStringLiteral("tls-key"))) {
+        fail(QStringLiteral("--tls-cert and --tls-key go together"));
+        return std::nullopt;
+    }
+    o.tls = TlsFiles{p.value(QStringLiteral("tls-cert")), p.value(QStringLiteral("tls-key")),
+                     p.isSet(QStringLiteral("tls-expired"))};
+    if (!o.tls.isEmpty()) {
+        const QString why = o.tls.ensure();
+        if (!why.isEmpty()) {
+            fail(why);
+            return std::nullopt;
+        }
+    }
     return o;
 }
 
@@ -150,7 +169,11 @@ int main(int argc, char* argv[])
     if (::getppid() == 1)
         return 0;
     const SimClock clock(options->timeScale);
-    PortalServer server(options->scenario, clock);
+    PortalServer server(options->scenario, clock, options->tls);
+    if (!server.isValid()) {
+        fail(QStringLiteral("cannot serve HTTPS with %1 and %2").arg(options->tls.certificate, options->tls.key));
+        return 1;
+    }
     const int port = server.bind(options->port);
     if (port <= 0) {
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options->port));
@@ -171,7 +194,7 @@ int main(int argc, char* argv[])
         }
     });
 
-    std::printf("listening on http://127.0.0.1:%d\n", port);
+    std::printf("listening on %s://127.0.0.1:%d\n", qPrintable(server.scheme()), port);
     std::fflush(stdout);
     bool ok = server.listen();
     // An outage asked for by a test: down for a while, then up on the same port
