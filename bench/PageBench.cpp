@@ -116,7 +116,9 @@ bool loadUrl(TabHost& tabs, const QUrl& url)
     return ok;
 }
 
-double bareRoundTripMs(QWebEnginePage* page, int n)
+// Scripts run in turn, each on the engine's callback of the one before (no
+// bridge): with a call's own script, what the page side of a call costs.
+double bareScriptsMs(QWebEnginePage* page, const QStringList& scripts, int n)
 {
     QEventLoop loop;
     int left = n;
@@ -125,13 +127,20 @@ double bareRoundTripMs(QWebEnginePage* page, int n)
             loop.quit();
             return;
         }
-        page->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [&](const QVariant&) { next(); });
+        page->runJavaScript(scripts.at(left % scripts.size()), QWebEngineScript::ApplicationWorld,
+                            [&](const QVariant&) { next(); });
     };
     QElapsedTimer timer;
     timer.start();
     next();
     loop.exec();
     return double(timer.nsecsElapsed()) / 1e6 / n;
+}
+
+// Engine callback, no coroutine: what a page call is measured against.
+double bareRoundTripMs(QWebEnginePage* page, int n)
+{
+    return bareScriptsMs(page, {QStringLiteral("1")}, n);
 }
 
 // Mean milliseconds of n calls; -1 when one of them failed (it says why).
@@ -291,27 +300,6 @@ int runFrames(TabHost& tabs, PageBridge& bridge, int n)
     line("tableCellText", sameCell, crossCell);
     line("clickLink", sameClick, crossClick);
     return 0;
-}
-
-// The bridge's call script run bare (engine callback, no bridge): what the
-// page side of a call costs, without the program's side.
-double bareScriptsMs(QWebEnginePage* page, const QStringList& scripts, int n)
-{
-    QEventLoop loop;
-    int left = n;
-    std::function<void()> next = [&] {
-        if (left-- == 0) {
-            loop.quit();
-            return;
-        }
-        page->runJavaScript(scripts.at(left % scripts.size()), QWebEngineScript::ApplicationWorld,
-                            [&](const QVariant&) { next(); });
-    };
-    QElapsedTimer timer;
-    timer.start();
-    next();
-    loop.exec();
-    return double(timer.nsecsElapsed()) / 1e6 / n;
 }
 
 double median(QList<double> values)
