@@ -2,6 +2,7 @@
 
 #include "support/CourseRig.h"
 #include "support/SimServer.h"
+#include "support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,7 +10,9 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // Shared set-up of the study runs: a simulator with one learner and the
@@ -63,6 +66,20 @@ inline QByteArray scenario(const QJsonArray& courses, const QJsonArray& classes 
 struct Run {
     std::unique_ptr<SimServer> sim;
     std::unique_ptr<CourseRig> rig;
+
+    Run() = default;
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    // A failed row shows the end of the program's log: on a shared or loaded
+    // machine the why is often there and nowhere else.
+    ~Run()
+    {
+        if (!rig || !QTest::currentTestFailed())
+            return;
+        const QStringList lines = TestFiles::logOf(rig->dataDir()).split(QLatin1Char('\n'));
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 80); i < lines.size(); ++i)
+            qInfo("log: %s", qUtf8Printable(lines.at(i)));
+    }
 
     // Starts the simulator and logs the learner in (with that 每科学习时间);
     // empty on success, else what failed.
