@@ -251,11 +251,16 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
         "  kvLastTime = t;\n"
         "  return '&media=' + kvPlayed.toFixed(3);\n"
         "}\n"
-        "function kvBeat() {\n"
+        "function kvSendBeat() {\n"
         "  var q = kvMedia ? kvMediaPlayed() : '';\n"
         "  q += '&visible=' + (document.visibilityState === 'visible' ? 1 : 0);\n"
         "  if (kvAsking) q += '&asked=1';\n"
         "  kvPost('heartbeat', q);\n"
+        "}\n"
+        // As for the hidden event: a document being closed goes hidden first,
+        // and its timers never run again; one still there a moment later beats as hidden.
+        "function kvBeat() {\n"
+        "  if (document.visibilityState === 'visible') kvSendBeat(); else setTimeout(kvSendBeat, 50);\n"
         "}\n"
         "function kvPlay() {\n"
         "  if (kvMedia) kvMedia.play().catch(function (e) { if (e.name === 'NotAllowedError') kvEvent('refused'); });\n"
