@@ -244,9 +244,9 @@ QCoro::Task<PressOutcome> PageBridge::pressLink(int tab, FramePath frame, int in
     co_return co_await press(tab, frame, index);
 }
 
-QCoro::Task<PressOutcome> PageBridge::pressMarked(int tab, FramePath frame)
+QCoro::Task<PressOutcome> PageBridge::pressMarked(int tab, FramePath frame, std::function<void()> clicked)
 {
-    co_return co_await press(tab, frame, PageScripts::kMarked);
+    co_return co_await press(tab, frame, PageScripts::kMarked, std::move(clicked));
 }
 
 QCoro::Task<std::optional<PresenceLook>> PageBridge::presence(int tab, FramePath frame, QStringList texts)
@@ -265,7 +265,7 @@ QCoro::Task<int> PageBridge::resumeMedia(int tab, FramePath frame)
     co_return value ? value->toInt() : 0;
 }
 
-QCoro::Task<PressOutcome> PageBridge::press(int tab, FramePath frame, int index)
+QCoro::Task<PressOutcome> PageBridge::press(int tab, FramePath frame, int index, std::function<void()> clicked)
 {
     const std::optional<QVariant> box = co_await run(tab, PageScripts::armPress(frame, index));
     if (!box)
@@ -281,7 +281,15 @@ QCoro::Task<PressOutcome> PageBridge::press(int tab, FramePath frame, int index)
     if (at && !sendClick(tab, *at)) {
         why = QStringLiteral("its place lies outside the tab's view");
     } else if (at) {
-        if (!co_await pressSeen(tab, frame, index))
+        if (clicked)
+            clicked();
+        bool seen = false;
+        try {
+            seen = co_await pressSeen(tab, frame, index);
+        } catch (const PageError&) {
+            // The page went away (closed, reloaded) after the click left: it was still clicked.
+        }
+        if (!seen)
             // A busy renderer may take it later still. A script's click now
             // would be ignored by a page that wants a user's, and taken twice
             // by one that does not: the study's own checks tell if it came.
@@ -295,8 +303,11 @@ QCoro::Task<PressOutcome> PageBridge::press(int tab, FramePath frame, int index)
         why = QStringLiteral("a frame on its way could not be placed");
     }
     AppLog::instance().note(&m_tabs, QStringLiteral("tab %1: %2 clicked by script: %3").arg(tab).arg(what, why));
-    const bool clicked = co_await runFlag(tab, PageScripts::clickTarget(frame, index));
-    co_return clicked ? PressOutcome::Scripted : PressOutcome::Missing;
+    if (!co_await runFlag(tab, PageScripts::clickTarget(frame, index)))
+        co_return PressOutcome::Missing;
+    if (clicked)
+        clicked();
+    co_return PressOutcome::Scripted;
 }
 
 QCoro::Task<std::optional<QPointF>> PageBridge::pagePoint(int tab, FramePath frame, QVariantMap box)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -95,8 +96,11 @@ public:
     // not leading away) and for media paused before their end; the question's
     // button is kept for pressMarked. nullopt without document.
     QCoro::Task<std::optional<PresenceLook>> presence(int tab, FramePath frame, QStringList texts);
-    // Presses the button the last presence look found in that document, as pressLink does.
-    QCoro::Task<PressOutcome> pressMarked(int tab, FramePath frame);
+    // Presses the button the last presence look found in that document, as
+    // pressLink does. `clicked` is told the moment the click leaves, before
+    // the page is asked whether it took it: what the click began stays
+    // recorded even when the page goes away meanwhile.
+    QCoro::Task<PressOutcome> pressMarked(int tab, FramePath frame, std::function<void()> clicked = {});
     // Plays that document's paused media again; how many.
     QCoro::Task<int> resumeMedia(int tab, FramePath frame);
 
@@ -132,7 +136,7 @@ private:
     int frameWaitMs() const;
     QCoro::Task<std::optional<QString>> runText(int tab, QString script);
     QCoro::Task<bool> runFlag(int tab, QString script);
-    QCoro::Task<PressOutcome> press(int tab, FramePath frame, int index);
+    QCoro::Task<PressOutcome> press(int tab, FramePath frame, int index, std::function<void()> clicked = {});
     QCoro::Task<std::optional<QPointF>> pagePoint(int tab, FramePath frame, QVariantMap box);
     bool sendClick(int tab, QPointF cssPoint);
     QCoro::Task<bool> pressSeen(int tab, FramePath frame, int index);

@@ -106,6 +106,8 @@ private slots:
     void pressLikeAUser();
     void playerQuestions_data();
     void playerQuestions();
+    void answerCountsAsThePageGoes_data();
+    void answerCountsAsThePageGoes();
 
 private:
     void load(const QString& path);
@@ -704,6 +706,42 @@ void TestPageBridge::playerQuestions()
                                                                                          : QStringLiteral("trusted 1")));
     QCOMPARE(await(m_page->resumeMedia(0, {})), paused);
     QVERIFY(m_tabs->url(0).contains(QLatin1String("presence.html")));
+}
+
+void TestPageBridge::answerCountsAsThePageGoes_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the tab closes") << "close";
+    QTest::newRow("the page reloads") << "reload";
+    QTest::newRow("the page leaves") << "leave";
+}
+
+// A player's page that goes away the moment its question is answered (the
+// run ends and closes it, the portal reloads it): the answer was given, and
+// the caller was told so once, as the click left.
+void TestPageBridge::answerCountsAsThePageGoes()
+{
+    QFETCH(QString, then);
+    load(QStringLiteral("presence.html"));
+    WebPage* player = m_tabs->replaceSecondTab();
+    QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
+    player->load(m_server.url(QStringLiteral("presence.html?case=dialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+    const std::optional<PresenceLook> look = await(m_page->presence(1, {}, {QStringLiteral("继续学习")}));
+    QVERIFY(look);
+    QCOMPARE(look->question, QStringLiteral("继续学习"));
+    int told = 0;
+    const PressOutcome pressed = await(m_page->pressMarked(1, {}, [&] {
+        ++told;
+        if (then == QLatin1String("close"))
+            m_tabs->closeSecondTab();
+        else if (then == QLatin1String("reload"))
+            m_tabs->reload(1);
+        else
+            m_tabs->navigate(1, m_server.url(QStringLiteral("presence.html?case=paused")));
+    }));
+    QCOMPARE(pressed, PressOutcome::Pressed);
+    QCOMPARE(told, 1);
 }
 
 KOVREL_GUI_TEST_MAIN(TestPageBridge)
