@@ -593,6 +593,11 @@ void TestPortalSim::runTimeFaults()
     QTRY_COMPARE(v.get(QStringLiteral("/portal/index.action")).status, 0);
     QTRY_VERIFY_WITH_TIMEOUT(isLoggedInPage(v.get(QStringLiteral("/portal/index.action")).body, QStringLiteral("a")), 60000);
     QCOMPARE(sim.post(QStringLiteral("/__sim/down?seconds=0")), 400);
+
+    // A stop in the middle of an outage ends it at once.
+    QCOMPARE(sim.post(QStringLiteral("/__sim/down?seconds=86400")), 200);
+    QTRY_COMPARE(v.get(QStringLiteral("/portal/index.action")).status, 0);
+    QVERIFY2(sim.stop(), "SIGTERM did not end a simulator that was down");
 }
 
 void TestPortalSim::badScenario_data()

@@ -73,15 +73,16 @@ bool SimServer::start(int timeoutMs)
     return false;
 }
 
-void SimServer::stop()
+bool SimServer::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
-        return;
+        return true;
     m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    if (m_process.waitForFinished(10000))
+        return true;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    return false;
 }
 
 QString SimServer::host() const

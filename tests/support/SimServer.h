@@ -29,7 +29,8 @@ public:
 
     // Starts the process and waits for its "listening on" line.
     bool start(int timeoutMs = 30000);
-    void stop();
+    // SIGTERM; true when that ended it (or it was not running), false when it had to be killed.
+    bool stop();
     QString errorString() const { return m_error; }
 
     int port() const { return m_port; }

@@ -115,6 +115,9 @@ QString PageRenderer::index(const UserState& user)
 
 QString PageRenderer::playLink(const CourseState& course, int row)
 {
+    // The word stays on the page: its checks still find the list, with nothing to click.
+    if (!course.playLink)
+        return QStringLiteral("<span class=\"play-off\">播放</span>");
     const QString url = QStringLiteral("/portal/player.action?course=%1").arg(course.id);
     const bool blank = course.spec.openBy == OpenBy::Blank
                        || (course.spec.openBy == OpenBy::Alternate && row % 2 == 0);

@@ -452,6 +452,9 @@ void PortalServer::addControlRoutes()
     m_server.Post("/__sim/stall", [this, answer](const Request& req, Response& res) {
         answer(res, m_state.setStalled(param(req, "user"), param(req, "course"), param(req, "on") != QLatin1String("0")));
     });
+    m_server.Post("/__sim/play-link", [this, answer](const Request& req, Response& res) {
+        answer(res, m_state.setPlayLink(param(req, "user"), param(req, "course"), param(req, "on") != QLatin1String("0")));
+    });
     m_server.Post("/__sim/progress", [this, answer](const Request& req, Response& res) {
         answer(res, m_state.setPercent(param(req, "user"), param(req, "course"), param(req, "percent").toInt()));
     });

@@ -22,6 +22,7 @@ void addCourses(UserState& u, const std::vector<ScenarioCourse>& specs, int clas
         c.id = nextId++;
         c.classIndex = classIndex;
         c.spec = spec;
+        c.playLink = spec.playLink;
         c.creditedSeconds = c.requiredSeconds() * spec.startPercent / 100.0;
         if (c.percent() >= 100)
             c.completedAt = 0;
@@ -288,6 +289,22 @@ bool PortalState::playerEvent(const QString& account, const QString& playerToken
 int PortalState::questionRealMs(const CourseState& course) const
 {
     return std::max(200, int(m_clock.realMs(course.spec.guards.questionMinutes * 60000).count()));
+}
+
+bool PortalState::setPlayLink(const QString& account, const QString& course, bool on)
+{
+    std::lock_guard lock(m_mutex);
+    UserState* u = findUser(account);
+    if (!u)
+        return false;
+    bool found = false;
+    for (CourseState& c : u->courses) {
+        if (c.spec.name == course) {
+            c.playLink = on;
+            found = true;
+        }
+    }
+    return found;
 }
 
 bool PortalState::setStalled(const QString& account, const QString& course, bool on)

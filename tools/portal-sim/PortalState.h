@@ -19,6 +19,7 @@ struct CourseState {
     double creditedSeconds = 0;
     double lastCreditAt = -1;
     bool stalled = false;  // switched by the control endpoint
+    bool playLink = true;  // from the scenario, switched by the control endpoint
     int opens = 0;         // player page loads of this course
     double lastOpenAt = -1;    // simulated seconds of the last of them
     double completedAt = -1;   // simulated seconds at which progress reached 100%
@@ -99,6 +100,7 @@ public:
     // (as a misread verification code would be).
     void refuseLogins(int times);
     bool setStalled(const QString& account, const QString& course, bool on);
+    bool setPlayLink(const QString& account, const QString& course, bool on);
     bool setPercent(const QString& account, const QString& course, int percent);
 
     // Real milliseconds between a player's heartbeats.

@@ -59,6 +59,7 @@ ScenarioCourse parseCourse(const QJsonObject& o, const QString& where)
     c.flashMarker = o.value(QLatin1String("marker")).toString() == QLatin1String("flash");
     c.objectFirst = o.value(QLatin1String("objectFirst")).toBool(false);
     c.stallAtPercent = o.value(QLatin1String("stallAt")).toInt(-1);
+    c.playLink = o.value(QLatin1String("playLink")).toBool(true);
     for (const QJsonValue& v : o.value(QLatin1String("guards")).toArray()) {
         const QString g = v.toString();
         if (g == QLatin1String("media"))

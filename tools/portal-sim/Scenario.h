@@ -21,6 +21,7 @@ struct ScenarioCourse {
     bool flashMarker = false;   // id=myFlash instead of the two intro sections
     bool objectFirst = false;   // an <object> before the player's iframe
     int stallAtPercent = -1;    // crediting stops from this progress on; -1 never
+    bool playLink = true;       // its row's "播放" is a link (else the bare word)
     // How the player guards against unattended study, as many real ones do.
     struct Guards {
         // Credits a heartbeat only while its audible medium plays (its start links call play()).

@@ -186,11 +186,15 @@ int main(int argc, char* argv[])
         const timespec tick{0, 200 * 1000 * 1000};
         while (!done && sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
         }
-        while (!done && !server.isRunning())
+        if (done)
+            return;
+        stopping = true;
+        // Down for an outage, or not yet listening: stopped as soon as it listens
+        // (a stop before that would be lost); the outage's wait ends at once.
+        while (!done) {
+            if (server.isRunning())
+                server.stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done) {
-            stopping = true;
-            server.stop();
         }
     });
 
@@ -200,7 +204,11 @@ int main(int argc, char* argv[])
     // An outage asked for by a test: down for a while, then up on the same port
     // with every session and credit as it was.
     for (auto outage = server.takeOutage(); ok && outage && !stopping; outage = server.takeOutage()) {
-        std::this_thread::sleep_for(*outage);
+        const auto back = std::chrono::steady_clock::now() + *outage;
+        while (!stopping && std::chrono::steady_clock::now() < back)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (stopping)
+            break;
         if (server.bind(port) != port) {
             fail(QStringLiteral("cannot listen again on 127.0.0.1:%1").arg(port));
             ok = false;
