@@ -1,5 +1,6 @@
 #include "courses/CourseAutomation.h"
 
+
 #include "browser/TabHost.h"
 #include "core/AppLog.h"
 #include "core/Guard.h"
@@ -19,6 +20,7 @@
 #include "courses/UnfinishedCoursesStudy.h"
 #include "portal/LoginFlow.h"
 
+#include <optional>
 #include <QWidget>
 
 namespace {
@@ -65,7 +67,12 @@ void CourseAutomation::setStudying(bool studying)
 void CourseAutomation::endRun(RunEnd how)
 {
     setStudying(false);
-    if (how == RunEnd::GaveUp) {
+    // Auto-switch 1 ends its own run when the list runs out; auto-switch 2
+    // would tick on, claiming to study, and end again at every tick.
+    const bool classRanOut = how == RunEnd::RanOut && m_session.mode == StudyMode::SpecialClass;
+    if (classRanOut)
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "已超过规定学习时间，停止挂机。")));
+    if (how == RunEnd::GaveUp || classRanOut) {
         // As when the courses run out: no mode runs, no player is kept open.
         m_session.mode = StudyMode::SingleCourse;
         m_display.setStudyShown(false);
@@ -128,6 +135,46 @@ QCoro::Task<bool> CourseAutomation::startSpecialClass()
 
 QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
 {
+    // A mode started over a running one: asked first, and the running one is
+    // put back as it was when the new start does not come about.
+    std::optional<StudySession> running;
+    CourseList::Contents runningList;
+    if (m_studying) {
+        const bool replace = co_await m_ws.shell.askYesNo(
+            MessageIcon::Warning, LogText(QT_TRANSLATE_NOOP("Log", "停止当前的自动换课并开始新的吗？")));
+        if (!replace)
+            co_return false;
+        // It may have ended while the question was open.
+        if (m_studying) {
+            running = m_session;
+            runningList = m_list->contents();
+            m_cycle->switchOff();
+        }
+    }
+    const bool started = co_await startOver(mode);
+    if (running) {
+        if (started) {
+            // The history ends the running run as stopped before the new one begins.
+            AppLog::instance().note(&m_ws.tabs, QStringLiteral("study stopped: a new mode was started"));
+            emit runStopped(QStringLiteral("a new mode was started"));
+            emit runStarted(mode);
+        } else {
+            m_session = *running;
+            m_list->restore(runningList);
+            m_cycle->switchOn();
+            m_monitor->setRunning(true);
+            setStudying(true);
+            m_ws.shell.setButtonsEnabled(true);
+            AppLog::instance().note(&m_ws.tabs, QStringLiteral("the new start did not come about: the running study goes on"));
+        }
+    } else if (started) {
+        emit runStarted(mode);
+    }
+    co_return started;
+}
+
+QCoro::Task<bool> CourseAutomation::startOver(StudyMode mode)
+{
     // The stall rule's measure: how long one percent of a course takes this learner.
     m_session.minutesPerCourse = m_login.currentLearnerMinutes();
     // The first course's player opens during the start: it is a study page from its first moment.
@@ -143,9 +190,7 @@ QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
     case StudyMode::SingleCourse:
         break;
     }
-    if (started)
-        emit runStarted(mode);
-    else
+    if (!started)
         m_ws.tabs.setKeptVisible(m_studying);
     co_return started;
 }

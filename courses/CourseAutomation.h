@@ -74,6 +74,7 @@ signals:
     void runStopped(const QString& reason);
 
 private:
+    QCoro::Task<bool> startOver(StudyMode mode);
     void endRun(RunEnd how);
     // A run is on: the tabs' pages are kept visible for as long as it is.
     void setStudying(bool studying);

@@ -112,3 +112,13 @@ int CourseList::nextUnfinished(int from) const
     }
     return -1;
 }
+
+void CourseList::restore(const Contents& contents)
+{
+    m_names = contents.names;
+    m_ticks = contents.ticks;
+    m_links = contents.links;
+    m_grid = contents.grid;
+    emit namesChanged();
+    emit gridChanged();
+}

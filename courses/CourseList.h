@@ -46,6 +46,17 @@ public:
     QString gridCell(int row, int column) const;
     void setGridCell(int row, int column, const QString& text);
 
+    // Everything the list holds, to put back when a start over a running
+    // mode is abandoned.
+    struct Contents {
+        QStringList names;
+        QList<bool> ticks;
+        QStringList links;
+        QList<QStringList> grid;
+    };
+    Contents contents() const { return { m_names, m_ticks, m_links, m_grid }; }
+    void restore(const Contents& contents);
+
     // Mode 2's search: the first ticked course from `from` on whose progress
     // (grid column 1, trimmed) is not "100%"; -1 when there is none.
     int nextUnfinished(int from) const;

@@ -75,7 +75,7 @@ QCoro::Task<OpenOutcome> CourseOpener::openFirstPlayLink(OpenWait wait, QString 
     }
     if (play.isEmpty()) {
         co_await startPlayer();
-        co_return OpenOutcome::Opened;
+        co_return OpenOutcome::NoPlayLink;
     }
     co_return co_await clickAndStart(play.first(), std::nullopt, wait, context);
 }

@@ -23,7 +23,8 @@ struct OpenWait {
 };
 
 enum class OpenOutcome {
-    Opened,        // clicked (or nothing to click), waited, player started
+    Opened,        // clicked, waited, player started
+    NoPlayLink,    // tab 0 has no play link: nothing clicked, the player's start links pressed all the same
     NoSuchLink,    // tab 0 has no document or no such link: nothing was done
     ClickFailed,   // the click failed (logged); the player was not started
 };

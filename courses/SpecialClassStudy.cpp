@@ -28,12 +28,17 @@ QString noLinkNumber(int index)
     return QStringLiteral("no play link number for course %1").arg(index);
 }
 
-// The generic "wrong page" refusal would send the user looking at the wrong thing.
+const char* const kClassListUnread
+    = QT_TRANSLATE_NOOP("Log", "读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。");
+
+// The usual refusal, and after it what is wrong this time: alone it would
+// send the user looking at the wrong page.
 LogText missingClassMessage(int chosen, int listed)
 {
-    return LogText::composed(QT_TRANSLATE_NOOP("Log", "您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
-                                                      "请重新点“自动换课2”，选择页面上列出的专题班。"),
-        QString::number(chosen), QString::number(listed));
+    return LogText(kClassListUnread)
+        + LogText::composed(QT_TRANSLATE_NOOP("Log", "您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
+                                                     "请重新点“自动换课2”，选择页面上列出的专题班。"),
+            QString::number(chosen), QString::number(listed));
 }
 
 } // namespace
@@ -68,7 +73,7 @@ QCoro::Task<bool> SpecialClassStudy::start()
     if (listRead)
         m_session.courseListAddress = m_ws.tabs.url(0);
     if (!listRead)
-        co_return co_await refuse(QStringLiteral(QT_TRANSLATE_NOOP("Log", "读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。")));
+        co_return co_await refuse(LogText(kClassListUnread));
     const bool confirmed = co_await m_dialogs.courses.ask(m_answers);
     if (!confirmed)
         co_return co_await cancelled();

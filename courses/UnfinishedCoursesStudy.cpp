@@ -119,7 +119,8 @@ QCoro::Task<bool> UnfinishedCoursesStudy::openFirstCourse()
 {
     const OpenOutcome outcome
         = co_await m_opener.openFirstPlayLink(OpenWait::tenSeconds(), QStringLiteral("Btn_cdfkClick: opening the course"));
-    if (outcome == OpenOutcome::Opened)
+    // The page check saw "播放" in its text: a start goes on as it always has, and the first tick tells.
+    if (outcome == OpenOutcome::Opened || outcome == OpenOutcome::NoPlayLink)
         co_return true;
     co_await refuse(kNotCoursePageMessage, kNotCoursePageStatus);
     co_return false;
@@ -230,6 +231,10 @@ QCoro::Task<bool> UnfinishedCoursesStudy::reopen()
     co_await m_opener.closeStalledPlayer();
     const OpenOutcome outcome = co_await m_opener.openFirstPlayLink(
         OpenWait::tenSeconds(), QStringLiteral("FKTimerTimer: reopening the course"));
+    if (outcome == OpenOutcome::NoPlayLink) {
+        tellNoPlayLink();
+        co_return false;
+    }
     m_ws.shell.setStatus(outcome == OpenOutcome::Opened
             ? QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习成功。"))
             : QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。")));
@@ -242,9 +247,21 @@ QCoro::Task<bool> UnfinishedCoursesStudy::openNextCourse()
         OpenWait::network(12000), QStringLiteral("FKTimerTimer: opening the course"));
     if (outcome == OpenOutcome::Opened)
         co_return true;
+    if (outcome == OpenOutcome::NoPlayLink) {
+        tellNoPlayLink();
+        co_return false;
+    }
     m_ws.shell.setStatusFailed(true);
     m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动换课出现异常错误，自动换课失败。等待下一次自动换课")));
     co_return false;
+}
+
+void UnfinishedCoursesStudy::tellNoPlayLink()
+{
+    // Nothing was clicked, so nothing was opened: a fault of the tick, tried again at the next.
+    AppLog::instance().note(&m_ws.tabs, QStringLiteral("FKTimerTimer: tab 0 has no play link (%1)").arg(m_ws.tabs.url(0)));
+    m_ws.shell.setStatusFailed(true);
+    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "课程页面上没有“播放”链接，没有打开课程。等待下一次自动换课。")));
 }
 
 QCoro::Task<> UnfinishedCoursesStudy::finishRun()

@@ -42,6 +42,7 @@ private:
     QCoro::Task<bool> showsPortalPage();
     QCoro::Task<bool> reopen();
     QCoro::Task<bool> openNextCourse();
+    void tellNoPlayLink();
 
     Workspace m_ws;
     StudySession& m_session;

@@ -818,6 +818,34 @@ Certificate fingerprint (SHA-256):
 
 Trust this certificate only if you are sure this is your learning site: from now on this certificate alone is accepted, and only for this host.</translation>
     </message>
+    <message>
+        <source>程序被结束（关机或会话结束），留待继续</source>
+        <translation>The program was ended (a shutdown or the session&apos;s end); left to be resumed</translation>
+    </message>
+    <message>
+        <source>课程页面上没有“播放”链接，没有打开课程。等待下一次自动换课。</source>
+        <translation>The course page has no &quot;播放&quot; (play) link, so no course was opened. Waiting for the next switch.</translation>
+    </message>
+    <message>
+        <source>数据文件夹 %1 正在被另一个 kovrel（进程 %2）使用：同一个数据文件夹只能由一个 kovrel 学习。请使用已经打开的窗口，或者先退出它。</source>
+        <translation>The data folder %1 is in use by another kovrel (process %2): only one kovrel can study from a data folder. Use the window that is already open, or quit it first.</translation>
+    </message>
+    <message>
+        <source>必须是以 http:// 或 https:// 开头的网址，请重新输入！</source>
+        <translation> must be an address starting with http:// or https://. Please enter it again!</translation>
+    </message>
+    <message>
+        <source>学员的登陆网址不是以 http:// 或 https:// 开头的网址，请在学员管理中改正。</source>
+        <translation>the learner&apos;s login address does not start with http:// or https://. Correct it in the learner manager.</translation>
+    </message>
+    <message>
+        <source>停止当前的自动换课并开始新的吗？</source>
+        <translation>Stop the running automatic study and start the new one?</translation>
+    </message>
+    <message>
+        <source>上次的学习已经没有未完成的课程，无需继续。</source>
+        <translation>The last study has no unfinished course left: nothing to carry on.</translation>
+    </message>
 </context>
 <context>
     <name>LoginPanel</name>

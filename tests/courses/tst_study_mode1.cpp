@@ -12,6 +12,7 @@
 #include "store/LearnerStore.h"
 #include "support/GuiTestMain.h"
 
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +26,8 @@ const QString kReopened = QStringLiteral("学习进度没有增加，软件尝�
 const QString kReloginFailed = QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。");
 const QString kNoList = QStringLiteral("刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。");
 const QString kGoesOn = QStringLiteral("继续学习中。");
+const QString kSwitched = QStringLiteral("自动换课成功。");
+const QString kNoPlayLink = QStringLiteral("课程页面上没有“播放”链接，没有打开课程。等待下一次自动换课。");
 const QString kReload = QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。");
 const QString kQuickDone = QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。");
 const QString kQuickStall = QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。");
@@ -228,6 +231,106 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("停滞课")), 100);
         QVERIFY(run.beatOnlyFrom(frame));
+    }
+
+    void noPlayLinkIsAFault_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("success");
+        QTest::newRow("reopening a stalled course") << "reopen" << kReopened;
+        QTest::newRow("switching to the next course") << "switch" << kSwitched;
+    }
+
+    // A list whose course has no "播放" link to click (the word is there,
+    // so the page is still the list): nothing is opened, and the tick says
+    // so and counts as a fault, not as a success. Once the link is back the
+    // next tick opens the course.
+    void noPlayLinkIsAFault()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, success);
+        Run run;
+        const QString first = QStringLiteral("课程甲");
+        const QString next = path == QLatin1String("reopen") ? first : QStringLiteral("课程乙");
+        QJsonArray courses{course(first, 1)};
+        if (next != first)
+            courses.append(course(next, 1, 0, {{QStringLiteral("playLink"), false}}));
+        QVERIFY2(run.begin(scenario(courses)).isEmpty(), "set-up");
+        if (path == QLatin1String("reopen"))
+            QVERIFY(run.sim->setStalled(kAccount, first, true));
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.opens(first), 1);
+        if (path == QLatin1String("reopen"))
+            QCOMPARE(run.sim->post(QStringLiteral("/__sim/play-link?user=%1&course=%2&on=0").arg(kAccount, first)), 200);
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kNoPlayLink) >= 1, 2 * kRunMs);
+        QCOMPARE(run.rig->countStatus(success), 0);
+        QCOMPARE(run.opens(next), next == first ? 1 : 0);
+        HistoryStore history(HistoryStore::pathIn(run.rig->dataDir()), HistoryStore::Access::Read);
+        const QList<HistoryRun> runs = history.runs();
+        QCOMPARE(runs.size(), 1);
+        int faults = 0;
+        for (const HistoryEvent& e : history.events(runs.first().id))
+            faults += e.kind == QLatin1String("fault");
+        QVERIFY(faults >= 1);
+
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/play-link?user=%1&course=%2&on=1").arg(kAccount, next)), 200);
+        if (path == QLatin1String("reopen"))
+            QVERIFY(run.sim->setStalled(kAccount, first, false));
+        QTRY_VERIFY_WITH_TIMEOUT(run.opens(next) >= (next == first ? 2 : 1), 2 * kRunMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.progress(next), 100, 2 * kRunMs);
+    }
+
+    void startOverARunningStudy_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("No: the running study is untouched") << int(QMessageBox::No) << 2 << false;
+        QTest::newRow("Yes, but the new start is refused: the running study goes on") << int(QMessageBox::Yes) << 2 << false;
+        QTest::newRow("Yes, and the new study starts: the running one is stopped") << int(QMessageBox::Yes) << 1 << true;
+    }
+
+    // A mode started while another studies is asked about first; the running
+    // study is thrown away only for a new one that does start.
+    void startOverARunningStudy()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, mode);
+        QFETCH(bool, replaced);
+        Run run;
+        const QString name = QStringLiteral("课程甲");
+        QVERIFY2(run.begin(scenario({course(name, 30)})).isEmpty(), "set-up");
+        QVERIFY(startOnCourseList(run));
+        QTRY_COMPARE(run.opens(name), 1);
+        const QString question = QStringLiteral("停止当前的自动换课并开始新的吗？");
+        // The window outlives this function's locals: the answerer owns what it uses.
+        const auto asked = std::make_shared<int>(0);
+        run.rig->window().setMessageAnswerer(
+            [answer, question, asked](const QString& text) -> std::optional<QMessageBox::StandardButton> {
+                if (text != question)
+                    return std::nullopt;
+                ++*asked;
+                return QMessageBox::StandardButton(answer);
+            });
+        QCOMPARE(run.rig->start(mode), replaced);
+        QCOMPARE(*asked, 1);
+        CourseAutomation& courses = run.rig->courses();
+        QVERIFY(courses.isStudying());
+        QVERIFY(courses.cycle().isOn());
+        QCOMPARE(courses.session().mode, StudyMode::UnfinishedCourses);
+        QCOMPARE(courses.session().courseName, name);
+        HistoryStore history(HistoryStore::pathIn(run.rig->dataDir()), HistoryStore::Access::Read);
+        const QList<HistoryRun> runs = history.runs();
+        QCOMPARE(runs.size(), replaced ? 2 : 1);
+        QVERIFY(!runs.constLast().ended());
+        if (replaced) {
+            QCOMPARE(runs.first().how, QStringLiteral("stopped: a new mode was started"));
+            QTRY_COMPARE(run.opens(name), 2);
+        }
+        // Either way a study goes on: the course is credited.
+        const int before = run.progress(name);
+        QTRY_VERIFY_WITH_TIMEOUT(run.progress(name) > before, kRunMs);
     }
 
     // A 600-minute course moves one percent every six portal minutes, so its

@@ -90,9 +90,20 @@ private slots:
         QCOMPARE(run.course(QStringLiteral("不选")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
         QCOMPARE(run.course(QStringLiteral("别班课")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
         QVERIFY(run.beatOnlyFrom(frame));
-        // Mode 2 never ends by itself: it keeps reloading the list.
-        QCOMPARE(run.rig->courses().session().mode, StudyMode::SpecialClass);
-        QVERIFY(run.rig->courses().cycle().isOn());
+        // Once every ticked course is done the run ends as auto-switch 1's
+        // does, and stays ended: no tick after it claims to study or ends it again.
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().value<RunEnd>(), RunEnd::RanOut);
+        QCOMPARE(run.rig->courses().session().mode, StudyMode::SingleCourse);
+        QVERIFY(!run.rig->courses().isStudying());
+        QCOMPARE(run.rig->window().tabs().count(), 1);
+        const QString stopped = QStringLiteral("已超过规定学习时间，停止挂机。");
+        QCOMPARE(run.rig->countStatus(stopped), 1);
+        const int reloads = run.hits(QStringLiteral("/portal/class.action"));
+        QTest::qWait(3 * int(StudyCycle::IntervalMs * kScale));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(run.rig->countStatus(stopped), 1);
+        QCOMPARE(run.hits(QStringLiteral("/portal/class.action")), reloads);
     }
 
     void guardedPlayersCredit_data()
@@ -341,7 +352,9 @@ private slots:
             classes.append(specialClass(QStringLiteral("班%1").arg(i), {course(QStringLiteral("课%1").arg(i), 1)}));
         QVERIFY2(run.begin(scenario({}, classes)).isEmpty(), "set-up");
         QVERIFY(!startOnClasses(run, chosen, {}));
-        const QString message = QStringLiteral("您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
+        // The usual refusal first, then what is wrong this time.
+        const QString message = QStringLiteral("读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。"
+                                               "您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
                                                "请重新点“自动换课2”，选择页面上列出的专题班。")
                                     .arg(chosen)
                                     .arg(listed);
