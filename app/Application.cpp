@@ -12,6 +12,8 @@
 #include "app/ReportCli.h"
 #include "app/RunNotices.h"
 #include "app/RunResume.h"
+#include "core/FolderLock.h"
+#include "store/HistoryStore.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
 #include "app/StoreCli.h"
@@ -20,7 +22,13 @@
 #include "core/DataFolder.h"
 #include "core/Guard.h"
 #include "core/Settings.h"
+#include "browser/PageBridge.h"
+#include "browser/TabHost.h"
+#include "browser/Workspace.h"
 #include "courses/CourseAutomation.h"
+#include "courses/CoursePage.h"
+#include "courses/CourseRules.h"
+#include "portal/LoginFlow.h"
 #include "store/DesktopKeyring.h"
 #include "store/LearnerStore.h"
 #include "ui/Language.h"
@@ -63,6 +71,60 @@ int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString&
         box.exec();
     }
     return Application::kSettingsRefused;
+}
+
+int refuseBusyFolder(const CommandLine& cl, const QString& dataDir, const FolderLock& lock)
+{
+    const QString why = QStringLiteral("the data folder %1 is in use: %2").arg(dataDir, lock.holderText());
+    AppLog::instance().note(why);
+    QTextStream(stderr) << "kovrel: " << AppLog::oneLine(why) << Qt::endl;
+    if (!cl.headless) {
+        const QString holder = lock.holderPid() > 0 ? QString::number(lock.holderPid()) : QStringLiteral("?");
+        const LogText text = LogText::composed(
+            QT_TRANSLATE_NOOP("Log", "数据文件夹 %1 正在被另一个 kovrel（进程 %2）使用：同一个数据文件夹只能由一个 kovrel 学习。"
+                                     "请使用已经打开的窗口，或者先退出它。"),
+            dataDir, holder);
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "错误"), text.shown(), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("kovrelMessage"));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+    return ExitCode::BadCommand;
+}
+
+// True when tab 0 shows the learner's list of unfinished courses with none
+// left: the portal then shows no course table (or an empty one) on its own,
+// greeting page.
+QCoro::Task<bool> listRanOut(Workspace ws)
+{
+    co_await ws.tabs.settle(0);
+    try {
+        CoursePage page(ws.page);
+        const int table = co_await page.findCourseTable(0);
+        if (table >= 0)
+            co_return CourseRules::runOut(co_await ws.page.tableRowCount(0, table));
+        const std::optional<QString> text = co_await ws.page.pageText(0);
+        co_return text && LoginFlow::showsUserGreeting(*text);
+    } catch (const PageError&) {
+        co_return false;
+    }
+}
+
+// A carried-on run whose list has nothing left ran out before its end could
+// be written: it ends so, instead of a start that fails and is retried for ever.
+QCoro::Task<bool> startOrEndCarried(
+    CourseAutomation* courses, LearnerWindow* learner, StudyMode mode, DialogAnswers answers, bool exitWhenDone)
+{
+    const qint64 carried = learner->history().carriedOn();
+    if (carried > 0 && mode == StudyMode::UnfinishedCourses && co_await listRanOut(learner->workspace())) {
+        learner->history().endCarriedAsRanOut();
+        AppLog::instance().note(QStringLiteral("--resume: run %1 has no course left on its list: it ends as ran out").arg(carried));
+        learner->window().setStatus(LogText(QT_TRANSLATE_NOOP("Log", "上次的学习已经没有未完成的课程，无需继续。")));
+        if (exitWhenDone)
+            QCoreApplication::exit(ExitCode::RanOut);
+        co_return true;
+    }
+    co_return co_await courses->startAnswered(mode, answers);
 }
 
 // The run the history has no end for, offered once the window is up: carried on
@@ -126,7 +188,29 @@ int Application::run(const CommandLine& commandLine)
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));
     Language::install(Language::choose(settings.language));
-    const std::optional<HistoryRun> unfinished = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir);
+    // Held until the program ends; the commands above may run beside it.
+    FolderLock folderLock(dataDir);
+    switch (folderLock.take()) {
+    case FolderLock::Taken::Held:
+        break;
+    case FolderLock::Taken::Busy:
+        return refuseBusyFolder(cl, dataDir, folderLock);
+    case FolderLock::Taken::Unwritable:
+        // Its files cannot be written either: the start goes on and says what fails.
+        AppLog::instance().note(QStringLiteral("the data folder %1 is not locked: %2").arg(dataDir, folderLock.holderText()));
+        break;
+    }
+    QString historyUnreadable;
+    const std::optional<HistoryRun> unfinished
+        = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir, &historyUnreadable);
+    if (cl.resume && !historyUnreadable.isEmpty()) {
+        // "Nothing to resume" would be a guess: the run to carry on may be in there.
+        const QString why = QStringLiteral("--resume: the study history %1 cannot be read: %2")
+                                .arg(HistoryStore::pathIn(dataDir), historyUnreadable);
+        AppLog::instance().note(why);
+        QTextStream(stderr) << "kovrel: " << AppLog::oneLine(why) << Qt::endl;
+        return Application::kSettingsRefused;
+    }
     if (cl.resume) {
         if (!unfinished) {
             AppLog::instance().note(QStringLiteral("--resume: the history holds no run without an end"));
@@ -178,9 +262,11 @@ int Application::run(const CommandLine& commandLine)
     // Headless, nobody can answer a dialog: every start takes the command line's answers.
     if (cl.headless)
         courses.setAnswers(cl.dialogAnswers());
-    QObject::connect(&quitSignals, &QuitSignals::received, &courses, [&courses](int signalNumber) {
+    QObject::connect(&quitSignals, &QuitSignals::received, &courses, [&courses, &learner](int signalNumber) {
         const QString name = QuitSignals::name(signalNumber);
         AppLog::instance().note(QStringLiteral("%1 received: stopping the study and exiting").arg(name));
+        if (QuitSignals::interrupts(signalNumber))
+            learner.history().interrupt(name);
         courses.stop(name);
         QCoreApplication::exit(128 + signalNumber);
     });
@@ -198,7 +284,9 @@ int Application::run(const CommandLine& commandLine)
     runs.stopOn(quitSignals);
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
     // The answers as the command line stands when the start comes: a resumed run fills it late.
-    script.setAutoStarter([&courses, &cl](StudyMode mode) { return courses.startAnswered(mode, cl.dialogAnswers()); });
+    script.setAutoStarter([&courses, &cl, &learner](StudyMode mode) {
+        return startOrEndCarried(&courses, &learner, mode, cl.dialogAnswers(), cl.exitWhenDone);
+    });
     if (cl.resume && unfinished)
         learner.history().carryOn(unfinished->id);
     else if (unfinished && !cl.headless && cl.login.isEmpty())

@@ -1,5 +1,6 @@
 #include "app/HistoryRecorder.h"
 
+#include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/NetworkWait.h"
 #include "core/TextHelpers.h"
@@ -43,7 +44,7 @@ QString reloginFailure(LoginOutcome outcome)
 HistoryRecorder::HistoryRecorder(HistoryStore& store, const Clock& clock, CourseAutomation& courses,
     LoginFlow& login, const NetworkWait& waits, QObject* parent)
     : QObject(parent)
-    , m_store(store)
+    , m_writer(store)
     , m_clock(clock)
     , m_courses(courses)
     , m_login(login)
@@ -110,13 +111,13 @@ void HistoryRecorder::startRun(StudyMode mode)
     run.startedWall = wallNow();
     m_startedAt = m_clock.now();
     m_open = true;
-    m_run = m_store.beginRun(run);
+    m_writer.beginRun(run);
     if (!m_loginLearner.isEmpty() && m_loginLearner == run.learner)
-        m_store.addEvent(m_run, { m_loginWall, m_loginAt - m_startedAt, QStringLiteral("login"), m_loginLearner });
+        m_writer.addEvent({ m_loginWall, m_loginAt - m_startedAt, QStringLiteral("login"), m_loginLearner });
     m_loginLearner.clear();
     if (m_carriedOn > 0) {
-        m_store.endCutShort(m_carriedOn, QStringLiteral("interrupted"));
-        m_store.addEvent(m_run, { run.startedWall, 0, QStringLiteral("resumed"), QStringLiteral("run %1").arg(m_carriedOn) });
+        m_writer.endCutShort(m_carriedOn, QStringLiteral("interrupted"));
+        m_writer.addEvent({ run.startedWall, 0, QStringLiteral("resumed"), QStringLiteral("run %1").arg(m_carriedOn) });
         m_carriedOn = 0;
     }
     // What the start read, as of the start: the first row, or the class's ticked courses.
@@ -126,18 +127,35 @@ void HistoryRecorder::startRun(StudyMode mode)
         writeReadings({ { session.courseName, session.lastProgress, true } }, run.startedWall, 0);
 }
 
+void HistoryRecorder::endCarriedAsRanOut()
+{
+    if (m_carriedOn <= 0)
+        return;
+    m_writer.endCutShort(m_carriedOn, QStringLiteral("ran_out"));
+    m_carriedOn = 0;
+}
+
 void HistoryRecorder::leaveInterrupted(qint64 id)
 {
-    m_store.endCutShort(id, QStringLiteral("interrupted"));
+    m_writer.endCutShort(id, QStringLiteral("interrupted"));
+}
+
+void HistoryRecorder::interrupt(const QString& reason)
+{
+    if (!m_open)
+        return;
+    recordEvent(QStringLiteral("interrupted"), reason);
+    AppLog::instance().note(
+        QStringLiteral("run %1 is left without an end (%2): kovrel --resume carries it on").arg(m_writer.runId()).arg(reason));
+    m_open = false;
 }
 
 void HistoryRecorder::endRun(const QString& how)
 {
     if (!m_open)
         return;
-    m_store.endRun(m_run, wallNow(), sinceStart(), how);
+    m_writer.endRun(wallNow(), sinceStart(), how);
     m_open = false;
-    m_run = 0;
 }
 
 void HistoryRecorder::recordReadings(const QList<CourseReading>& rows)
@@ -151,13 +169,13 @@ void HistoryRecorder::writeReadings(const QList<CourseReading>& rows, qint64 wal
     QList<HistorySample> samples;
     for (const CourseReading& row : rows)
         samples.append({ wall, at, row.name, row.progress, progressPercent(row.progress), row.current });
-    m_store.addSamples(m_run, samples);
+    m_writer.addSamples(samples);
 }
 
 void HistoryRecorder::recordEvent(const QString& kind, const QString& detail)
 {
     if (m_open)
-        m_store.addEvent(m_run, { wallNow(), sinceStart(), kind, detail });
+        m_writer.addEvent({ wallNow(), sinceStart(), kind, detail });
 }
 
 void HistoryRecorder::noteLogin(const QString& learner)

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ExitCode.h"
+#include "app/HistoryRecorder.h"
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
 #include "app/RunNotices.h"
@@ -393,7 +394,17 @@ void LearnerRuns::freeWhenQuiet(Run* run, int quietSoFarMs)
 void LearnerRuns::stopOn(QuitSignals& quit)
 {
     connect(&quit, &QuitSignals::received, this, [this](int signalNumber) {
-        for (const auto& run : m_runs)
+        for (const auto& run : m_runs) {
+            if (QuitSignals::interrupts(signalNumber))
+                run->window->history().interrupt(QuitSignals::name(signalNumber));
             run->window->courses().stop(QuitSignals::name(signalNumber));
+        }
+    });
+    // The session manager asks before it ends the program, as a shutdown does.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        const QString reason = QStringLiteral("session end");
+        m_first.history().interrupt(reason);
+        for (const auto& run : m_runs)
+            run->window->history().interrupt(reason);
     });
 }

@@ -41,6 +41,8 @@ public:
     // The further --login learners, a few side by side: each logs in and
     // opens its first course while the ones before it may still be at it.
     void startScripts();
+    // The further windows stop on the first window's signals; a desktop
+    // session that ends interrupts every window's run, to be resumed.
     void stopOn(QuitSignals& quit);
 
     // Windows open now, the first included.

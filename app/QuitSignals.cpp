@@ -9,6 +9,7 @@
 namespace {
 
 int g_pipe[2] = { -1, -1 };
+constexpr int kSignals[] = { SIGTERM, SIGHUP, SIGINT };
 
 void onSignal(int signalNumber)
 {
@@ -31,13 +32,13 @@ QuitSignals::QuitSignals(QObject* parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : { SIGTERM, SIGINT })
+    for (int signalNumber : kSignals)
         ::sigaction(signalNumber, &action, nullptr);
 }
 
 QuitSignals::~QuitSignals()
 {
-    for (int signalNumber : { SIGTERM, SIGINT })
+    for (int signalNumber : kSignals)
         ::signal(signalNumber, SIG_DFL);
     delete m_notifier;
     for (int& fd : g_pipe) {
@@ -52,11 +53,18 @@ QString QuitSignals::name(int signalNumber)
     switch (signalNumber) {
     case SIGTERM:
         return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
     case SIGINT:
         return QStringLiteral("SIGINT");
     default:
         return QStringLiteral("signal %1").arg(signalNumber);
     }
+}
+
+bool QuitSignals::interrupts(int signalNumber)
+{
+    return signalNumber == SIGTERM || signalNumber == SIGHUP;
 }
 
 void QuitSignals::readPipe()

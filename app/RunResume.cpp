@@ -4,6 +4,7 @@
 #include "core/AppLog.h"
 #include "store/HistoryReport.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QStringList>
 #include <QJsonDocument>
@@ -22,12 +23,15 @@ QJsonObject choicesOf(const HistoryRun& run)
 
 namespace RunResume {
 
-std::optional<HistoryRun> unfinishedRun(const QString& dataDir)
+std::optional<HistoryRun> unfinishedRun(const QString& dataDir, QString* unreadable)
 {
     const QString path = HistoryStore::pathIn(dataDir);
     HistoryStore history(path, HistoryStore::Access::Read);
-    if (!history.open())
+    if (!history.open()) {
+        if (unreadable && QFileInfo::exists(path))
+            *unreadable = history.error();
         return std::nullopt;
+    }
     const QList<HistoryRun> runs = history.runs();
     if (runs.isEmpty() || runs.constLast().ended())
         return std::nullopt;

@@ -14,8 +14,9 @@ struct CommandLine;
 namespace RunResume {
 
 // The last run of the history when it has no end; nullopt otherwise or
-// without a readable history.
-std::optional<HistoryRun> unfinishedRun(const QString& dataDir);
+// without a readable history. A history that is there but cannot be read
+// (damaged, foreign, locked) says why in `unreadable`.
+std::optional<HistoryRun> unfinishedRun(const QString& dataDir, QString* unreadable = nullptr);
 
 // Fills the scripted run that carries `run` on: its learner logged in, its
 // course list reached (mode 1: the stored address; mode 2: the portal's

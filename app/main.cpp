@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "browser/EngineSetup.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -16,6 +17,9 @@ int main(int argc, char* argv[])
 
     QCoreApplication::setApplicationName(QStringLiteral("kovrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVREL_VERSION));
+
+    // Before any process starts: none of them inherits the secret.
+    Settings::takePasswordFromEnvironment();
 
     // Parsed before Qt starts, so that help, version and refusals need no display.
     const CommandLine cl = CommandLine::parse(args);

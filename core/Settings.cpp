@@ -25,6 +25,27 @@ bool Settings::plausibleHost(const QString& host)
 
 namespace {
 
+std::optional<QByteArray>& takenPassword()
+{
+    static std::optional<QByteArray> taken;
+    return taken;
+}
+
+QByteArray passwordFromEnvironment()
+{
+    return takenPassword() ? *takenPassword() : qgetenv("KOVREL_DB_PASSWORD");
+}
+
+} // namespace
+
+void Settings::takePasswordFromEnvironment()
+{
+    takenPassword() = qgetenv("KOVREL_DB_PASSWORD");
+    qunsetenv("KOVREL_DB_PASSWORD");
+}
+
+namespace {
+
 void fallBack(Settings& s, const QString& text)
 {
     s.fallbacks << text;
@@ -177,7 +198,7 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
         s.storePassword = builtInStorePassword();
         s.storePasswordChosen = false;
     }
-    const QByteArray envPassword = qgetenv("KOVREL_DB_PASSWORD");
+    const QByteArray envPassword = passwordFromEnvironment();
     if (!envPassword.isEmpty()) {
         s.storePassword = QString::fromUtf8(envPassword);
         s.storePasswordChosen = true;

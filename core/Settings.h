@@ -63,6 +63,10 @@ struct Settings {
     // or is not a regular file, gives nullopt and `why`: it may hold the store
     // password, and the defaults would open or create the store under another.
     static std::optional<Settings> load(const QString& path, QString* why = nullptr);
+    // Takes KOVREL_DB_PASSWORD out of the environment, for load() alone:
+    // the processes the program starts (the web engine's, which run the
+    // portal's pages) do not inherit it. Called once, before any starts.
+    static void takePasswordFromEnvironment();
 
     // Writes portal/trustedCertificates into the file at `path`, keeping the
     // rest; false (and why) when the file cannot be written.

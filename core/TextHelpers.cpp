@@ -63,3 +63,14 @@ std::optional<int> progressPercent(const QString& text)
         return std::nullopt;
     return m.captured(1).toInt();
 }
+
+QString shownName(const QString& name, int max)
+{
+    if (name.size() <= max)
+        return name;
+    qsizetype keep = max - 1;
+    // Never half a surrogate pair.
+    if (keep > 0 && name.at(keep - 1).isHighSurrogate())
+        --keep;
+    return name.left(keep) + QChar(0x2026);
+}

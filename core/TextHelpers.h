@@ -15,6 +15,11 @@ int parseMinutes(const QString& text);
 // A tab caption: titles of 16 characters or more become their first 16 + "...".
 QString tabCaption(const QString& title);
 
+// A name as a window or chart shows it: at most `max` characters, the rest
+// cut and marked with "…" (a portal's name can run to many thousands, which
+// a legend or a table column would lay out at great cost). Stored whole elsewhere.
+QString shownName(const QString& name, int max = 120);
+
 // Leading and trailing characters of code 32 or below removed; NBSP stays.
 QString trimControl(const QString& text);
 

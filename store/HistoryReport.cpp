@@ -110,8 +110,21 @@ QStringList table(const QList<QStringList>& rows)
     return lines;
 }
 
-QString csvField(const QString& text)
+// A spreadsheet runs a cell that starts like a formula: such a text gets a
+// leading ' (numbers, negative ones too, stay numbers).
+QString spreadsheetSafe(const QString& text)
 {
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !starts.contains(text.front()))
+        return text;
+    bool number = false;
+    text.toDouble(&number);
+    return number && text.front() == QLatin1Char('-') ? text : QLatin1Char('\'') + text;
+}
+
+QString csvField(const QString& raw)
+{
+    const QString text = spreadsheetSafe(raw);
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
         && !text.contains(QLatin1Char('\r')))
         return text;
@@ -162,12 +175,14 @@ RunSummary summarize(const HistoryRun& run, const QList<HistorySample>& samples,
     for (const HistorySample& sample : samples) {
         if (!index.contains(sample.course)) {
             index.insert(sample.course, int(s.courses.size()));
-            s.courses.append({ sample.course, sample.progressText, {}, false, 0 });
+            s.courses.append({ sample.course, sample.progressText, {}, false, 0, -1 });
         }
         CourseSummary& c = s.courses[index.value(sample.course)];
         c.endProgress = sample.progressText;
-        if (sample.progress && *sample.progress >= 100)
+        if (sample.progress && *sample.progress >= 100 && !c.finished) {
             c.finished = true;
+            c.finishedAt = sample.at;
+        }
     }
     const QList<Tick> ticks = ticksOf(samples);
     // The list of unfinished courses drops a course once it is done.
@@ -189,10 +204,18 @@ RunSummary summarize(const HistoryRun& run, const QList<HistorySample>& samples,
         } else {
             moved = listDrops && run.how == QLatin1String("ran_out");
         }
-        if (moved && listDrops && (last || !ticks[i + 1].find(current->course)))
+        if (moved && listDrops && (last || !ticks[i + 1].find(current->course)) && !course.finished) {
             course.finished = true;
+            course.finishedAt = last ? end : ticks[i + 1].at;
+        }
         if (moved)
             s.risingMs += span;
+    }
+    // A finished course leaves the list before 100% is read there: its last
+    // reading is not where it ended.
+    for (CourseSummary& c : s.courses) {
+        if (c.finished)
+            c.endProgress = QStringLiteral("100%");
     }
     return s;
 }
@@ -318,6 +341,7 @@ LogText shownEventKind(const QString& kind)
         { QStringLiteral("fault"), QT_TRANSLATE_NOOP("Log", "课程页面出错") },
         { QStringLiteral("gave_up"), QT_TRANSLATE_NOOP("Log", "放弃本次学习") },
         { QStringLiteral("resumed"), QT_TRANSLATE_NOOP("Log", "继续上次的学习") },
+        { QStringLiteral("interrupted"), QT_TRANSLATE_NOOP("Log", "程序被结束（关机或会话结束），留待继续") },
     };
     const auto it = kinds.constFind(kind);
     return it == kinds.constEnd() ? LogText(kind) : LogText(*it);

@@ -12,10 +12,13 @@
 struct CourseSummary {
     QString name;
     QString startProgress;   // as first read
-    QString endProgress;     // as last read
+    QString endProgress;     // as last read; "100%" once finished, though the last reading was lower
     // Reached 100%, or (unfinished courses) left the list as the portal does with a finished course.
     bool finished = false;
     qint64 studiedMs = 0;    // while it was the course being studied
+    // When it finished: its first reading of 100%, or the tick that found it
+    // gone from the list (the run's end when the list ran out); -1 while unfinished.
+    qint64 finishedAt = -1;
 };
 
 struct RunSummary {

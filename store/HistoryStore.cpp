@@ -148,12 +148,13 @@ bool HistoryStore::Impl::open()
     Verdict verdict = openExisting();
     if (verdict == Verdict::Bad && moveAside(error) && create())
         verdict = openExisting();
-    if (verdict != Verdict::Usable) {
+    if (verdict == Verdict::Bad) {
         givenUp = true;
         fail(error);
         return false;
     }
-    return true;
+    // Locked or busy for now: the next write tries again.
+    return verdict == Verdict::Usable;
 }
 
 bool HistoryStore::Impl::create()
@@ -228,7 +229,7 @@ Verdict HistoryStore::Impl::check()
         return badFile(integrity.rc()) ? Verdict::Bad : Verdict::Unavailable;
     }
     if (integrity.columnText(0) != QLatin1String("ok")) {
-        error = QStringLiteral("damaged (%1)").arg(integrity.columnText(0));
+        error = QStringLiteral("damaged (%1)").arg(integrity.columnLine(0));
         return Verdict::Bad;
     }
     SqlStatement kind(db, "SELECT value FROM meta WHERE key = 'file'");
@@ -266,12 +267,16 @@ bool HistoryStore::Impl::moveAside(const QString& why)
 bool HistoryStore::Impl::writeFailed(const char* what)
 {
     const int rc = sqlite3_extended_errcode(db);
-    fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+    const QString why = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db)));
     exec(db, "ROLLBACK");
-    // A file that went bad under the run is left for the next start to set aside.
-    if (badFile(rc) || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_FULL) {
+    // A file that went bad under the run is left for the next start to set
+    // aside; a full disk or a lock may pass, and the write is tried again.
+    if (badFile(rc) || (rc & 0xff) == SQLITE_IOERR) {
+        fail(why);
         close();
         givenUp = true;
+    } else {
+        error = why;
     }
     return false;
 }
@@ -323,15 +328,15 @@ qint64 HistoryStore::beginRun(const HistoryRun& run)
     return sqlite3_last_insert_rowid(d->db);
 }
 
-void HistoryStore::addSamples(qint64 run, const QList<HistorySample>& samples)
+bool HistoryStore::addSamples(qint64 run, const QList<HistorySample>& samples)
 {
-    if (run <= 0 || samples.isEmpty() || !open())
-        return;
+    if (run <= 0 || samples.isEmpty())
+        return run > 0;
+    if (!open())
+        return false;
     // One tick's reading is kept whole or not at all.
-    if (!exec(d->db, "BEGIN IMMEDIATE")) {
-        d->writeFailed("samples cannot be written");
-        return;
-    }
+    if (!exec(d->db, "BEGIN IMMEDIATE"))
+        return d->writeFailed("samples cannot be written");
     for (const HistorySample& s : samples) {
         SqlStatement st(d->db,
             "INSERT INTO samples (run, wall_ms, at_ms, course, progress_text, progress, current) "
@@ -344,19 +349,18 @@ void HistoryStore::addSamples(qint64 run, const QList<HistorySample>& samples)
         if (s.progress)
             st.bindInt(6, *s.progress);
         st.bindInt(7, s.current ? 1 : 0);
-        if (st.step() != SQLITE_DONE) {
-            d->writeFailed("samples cannot be written");
-            return;
-        }
+        if (st.step() != SQLITE_DONE)
+            return d->writeFailed("samples cannot be written");
     }
     if (!exec(d->db, "COMMIT"))
-        d->writeFailed("samples cannot be written");
+        return d->writeFailed("samples cannot be written");
+    return true;
 }
 
-void HistoryStore::addEvent(qint64 run, const HistoryEvent& event)
+bool HistoryStore::addEvent(qint64 run, const HistoryEvent& event)
 {
     if (run <= 0 || !open())
-        return;
+        return false;
     SqlStatement st(d->db, "INSERT INTO events (run, wall_ms, at_ms, kind, detail) VALUES (?1, ?2, ?3, ?4, ?5)");
     st.bindInt(1, run);
     st.bindInt(2, event.wall);
@@ -364,26 +368,28 @@ void HistoryStore::addEvent(qint64 run, const HistoryEvent& event)
     st.bindText(4, event.kind);
     st.bindText(5, event.detail);
     if (st.step() != SQLITE_DONE)
-        d->writeFailed("an event cannot be written");
+        return d->writeFailed("an event cannot be written");
+    return true;
 }
 
-void HistoryStore::endRun(qint64 run, qint64 wall, qint64 at, const QString& how)
+bool HistoryStore::endRun(qint64 run, qint64 wall, qint64 at, const QString& how)
 {
     if (run <= 0 || !open())
-        return;
+        return false;
     SqlStatement st(d->db, "UPDATE runs SET ended_wall_ms = ?2, ended_at_ms = ?3, how_ended = ?4 WHERE id = ?1");
     st.bindInt(1, run);
     st.bindInt(2, wall);
     st.bindInt(3, at);
     st.bindText(4, how);
     if (st.step() != SQLITE_DONE)
-        d->writeFailed("the end of a run cannot be written");
+        return d->writeFailed("the end of a run cannot be written");
+    return true;
 }
 
-void HistoryStore::endCutShort(qint64 run, const QString& how)
+bool HistoryStore::endCutShort(qint64 run, const QString& how)
 {
     if (run <= 0 || !open())
-        return;
+        return false;
     SqlStatement st(d->db,
         "UPDATE runs SET "
         "ended_wall_ms = max(started_wall_ms, coalesce((SELECT max(wall_ms) FROM samples WHERE run = ?1), 0), "
@@ -394,7 +400,8 @@ void HistoryStore::endCutShort(qint64 run, const QString& how)
     st.bindInt(1, run);
     st.bindText(2, how);
     if (st.step() != SQLITE_DONE)
-        d->writeFailed("the end of a run cannot be written");
+        return d->writeFailed("the end of a run cannot be written");
+    return true;
 }
 
 QList<HistoryRun> HistoryStore::runs(const QString& learner)

@@ -67,12 +67,14 @@ public:
 
     // 0 when the run could not be written.
     qint64 beginRun(const HistoryRun& run);
-    void addSamples(qint64 run, const QList<HistorySample>& samples);
-    void addEvent(qint64 run, const HistoryEvent& event);
-    void endRun(qint64 run, qint64 wall, qint64 at, const QString& how);
+    // Each write: false when the file did not take it (a lock held too long,
+    // a full disk, a bad file); error() says why.
+    bool addSamples(qint64 run, const QList<HistorySample>& samples);
+    bool addEvent(qint64 run, const HistoryEvent& event);
+    bool endRun(qint64 run, qint64 wall, qint64 at, const QString& how);
     // Gives a run the program did not see to its end (killed, crashed) the
     // end `how`, at the last thing recorded of it; a run that has an end keeps it.
-    void endCutShort(qint64 run, const QString& how);
+    bool endCutShort(qint64 run, const QString& how);
 
     // Runs in the order they began, of one learner or (empty) of all.
     QList<HistoryRun> runs(const QString& learner = {});

@@ -1,5 +1,7 @@
 #include "ui/HistoryChart.h"
 
+#include "core/TextHelpers.h"
+
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
@@ -27,7 +29,7 @@ QChart* build(const RunSummary& run)
     QHash<QString, QLineSeries*> lines;
     for (const CourseSummary& course : run.courses) {
         auto* line = new QLineSeries;
-        line->setName(course.name);
+        line->setName(shownName(course.name));
         chart->addSeries(line);
         line->attachAxis(minutes);
         line->attachAxis(percent);
@@ -36,6 +38,12 @@ QChart* build(const RunSummary& run)
     for (const HistorySample& s : run.samples) {
         if (s.progress && s.at >= 0)
             lines.value(s.course)->append(double(s.at) / 60000.0, *s.progress);
+    }
+    // A course that left the list was last read below 100: its line ends at 100 when it finished.
+    for (const CourseSummary& course : run.courses) {
+        QLineSeries* line = lines.value(course.name);
+        if (course.finishedAt >= 0 && line->count() > 0 && line->points().constLast().y() < 100)
+            line->append(double(course.finishedAt) / 60000.0, 100);
     }
     return chart;
 }

@@ -1,6 +1,7 @@
 #include "ui/ReportWindow.h"
 
 #include "core/AppLog.h"
+#include "core/TextHelpers.h"
 #include "store/HistoryStore.h"
 #include "ui/HistoryChart.h"
 
@@ -149,15 +150,15 @@ void ReportWindow::fillTables(const RunSummary& run)
     for (int r = 0; r < run.events.size(); ++r) {
         const HistoryEvent& e = run.events[r];
         setRow(m_events, r, { HistoryReport::duration(e.at), HistoryReport::shownEventKind(e.kind).shown(),
-            HistoryReport::shownEventDetail(e).shown() });
+            shownName(HistoryReport::shownEventDetail(e).shown(), 300) });
     }
     m_courses->setRowCount(int(run.courses.size()));
     for (int r = 0; r < run.courses.size(); ++r) {
         const CourseSummary& c = run.courses[r];
-        setRow(m_courses, r, { c.name, c.startProgress, c.endProgress, c.finished ? tr("是") : tr("否"),
+        setRow(m_courses, r, { shownName(c.name, 300), c.startProgress, c.endProgress, c.finished ? tr("是") : tr("否"),
             HistoryReport::duration(c.studiedMs) });
     }
-    // Words and course names are read whole, not elided.
+    // Words and course names are read whole, not elided (but for names of hundreds of characters).
     m_events->resizeColumnsToContents();
     m_courses->resizeColumnsToContents();
 }

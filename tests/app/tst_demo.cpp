@@ -1,9 +1,13 @@
+#include "app/RunResume.h"
+#include "store/HistoryStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -60,6 +64,7 @@ private slots:
     void wholeRunInItsOwnFolder();
     void signalEndsTheRunCleanly_data();
     void signalEndsTheRunCleanly();
+    void secondProcessOnTheFolderIsRefused();
     void helpNamesTheProgram();
 };
 
@@ -97,17 +102,27 @@ void DemoRunTest::wholeRunInItsOwnFolder()
 void DemoRunTest::signalEndsTheRunCleanly_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("resumable");
+    QTest::newRow("SIGTERM: a shutdown or a service stop") << int(SIGTERM) << "SIGTERM" << true;
+    QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP) << "SIGHUP" << true;
+    QTest::newRow("SIGINT: the user's Ctrl+C") << int(SIGINT) << "SIGINT" << false;
 }
 
+// Every signal ends the run the clean way; what the history keeps says whether
+// the user stopped it (not to be resumed) or the system did (to be resumed).
 void DemoRunTest::signalEndsTheRunCleanly()
 {
     QFETCH(int, signalNumber);
+    QFETCH(QString, name);
+    QFETCH(bool, resumable);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcess kovrel;
-    kovrel.setProcessEnvironment(homeIn(home));
+    QProcessEnvironment env = homeIn(home);
+    // The store's password reaches the program, and none of the processes it starts.
+    env.insert(QStringLiteral("KOVREL_DB_PASSWORD"), QStringLiteral("demo-store-password"));
+    kovrel.setProcessEnvironment(env);
     kovrel.setProcessChannelMode(QProcess::MergedChannels);
     // A slow scale: the study is still running when the signal comes.
     kovrel.start(QStringLiteral(KOVREL_BIN), { QStringLiteral("--demo"), QStringLiteral("--headless"),
@@ -124,6 +139,17 @@ void DemoRunTest::signalEndsTheRunCleanly()
     QVERIFY2(studying && kovrel.state() == QProcess::Running, qPrintable(output.right(3000)));
     const QList<qint64> children = descendants(kovrel.processId());
     QVERIFY(!children.isEmpty()); // the simulator at least
+    int engines = 0;
+    for (qint64 child : children) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(child));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;   // gone meanwhile
+        const QByteArray all = environ.readAll();
+        QVERIFY2(!all.contains("KOVREL_DB_PASSWORD"), qPrintable(QStringLiteral("process %1 inherited it").arg(child)));
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
+        engines += command.open(QIODevice::ReadOnly) && command.readAll().contains("QtWebEngineProcess");
+    }
+    QVERIFY(engines > 0);
 
     ::kill(pid_t(kovrel.processId()), signalNumber);
     // A few seconds are enough on an idle machine; the bound allows for a busy one.
@@ -134,12 +160,63 @@ void DemoRunTest::signalEndsTheRunCleanly()
     QVERIFY2(finished, qPrintable(output.right(3000)));
     QCOMPARE(kovrel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kovrel.exitCode(), 128 + signalNumber);
-    const QString name = signalNumber == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT");
     QVERIFY2(output.contains(name + QStringLiteral(" received: stopping the study and exiting")),
         qPrintable(output.right(3000)));
     QVERIFY(output.contains(QStringLiteral("study stopped: ") + name));
     for (qint64 child : children)
         QTRY_VERIFY2_WITH_TIMEOUT(ended(child), qPrintable(QStringLiteral("process %1 is left").arg(child)), 30000);
+
+    const QString data = home.filePath(QStringLiteral("data/pelmar/kovrel_201501/demo/"));
+    HistoryStore history(HistoryStore::pathIn(data), HistoryStore::Access::Read);
+    const QList<HistoryRun> runs = history.runs();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(RunResume::unfinishedRun(data).has_value(), resumable);
+    if (resumable) {
+        QVERIFY2(output.contains(QStringLiteral("kovrel --resume carries it on")), qPrintable(output.right(3000)));
+        const QList<HistoryEvent> events = history.events(runs.first().id);
+        QVERIFY(std::any_of(events.begin(), events.end(), [&](const HistoryEvent& e) {
+            return e.kind == QLatin1String("interrupted") && e.detail == name;
+        }));
+    } else {
+        QCOMPARE(runs.first().how, QStringLiteral("stopped: ") + name);
+    }
+}
+
+// Two processes studying from one data folder would open every course twice:
+// the second names the first and exits 2, and the first studies on.
+void DemoRunTest::secondProcessOnTheFolderIsRefused()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QStringList args{QStringLiteral("--demo"), QStringLiteral("--headless"), QStringLiteral("--time-scale"),
+                           QStringLiteral("0.2")};
+    QProcess first;
+    first.setProcessEnvironment(homeIn(home));
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QStringLiteral(KOVREL_BIN), args);
+    QVERIFY(first.waitForStarted());
+    QString output;
+    const bool started = QTest::qWaitFor(
+        [&] {
+            output += QString::fromUtf8(first.readAll());
+            return output.contains(QStringLiteral("自动登陆中")) || first.state() == QProcess::NotRunning;
+        },
+        300000);
+    QVERIFY2(started && first.state() == QProcess::Running, qPrintable(output.right(3000)));
+
+    QProcess second;
+    second.setProcessEnvironment(homeIn(home));
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(KOVREL_BIN), args);
+    QVERIFY(second.waitForFinished(60000));
+    const QString refused = QString::fromUtf8(second.readAll());
+    QCOMPARE(second.exitCode(), 2);
+    QVERIFY2(refused.contains(QStringLiteral("is in use: kovrel process %1 ").arg(first.processId())), qPrintable(refused));
+    QVERIFY2(!refused.contains(QStringLiteral("自动登陆中")), qPrintable(refused));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(60000));
 }
 
 void DemoRunTest::helpNamesTheProgram()

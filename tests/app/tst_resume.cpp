@@ -4,7 +4,10 @@
 #include "store/HistoryStore.h"
 #include "support/SimServer.h"
 #include "support/ProgramRun.h"
+#include "support/TestFiles.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +98,29 @@ private slots:
         QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 0);
     }
 
+    // A history that cannot be read may hold the run to carry on: --resume
+    // names the damage and exits as for bad settings, touching nothing.
+    void damagedHistoryIsNamed()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("damaged")) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(folder));
+        const QString history = HistoryStore::pathIn(folder);
+        QFile file(history);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+        file.close();
+        QStringList args = common();
+        args[args.indexOf(QStringLiteral("--data-dir")) + 1] = folder;
+        const Result r = runProgram(args + QStringList{QStringLiteral("--headless"), QStringLiteral("--resume"),
+                                                       QStringLiteral("--exit-when-done")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.out.contains(QStringLiteral("--resume: the study history ")) && r.out.contains(QStringLiteral("cannot be read: ")),
+                 qPrintable(r.out));
+        QVERIFY(!r.out.contains(QStringLiteral("no run without an end")));
+        QCOMPARE(TestFiles::bytesOf(history), QByteArray(8192, 'x'));
+        QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 0);
+    }
+
     void resumeTakesNoScriptOfItsOwn()
     {
         const Result r = kovrel({ QStringLiteral("--resume"), QStringLiteral("--login"), kLearner });
@@ -163,6 +189,39 @@ private slots:
         const Result again = kovrel({ QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
         QVERIFY2(again.exitCode == 0, qPrintable(again.out));
         QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 2);
+    }
+
+    // A run that ran out but whose end was never written (the file was locked,
+    // the power went): the resume finds its list empty and ends it as ran
+    // out, with exit 0, instead of failing and being started again for ever.
+    // Runs after the one above, which studied every course to its end.
+    void finishedRunWithoutItsEndIsEnded()
+    {
+        QCOMPARE(progress(QStringLiteral("长课程")), 100);
+        qint64 unended = 0;
+        {
+            HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Record);
+            HistoryRun run;
+            run.learner = kLearner;
+            run.mode = 1;
+            run.choices = QStringLiteral("{\"netSpeed\":0,\"quickSwitch\":false}");
+            run.courseList = m_sim.url(QStringLiteral("/portal/courses.action"));
+            run.startedWall = QDateTime::currentMSecsSinceEpoch();
+            unended = history.beginRun(run);
+            QVERIFY(unended > 0);
+        }
+        const int runsBefore = [this] {
+            HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Read);
+            return int(history.runs().size());
+        }();
+        const Result r = kovrel({ QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out.right(3000)));
+        QVERIFY2(r.out.contains(QStringLiteral("has no course left on its list: it ends as ran out")), qPrintable(r.out.right(3000)));
+        HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Read);
+        const QList<HistoryRun> runs = history.runs();
+        QCOMPARE(int(runs.size()), runsBefore);
+        QCOMPARE(runs.constLast().id, unended);
+        QCOMPARE(runs.constLast().how, QStringLiteral("ran_out"));
     }
 };
 

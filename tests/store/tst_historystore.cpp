@@ -4,6 +4,7 @@
 #include "core/AppLog.h"
 #include "core/TextHelpers.h"
 #include "store/HistoryStore.h"
+#include "store/HistoryWriter.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -258,6 +259,66 @@ private slots:
         QVERIFY(!QFile::exists(nowhere));
         const QString log = QString::fromUtf8(bytesOf(m_dir->filePath(QStringLiteral("kovrel.log"))));
         QCOMPARE(log.count(QStringLiteral("the study goes on without it")), 1);
+    }
+
+    void lockedWritesWaitAndGoInOrder_data()
+    {
+        QTest::addColumn<QString>("lockedAt");
+        QTest::newRow("another process holds the file at the run's start") << "start";
+        QTest::newRow("another process holds the file at the run's end") << "end";
+    }
+
+    // Another process holding the file for longer than the busy wait: what it
+    // did not take waits, in order, and goes once the file is free; nothing
+    // of the run is lost, and the log says so once.
+    void lockedWritesWaitAndGoInOrder()
+    {
+        QFETCH(QString, lockedAt);
+        HistoryStore store(path(), HistoryStore::Access::Record);
+        QVERIFY(store.open());
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const auto lock = [other] { QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK); };
+        const auto unlock = [other] { QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); };
+        const bool atStart = lockedAt == QLatin1String("start");
+        {
+            HistoryWriter writer(store);
+            if (atStart)
+                lock();
+            writer.beginRun(aRun());
+            writer.addEvent({ 1700000000000, 0, QStringLiteral("login"), QStringLiteral("学员") });
+            if (atStart) {
+                QCOMPARE(writer.waiting(), 2);
+                QCOMPARE(writer.runId(), 0);
+                unlock();
+            }
+            // The next write takes what waits with it.
+            writer.addSamples({ aSample(0, QStringLiteral("课程一"), QStringLiteral("10%")) });
+            QCOMPARE(writer.waiting(), 0);
+            QVERIFY(writer.runId() > 0);
+            if (!atStart)
+                lock();
+            writer.addEvent({ 1700000300000, 300000, QStringLiteral("stall_reopen"), QStringLiteral("课程一") });
+            writer.endRun(1700000600000, 600000, QStringLiteral("ran_out"));
+            if (!atStart) {
+                QCOMPARE(writer.waiting(), 2);
+                unlock();
+            }
+            // The writer's end writes the rest.
+        }
+        sqlite3_close(other);
+        HistoryStore read(path(), HistoryStore::Access::Read);
+        const QList<HistoryRun> runs = read.runs();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].how, QStringLiteral("ran_out"));
+        QCOMPARE(read.samples(runs[0].id).size(), 1);
+        const QList<HistoryEvent> events = read.events(runs[0].id);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[0].kind, QStringLiteral("login"));
+        QCOMPARE(events[1].kind, QStringLiteral("stall_reopen"));
+        const QString log = QString::fromUtf8(bytesOf(m_dir->filePath(QStringLiteral("kovrel.log"))));
+        QCOMPARE(log.count(QStringLiteral("history: not yet written")), 1);
+        QCOMPARE(log.count(QStringLiteral("history: what was waiting is written")), 1);
     }
 };
 

@@ -80,6 +80,12 @@ private slots:
         QScopedPointer<QChart> chart(HistoryChart::build(run));
         const QList<QAbstractSeries*> series = chart->series();
         QCOMPARE(series.size(), 2);
+        // Each course left the list at its last reading below 100 (the first one when
+        // the second came up, the second when the list ran out): its line ends at 100 then.
+        QCOMPARE(run.courses.at(0).endProgress, QStringLiteral("100%"));
+        QCOMPARE(run.courses.at(1).endProgress, QStringLiteral("100%"));
+        QCOMPARE(static_cast<QLineSeries*>(series.at(0))->points().constLast(), QPointF(20, 100));
+        QCOMPARE(static_cast<QLineSeries*>(series.at(1))->points().constLast(), QPointF(30, 100));
         const QImage image = HistoryChart::render(run, QSize(640, 360));
         QCOMPARE(image.size(), QSize(640, 360));
         // The colours the chart's theme gives its lines, in order; each is on the image.
@@ -89,6 +95,32 @@ private slots:
             const QColor colour = static_cast<QLineSeries*>(s)->color();
             QVERIFY2(pixelsNear(image, colour) > 100, qPrintable(colour.name()));
         }
+    }
+
+    // A portal's name of 200,000 characters: kept whole in the summary, cut
+    // where it is drawn, so that the legend and the table stay cheap.
+    void longNameIsCutWhereItIsDrawn()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString data = dir.path() + QLatin1Char('/');
+        const QString name = QString(200000, QChar(0x8BFE));
+        {
+            HistoryStore store(HistoryStore::pathIn(data), HistoryStore::Access::Record);
+            addRun(store, QStringLiteral("学员"), { { name, { 10, 40 } } });
+        }
+        ReportWindow window(data);
+        window.reload();
+        window.showRun(0);
+        const RunSummary run = *window.shownRun();
+        QCOMPARE(run.courses.at(0).name, name);
+        QScopedPointer<QChart> chart(HistoryChart::build(run));
+        const QString legend = static_cast<QLineSeries*>(chart->series().at(0))->name();
+        QVERIFY(legend.size() <= 120 && legend.endsWith(QChar(0x2026)));
+        QCOMPARE(HistoryChart::render(run, QSize(640, 360)).size(), QSize(640, 360));
+        const auto* courses = window.findChild<QTableWidget*>(QStringLiteral("reportCourses"));
+        QVERIFY(courses);
+        QVERIFY(courses->item(0, 0)->text().size() <= 300);
     }
 
     void showsTheLastRunAndSwitches()
