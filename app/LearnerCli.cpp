@@ -67,7 +67,7 @@ int list(LearnerStore& store)
     if (!names.ok())
         return refuse(storeFailure(store));
     for (const QString& name : names.value)
-        CliOutput::out() << name << '\n';
+        CliOutput::out() << AppLog::terminalSafe(name) << '\n';
     CliOutput::out().flush();
     return 0;
 }
@@ -82,13 +82,22 @@ int add(const CommandLine& cl, const QString& dataDir, const Settings& settings)
         return refuse(QStringLiteral("learners add: %1 is empty").arg(fieldText(*missing)));
     if (const auto control = LearnerChecks::firstWithControl(draft))
         return refuse(
-            QStringLiteral("learners add: %1 holds a control character (a line break, tab, escape ...)")
+            QStringLiteral("learners add: %1 holds a control character (a line break, tab, escape, an invisible mark ...)")
                 .arg(fieldText(*control)));
-    const std::optional<QString> password = readSecretLine(QStringLiteral("password of %1: ").arg(draft.name));
-    if (!password)
+    if (!LearnerChecks::isWebAddress(draft.url))
+        return refuse(QStringLiteral("learners add: %1 is not an http:// or https:// address")
+                          .arg(fieldText(LearnerChecks::LearnerField::Url)));
+    const SecretLine password = readSecretLine(QStringLiteral("password of %1: ").arg(draft.name));
+    if (password.status == SecretLine::Status::NoLine)
+        return refuse(QStringLiteral("learners add: %1 was not given: standard input ended before a line")
+                          .arg(fieldText(LearnerChecks::LearnerField::Password)));
+    if (password.status == SecretLine::Status::NotUtf8)
         return refuse(QStringLiteral("learners add: %1 is not valid UTF-8")
                           .arg(fieldText(LearnerChecks::LearnerField::Password)));
-    draft.password = password->trimmed();
+    draft.password = password.text.trimmed();
+    if (LearnerChecks::firstWithControl(draft) == LearnerChecks::LearnerField::Password)
+        return refuse(QStringLiteral("learners add: %1 holds a control character (a line break, tab, escape, an invisible mark ...)")
+                          .arg(fieldText(LearnerChecks::LearnerField::Password)));
     if (const auto tooLong = LearnerChecks::firstTooLong(draft))
         return refuse(QStringLiteral("learners add: %1 is too long").arg(fieldText(*tooLong)));
 

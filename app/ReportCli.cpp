@@ -9,6 +9,8 @@
 
 #include <QTextStream>
 
+#include <unistd.h>
+
 using CliOutput::refuse;
 
 int ReportCli::run(const CommandLine& cl, const QString& dataDir)
@@ -42,6 +44,9 @@ int ReportCli::run(const CommandLine& cl, const QString& dataDir)
     }
     else
         out = HistoryReport::text(summaries);
+    // The names are the portal's text: on a terminal they must not act on it.
+    if (cl.reportFormat == QLatin1String("text") || ::isatty(STDOUT_FILENO))
+        out = AppLog::terminalSafe(out);
     CliOutput::out() << out << Qt::flush;
     return 0;
 }

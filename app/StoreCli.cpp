@@ -30,12 +30,14 @@ std::optional<StoreKey> newKey(bool toKeyring, int keyringTimeoutMs, QString& wh
         }
         return key;
     }
-    std::optional<QString> password = readSecretLine(QStringLiteral("new database password: "));
-    if (!password) {
+    const SecretLine line = readSecretLine(QStringLiteral("new database password: "));
+    if (line.status == SecretLine::Status::NotUtf8) {
         why = QStringLiteral("store rekey: the new password (standard input) is not valid UTF-8");
         return std::nullopt;
     }
-    if (password->isEmpty()) {
+    const std::optional<QString> password
+        = line.status == SecretLine::Status::Read ? std::optional<QString>(line.text) : std::nullopt;
+    if (!password || password->isEmpty()) {
         why = QStringLiteral("store rekey: the new password (standard input) is empty");
         return std::nullopt;
     }

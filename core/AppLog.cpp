@@ -113,6 +113,21 @@ QString AppLog::learnerOf(const QObject* from)
     return {};
 }
 
+QString AppLog::terminalSafe(const QString& text)
+{
+    QString safe;
+    safe.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool lineEnd = c == u'\n' || (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'));
+        if (isControl(c) && !lineEnd)
+            safe += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else
+            safe += QChar(c);
+    }
+    return safe;
+}
+
 QString AppLog::oneLine(const QString& text)
 {
     QString flat;

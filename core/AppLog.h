@@ -42,6 +42,10 @@ public:
     // One message as one line of printable text: line breaks become " / ",
     // other control characters a visible escape, and the length is capped.
     static QString oneLine(const QString& text);
+    // Lines for a terminal: their breaks kept ("\n", "\r\n"), every other
+    // control character written as \xNN, so that a portal's text cannot
+    // drive the terminal.
+    static QString terminalSafe(const QString& text);
 
 private:
     AppLog() = default;

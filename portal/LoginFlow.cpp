@@ -10,6 +10,7 @@
 #include "core/NetworkWait.h"
 #include "core/Shell.h"
 #include "core/TextHelpers.h"
+#include "store/LearnerChecks.h"
 #include "store/LearnerStore.h"
 
 #include <QPointer>
@@ -122,6 +123,15 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
     const QString account = learner.value.account.trimmed();
     const QString password = learner.value.password.trimmed();
     const QString address = loginAddress(learner.value.url);
+    // A row written before the address was checked may hold a file or a script.
+    if (!LearnerChecks::isWebAddress(address)) {
+        AppLog::instance().note(&m_ws.tabs, QStringLiteral("the login address of %1 is no web address: %2")
+                                                .arg(learnerName, address));
+        m_ws.shell.setStatusFailed(true);
+        m_ws.shell.setStatus(LogText(kLoginFailedBecause)
+            + LogText(QT_TRANSLATE_NOOP("Log", "学员的登陆网址不是以 http:// 或 https:// 开头的网址，请在学员管理中改正。")));
+        co_return LoginOutcome::PageFailed;
+    }
     const bool opened = co_await openLoginPage(address);
     if (!opened)
         co_return LoginOutcome::PageFailed;

@@ -1,6 +1,7 @@
 #include "store/LearnerChecks.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -32,10 +33,12 @@ std::optional<LearnerField> firstMissing(const Learner& learner)
 std::optional<LearnerField> firstWithControl(const Learner& learner)
 {
     const auto control = [](const QString& text) {
+        // Format characters too: direction overrides turn a list's text
+        // around, invisible ones make two names look alike.
         return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
             const QChar::Category category = c.category();
-            return category == QChar::Other_Control || category == QChar::Separator_Line
-                || category == QChar::Separator_Paragraph;
+            return category == QChar::Other_Control || category == QChar::Other_Format
+                || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
         });
     };
     if (control(learner.name))
@@ -44,7 +47,18 @@ std::optional<LearnerField> firstWithControl(const Learner& learner)
         return LearnerField::Url;
     if (control(learner.account))
         return LearnerField::Account;
+    if (control(learner.password))
+        return LearnerField::Password;
     return std::nullopt;
+}
+
+bool isWebAddress(const QString& url)
+{
+    // As the login opens it: "portal.example/login" is an http address too.
+    const QUrl parsed = QUrl::fromUserInput(url.trimmed());
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !parsed.host().isEmpty();
 }
 
 std::optional<LearnerField> firstTooLong(const Learner& learner)

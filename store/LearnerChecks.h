@@ -22,10 +22,17 @@ Learner trimmedDraft(const QString& name, const QString& url, const QString& acc
 // (the password may be empty).
 std::optional<LearnerField> firstMissing(const Learner& learner);
 
-// The first of name, address and account that holds a control character
-// (a line break, an escape, a bell ...): such a name prints as two lines or
-// drives the terminal, and cannot be named again to remove it.
+// The first field that holds a control character (a line break, an escape,
+// a bell ...) or an invisible format character (a direction override, a
+// zero-width space, a byte-order mark): such a name prints as two lines,
+// drives the terminal or reads as another, and cannot be named again to
+// remove it. One rule for every field.
 std::optional<LearnerField> firstWithControl(const Learner& learner);
+
+// An http or https address with a host, as the login reads it (without a
+// scheme it is http): the login page is loaded from it, and nothing else
+// (a local file, a script) may be.
+bool isWebAddress(const QString& url);
 
 // The first field longer than its column holds (name 50, address 254,
 // account 50, password 50 characters).

@@ -325,6 +325,13 @@ QCoro::Task<bool> LearnerDialog::refuseMissing(Learner learner, QStringList mess
         co_await error(text, fields.at(index));
         co_return true;
     }
+    if (!LearnerChecks::isWebAddress(learner.url)) {
+        const int index = int(LearnerChecks::LearnerField::Url);
+        co_await error(LogText(kFieldNames[index])
+                + LogText(QT_TRANSLATE_NOOP("Log", "必须是以 http:// 或 https:// 开头的网址，请重新输入！")),
+            fields.at(index));
+        co_return true;
+    }
     // The columns hold only so much; a longer entry is refused before the write.
     if (const auto tooLong = LearnerChecks::firstTooLong(learner)) {
         const int index = int(*tooLong);

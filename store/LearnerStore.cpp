@@ -319,7 +319,7 @@ bool LearnerStore::Impl::checkIdentity()
     if (integrity.step() != SQLITE_ROW)
         return refuse(sqliteFileError(integrity.rc()));
     if (integrity.columnText(0) != QLatin1String("ok"))
-        return refuse(QStringLiteral("damaged (%1)").arg(integrity.columnText(0)));
+        return refuse(QStringLiteral("damaged (%1)").arg(integrity.columnLine(0)));
     SqlStatement version(db, "PRAGMA user_version");
     if (version.step() != SQLITE_ROW || version.columnInt(0) != kSchemaVersion)
         return refuse(QStringLiteral("unknown schema version"));

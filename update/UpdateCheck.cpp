@@ -5,7 +5,7 @@
 #include "update/ParseDate.h"
 
 #include <QCoroNetworkReply>
-#include <QFile>
+#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -58,8 +58,10 @@ QString pageUrl(const QString& host, const QString& path)
 QCoro::Task<bool> downloadToFile(QString address, QString fileName, int timeLimitMs)
 {
     const auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, privateFile)) {
+    // The page lands in a new file that replaces the old one only once it is
+    // whole: a failed check leaves the last good page in place.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         AppLog::instance().note(QStringLiteral("%1 not writable: %2").arg(fileName, file.errorString()));
         co_return false;
     }
@@ -107,12 +109,18 @@ QCoro::Task<bool> downloadToFile(QString address, QString fileName, int timeLimi
                 : QStringLiteral("update page %1 not fetched: no whole answer within %2 ms")
                       .arg(address)
                       .arg(timeLimitMs));
-        file.resize(0);
+        file.cancelWriting();
         co_return false;
     }
-    const bool ok = succeeded(*reply) && written && file.flush();
-    file.close();
-    co_return ok;
+    if (!succeeded(*reply) || !written) {
+        file.cancelWriting();
+        co_return false;
+    }
+    if (!file.commit()) {
+        AppLog::instance().note(QStringLiteral("%1 not written: %2").arg(fileName, file.errorString()));
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> checkForUpdate(QString address, QString dataDir)

@@ -3,13 +3,20 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 using TestFiles::bytesOf;
@@ -68,6 +75,59 @@ class TestLearnerCli : public QObject {
     }
 
 private slots:
+    void signalDuringThePromptTurnsTheEchoBackOn_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGINT: Ctrl+C") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    // The password prompt turns the terminal's echo off; a signal that ends
+    // the program there must not leave it off for the shell that follows.
+    void signalDuringThePromptTurnsTheEchoBackOn()
+    {
+        QFETCH(int, signalNumber);
+        std::vector<QByteArray> words;
+        for (const QString& a : QStringList { QStringLiteral(KOVREL_BIN) } + common()
+                 + QStringList { "learners", "add", "n", "--url", "http://p/", "--account", "a" })
+            words.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int terminal = -1;
+        const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        QByteArray shown;
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown.contains("password of n: ") && waited.elapsed() < 60000) {
+            pollfd fd { terminal, POLLIN, 0 };
+            if (::poll(&fd, 1, 500) > 0) {
+                char buffer[512];
+                const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                shown.append(buffer, n);
+            }
+        }
+        QVERIFY2(shown.contains("password of n: "), shown.constData());
+        termios mode {};
+        QTRY_VERIFY(::tcgetattr(terminal, &mode) == 0 && !(mode.c_lflag & ECHO));
+        ::kill(pid, signalNumber);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber);
+        QCOMPARE(::tcgetattr(terminal, &mode), 0);
+        QVERIFY(mode.c_lflag & ECHO);
+        ::close(terminal);
+    }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -86,12 +146,12 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(!r.out.contains(QString::fromUtf8(kSecret)) && !r.err.contains(QString::fromUtf8(kSecret)));
         r = kovrel(
-            QStringList { "learners", "add", "B", "--url", "u", "--account", "b", "--minutes", "20000" }
+            QStringList { "learners", "add", "B", "--url", "http://p/", "--account", "b", "--minutes", "20000" }
                 + common(),
             "\n");
         QCOMPARE(r.exitCode, 0);
-        r = kovrel(QStringList { "learners", "add", "A", "--url", "u", "--account", "a", "--minutes", "x" }
-            + common());
+        r = kovrel(QStringList { "learners", "add", "A", "--url", "http://p/", "--account", "a", "--minutes", "x" }
+            + common(), "\n");
         QCOMPARE(r.exitCode, 0);
 
         r = kovrel(common() + QStringList { "learners", "list" });
@@ -117,7 +177,7 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QByteArray>("dbPassword");
         QTest::addColumn<QString>("reason");
-        const QStringList full { "--url", "u", "--account", "a" };
+        const QStringList full { "--url", "http://p/", "--account", "a" };
         QTest::newRow("no subcommand") << QStringList { "learners" } << QByteArray() << "list, add or remove";
         QTest::newRow("unknown subcommand")
             << QStringList { "learners", "frob" } << QByteArray() << "unknown command";
@@ -129,7 +189,7 @@ private slots:
                                     << "learner name";
         QTest::newRow("missing url") << QStringList { "learners", "add", "n", "--account", "a" }
                                      << QByteArray() << "--url";
-        QTest::newRow("blank account") << QStringList { "learners", "add", "n", "--url", "u", "--account",
+        QTest::newRow("blank account") << QStringList { "learners", "add", "n", "--url", "http://p/", "--account",
             " " } << QByteArray() << "--account";
         QTest::newRow("name too long") << QStringList { "learners", "add", QString(51, QLatin1Char('n')) }
                 + full << QByteArray() << "too long";
@@ -166,7 +226,7 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QString>("reason");
         QTest::newRow("add without account")
-            << QStringList { "learners", "add", "n", "--url", "u" } << "--account";
+            << QStringList { "learners", "add", "n", "--url", "http://p/" } << "--account";
         QTest::newRow("remove of an unknown name")
             << QStringList { "learners", "remove", "nobody" } << "no learner named nobody";
         QTest::newRow("time scale nan")
@@ -194,7 +254,7 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("reason");
-        const QStringList rest { "--url", "u", "--account", "a" };
+        const QStringList rest { "--url", "http://p/", "--account", "a" };
         QTest::newRow("newline in the name") << QStringList { "learners", "add", "two\nlines" }
                 + rest << QByteArray("pw\n") << "the learner name (NAME) holds a control character";
         QTest::newRow("CR in the name") << QStringList { "learners", "add", "back\rover" } + rest
@@ -203,11 +263,32 @@ private slots:
             << QStringList { "learners", "add", "n", "--url", "http://p/\x1b]2;x\x07", "--account", "a" }
             << QByteArray("pw\n") << "(--url) holds a control character";
         QTest::newRow("bell in the account")
-            << QStringList { "learners", "add", "n", "--url", "u", "--account", "a\ab" } << QByteArray("pw\n")
+            << QStringList { "learners", "add", "n", "--url", "http://p/", "--account", "a\ab" } << QByteArray("pw\n")
             << "(--account) holds a control character";
         QTest::newRow("password not UTF-8")
             << QStringList { "learners", "add", "n" } + rest << QByteArray("pa\xff\xfess\n")
             << "the password (standard input) is not valid UTF-8";
+        QTest::newRow("a direction override in the name")
+            << QStringList { "learners", "add", QStringLiteral("a\u202Eb") } + rest << QByteArray("pw\n")
+            << "the learner name (NAME) holds a control character";
+        QTest::newRow("a next-line mark in the account")
+            << QStringList { "learners", "add", "n", "--url", "http://p/", "--account", QStringLiteral("a\u0085b") }
+            << QByteArray("pw\n") << "the account (--account) holds a control character";
+        QTest::newRow("a zero-width space in the password")
+            << QStringList { "learners", "add", "n" } + rest << QByteArray("p\xe2\x80\x8bw\n")
+            << "the password (standard input) holds a control character";
+        QTest::newRow("a script for an address")
+            << QStringList { "learners", "add", "n", "--url", "javascript:alert(1)", "--account", "a" }
+            << QByteArray("pw\n") << "(--url) is not an http:// or https:// address";
+        QTest::newRow("a local file for an address")
+            << QStringList { "learners", "add", "n", "--url", "file:///etc/passwd", "--account", "a" }
+            << QByteArray("pw\n") << "(--url) is not an http:// or https:// address";
+        QTest::newRow("words for an address")
+            << QStringList { "learners", "add", "n", "--url", "not a url", "--account", "a" }
+            << QByteArray("pw\n") << "(--url) is not an http:// or https:// address";
+        QTest::newRow("standard input ends before the password")
+            << QStringList { "learners", "add", "n" } + rest << QByteArray()
+            << "the password (standard input) was not given: standard input ended before a line";
         QTest::newRow("unknown name with an escape is shown harmless") << QStringList { "learners", "remove",
             "\x1b[2Jx" } << QByteArray() << "no learner named \\x1b[2Jx";
     }
@@ -317,7 +398,7 @@ private slots:
             const QString name = QStringLiteral("learner%1").arg(i);
             expected << name;
             running.push_back(start(
-                common() + QStringList { "learners", "add", name, "--url", "u", "--account", name }, "pw\n"));
+                common() + QStringList { "learners", "add", name, "--url", "http://p/", "--account", name }, "pw\n"));
         }
         for (QProcess* p : running) {
             const Run r = finishProgram(p);

@@ -89,9 +89,9 @@ const QString kRun1Text = QStringLiteral(
     "    0:10:00   stall_reopen   课程一\n"
     "    0:15:00   course_switch  课程一 → 课程二,\"上\"\n"
     "  courses:\n"
-    "    course       start  end  finished  time\n"
-    "    课程一       0%     50%  yes       0:15:00\n"
-    "    课程二,\"上\"  20%    60%  yes       0:10:00\n");
+    "    course       start  end   finished  time\n"
+    "    课程一       0%     100%  yes       0:15:00\n"
+    "    课程二,\"上\"  20%    100%  yes       0:10:00\n");
 
 const QString kRun2Text = QStringLiteral(
     "run 2: 李四, mode 2 (special class)\n"
@@ -110,8 +110,8 @@ const QString kRun2Text = QStringLiteral(
 const QString kCsvAll = QStringLiteral(
     "run,learner,mode,started,ended,how_ended,portal_seconds,rising_percent,course,start_progress,end_progress,"
     "finished,studied_seconds\r\n"
-    "1,学员,1,2026-12-01 08:00:00,2026-12-01 08:25:00,ran_out,1500,80,课程一,0%,50%,yes,900\r\n"
-    "1,学员,1,2026-12-01 08:00:00,2026-12-01 08:25:00,ran_out,1500,80,\"课程二,\"\"上\"\"\",20%,60%,yes,600\r\n"
+    "1,学员,1,2026-12-01 08:00:00,2026-12-01 08:25:00,ran_out,1500,80,课程一,0%,100%,yes,900\r\n"
+    "1,学员,1,2026-12-01 08:00:00,2026-12-01 08:25:00,ran_out,1500,80,\"课程二,\"\"上\"\"\",20%,100%,yes,600\r\n"
     "2,李四,2,2026-12-02 09:30:00,,,600,50,班课一,10%,30%,no,600\r\n"
     "2,李四,2,2026-12-02 09:30:00,,,600,50,班课三,100%,100%,yes,0\r\n"
     "\r\n"
@@ -182,13 +182,60 @@ private slots:
         QCOMPARE(bytesOf(path), before);
     }
 
+    void portalTextIsInert_data()
+    {
+        QTest::addColumn<QString>("course");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("csv: a formula") << "=HYPERLINK(\"http://x\")" << "csv" << ",\"'=HYPERLINK(\"\"http://x\"\")\",";
+        QTest::newRow("csv: a plus") << "+1+cmd" << "csv" << ",'+1+cmd,";
+        QTest::newRow("csv: a minus") << "-1+cmd" << "csv" << ",'-1+cmd,";
+        QTest::newRow("csv: an at") << "@SUM(A1)" << "csv" << ",'@SUM(A1),";
+        QTest::newRow("csv: a tab first") << "\t=1" << "csv" << ",'\t=1,";
+        QTest::newRow("csv: a carriage return first") << "\r=1" << "csv" << ",\"'\r=1\",";
+        QTest::newRow("csv: a negative number stays a number") << "-60" << "csv" << ",-60,";
+        QTest::newRow("csv: an equals sign inside") << "a=b" << "csv" << ",a=b,";
+        QTest::newRow("text: terminal escapes") << "红\x1b[31m课\a" << "text" << "红\\x1b[31m课\\x07";
+        // Drawn in the chart the page embeds: cut there, whole in the tables, in bounded time.
+        QTest::newRow("html: a name of 200,000 characters") << QString(200000, QLatin1Char('x')) << "html"
+                                                            << "<td>" + QString(200000, QLatin1Char('x')) + "</td>";
+    }
+
+    // Course names are the portal's text: a spreadsheet opening the CSV runs
+    // no formula of theirs, and a terminal showing the report takes no
+    // escape sequence from them.
+    void portalTextIsInert()
+    {
+        QFETCH(QString, course);
+        QFETCH(QString, format);
+        QFETCH(QString, printed);
+        const QString data = dataDir(QStringLiteral("inert-%1").arg(QTest::currentDataTag() ? qHash(QString::fromUtf8(QTest::currentDataTag())) : 0));
+        QVERIFY(QDir().mkpath(data));
+        {
+            HistoryStore store(HistoryStore::pathIn(data), HistoryStore::Access::Record);
+            HistoryRun run;
+            run.learner = QStringLiteral("学员");
+            run.mode = 1;
+            run.choices = QStringLiteral("{}");
+            run.startedWall = utc(3, 8, 0);
+            const qint64 id = store.beginRun(run);
+            store.addSamples(id, { { run.startedWall, 0, course, QStringLiteral("10%"), 10, true } });
+            store.addEvent(id, { run.startedWall, 0, QStringLiteral("stall_reopen"), course });
+        }
+        const Result r = report(data, { QStringLiteral("--format"), format });
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(printed), qPrintable(r.out));
+        QVERIFY(!r.out.contains(QChar(0x1b)));
+        QVERIFY(!r.out.contains(QChar(0x07)));
+    }
+
     void htmlIsOneEscapedDocument()
     {
         const Result r = report(dataDir(QStringLiteral("fixture")),
             { QStringLiteral("--run"), QStringLiteral("all"), QStringLiteral("--format"), QStringLiteral("html") });
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(r.out.startsWith(QStringLiteral("<!DOCTYPE html>")));
-        QVERIFY(r.out.contains(QStringLiteral("<td>课程二,&quot;上&quot;</td><td>20%</td><td>60%</td><td>yes</td>")));
+        QVERIFY(r.out.contains(QStringLiteral("<td>课程二,&quot;上&quot;</td><td>20%</td><td>100%</td><td>yes</td>")));
         QVERIFY(!r.out.contains(QStringLiteral("\"上\"")));
         QCOMPARE(r.out.count(QStringLiteral("<h2>")), 2);
         QVERIFY(r.out.contains(QStringLiteral("progress rose in 80% of it")));

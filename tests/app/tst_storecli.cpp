@@ -183,7 +183,7 @@ private slots:
     void withoutASecretServiceTheDefaultPasswordIsUsed()
     {
         QFETCH(bool, privateBus);
-        const Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "u", "--account", "a" },
+        const Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
             kLearnerSecret + "\n", {}, privateBus ? m_busAddress : QByteArray());
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(m_store);
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(connection.registerVirtualObject(QStringLiteral("/"), &silent, QDBusConnection::SubPath));
         QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
 
-        const Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "u", "--account", "a" },
+        const Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
             kLearnerSecret + "\n", {}, bus.address);
         QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -266,7 +266,7 @@ private slots:
         QDBusConnection::disconnectFromBus(QStringLiteral("keyring-watch"));
 
         const QStringList list = common() + QStringList { "learners", "list" };
-        Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "u", "--account", "a" },
+        Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
             kLearnerSecret + "\n", {}, bus.address);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(LearnerStore::sealInfo(m_store)->kind, KeyKind::Keyring);

@@ -172,13 +172,17 @@ void TestPageDump::objectBeforeFirstFrame()
     const auto lines = dumpOf("object.html");
     QVERIFY(lines);
     const QStringList& e = lines->entries();
+    // The frames collection holds the iframe alone; index 0 reaches the object.
+    QVERIFY(e.contains(PageDumpLines::countLine({}, 1)));
+    const int title = e.indexOf(PageDumpLines::textTitle({ 0 }));
     const int error = e.indexOf(PageDumpLines::errorLine({ 0 }));
-    QVERIFY(error > 0);
-    QVERIFY(!e.contains(PageDumpLines::textTitle({ 0 })));
-    const int next = e.indexOf(PageDumpLines::textTitle({ 1 }));
-    QVERIFY(next > error);
-    QVERIFY(e.at(next + 5).contains("叶子"));
-    QVERIFY(e.contains(PageDumpLines::countLine({ 1 }, 0)));
+    QVERIFY(title > 0);
+    // Its title block, then at once the error block: the object has no document to read.
+    QCOMPARE(error, title + 9);
+    QVERIFY(!e.contains(PageDumpLines::sourceTitle({ 0 })));
+    // The frame itself, embedded object 1, lies beyond the count.
+    QVERIFY(!e.contains(PageDumpLines::textTitle({ 1 })));
+    QVERIFY(!e.join(QLatin1Char('\n')).contains("叶子"));
 }
 
 void TestPageDump::simulatorPlayerFrameOnSecondOrigin()

@@ -55,9 +55,10 @@ class TestLearnerDialog : public QObject {
     {
         auto* edit = w(field);
         edit->clear();
-        // Keys cannot type control characters; they come in by pasting.
-        const bool control = std::any_of(
-            text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+        // Keys cannot type control or format characters; they come in by pasting.
+        const bool control = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
         if (control)
             edit->insert(text);
         else
@@ -204,6 +205,20 @@ private slots:
         QTest::newRow("bell in the account") << "Ann" << url << "a\acc"
                                              << "登陆帐号中不能有换行、制表等控制字符，请重新输入！"
                                              << "xz_user";
+        // One rule for every field: invisible and direction marks too.
+        const QString noControl = QStringLiteral("中不能有换行、制表等控制字符，请重新输入！");
+        QTest::newRow("a direction override in the name") << QStringLiteral("Ann\u202Etxt") << url << "acc"
+                                                          << "学员姓名" + noControl << "xz_name";
+        QTest::newRow("a zero-width space in the account") << "Ann" << url << QStringLiteral("a\u200Bc")
+                                                           << "登陆帐号" + noControl << "xz_user";
+        QTest::newRow("a byte-order mark in the name") << QStringLiteral("\uFEFFAnn") << url << "acc"
+                                                       << "学员姓名" + noControl << "xz_name";
+        QTest::newRow("a next-line mark in the account") << "Ann" << url << QStringLiteral("a\u0085c")
+                                                         << "登陆帐号" + noControl << "xz_user";
+        const QString notWeb = QStringLiteral("登陆网址必须是以 http:// 或 https:// 开头的网址，请重新输入！");
+        QTest::newRow("a script for an address") << "Ann" << "javascript:alert(1)" << "acc" << notWeb << "xz_url";
+        QTest::newRow("a local file for an address") << "Ann" << "file:///etc/passwd" << "acc" << notWeb << "xz_url";
+        QTest::newRow("words for an address") << "Ann" << "not a url" << "acc" << notWeb << "xz_url";
     }
 
     void addRefusesBadFields()

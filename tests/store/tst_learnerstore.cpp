@@ -1,4 +1,5 @@
 #include "store/LearnerStore.h"
+#include "store/SqlStatement.h"
 #include "support/TempStore.h"
 
 #include "core/AppLog.h"
@@ -350,7 +351,7 @@ private slots:
         QTest::newRow("empty file") << QStringLiteral("empty")
                                     << QStringLiteral("not a kovrel learner database");
         QTest::newRow("damaged") << QStringLiteral("damaged") << QStringLiteral("damaged");
-        QTest::newRow("one byte short") << QStringLiteral("short") << QStringLiteral("damaged");
+        QTest::newRow("one byte short") << QStringLiteral("short") << QStringLiteral("damaged (");
     }
 
     void unusableFilesAreRefusedAndLeftAlone()
@@ -366,6 +367,7 @@ private slots:
         QVERIFY(!readHome(store, url));
         QCOMPARE(url, QStringLiteral("unchanged"));
         QVERIFY2(store.lastError().contains(reason), qPrintable(store.lastError()));
+        QVERIFY(!store.lastError().contains(QLatin1Char('\n')));
         QVERIFY(!saveHome(store, QStringLiteral("http://x/")));
         QCOMPARE(store.add(learner(QStringLiteral("A"))), StoreStatus::Failed);
         QCOMPARE(store.names().status, StoreStatus::Failed);
@@ -375,6 +377,20 @@ private slots:
 
         QCOMPARE(bytesOf(m_path), before);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
+    // SQLite's integrity report spans lines; a refusal carries all of it on one.
+    void sqliteReportIsKeptWholeOnOneLine()
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        {
+            SqlStatement st(db, "SELECT '*** in database main ***' || char(10) || 'Page 3: btreeInitPage() returns error code 11'"
+                                " || char(10)");
+            QCOMPARE(st.step(), SQLITE_ROW);
+            QCOMPARE(st.columnLine(0), QStringLiteral("*** in database main ***; Page 3: btreeInitPage() returns error code 11"));
+        }
+        sqlite3_close(db);
     }
 
     void missingFileIsNotCreatedAndRetriedLater()

@@ -199,11 +199,17 @@ void TestUpdate::check()
     QFETCH(bool, newer);
     QFETCH(QString, logged);
 
+    // The last good page stays until a whole new one has come.
+    const QByteArray before = iniUtf8("2016-1-1");
+    {
+        QFile last(dataDir() + "update.ini");
+        QVERIFY(last.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        last.write(before);
+    }
     m_published.set(status, body);
     const QString address = UpdateCheck::pageUrl(m_server->host(), "/update.html");
     QCOMPARE(AwaitTask::await(checkForUpdate(address, dataDir())), newer);
-    if (status == 200)
-        QCOMPARE(QFile(dataDir() + "update.ini").size(), qint64(body.size()));
+    QCOMPARE(TestFiles::bytesOf(dataDir() + "update.ini"), status == 200 ? body : before);
     QCOMPARE(QFile::permissions(dataDir() + "update.ini") & 0x0077, QFileDevice::Permissions());
     if (!logged.isEmpty())
         QVERIFY(readAll(dataDir() + "kovrel.log").contains(logged));
@@ -265,12 +271,20 @@ void TestUpdate::downloadIsBounded()
         m_published.set(200, body);
     }
     const QString local = dataDir() + "update.ini";
+    const QByteArray before = iniUtf8("2016-1-1");
+    {
+        QFile last(local);
+        QVERIFY(last.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        last.write(before);
+    }
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(AwaitTask::await(downloadToFile(address, local, limitMs)), taken);
     // A generous bound: the point is that the call ends, not how fast.
     QVERIFY(clock.elapsed() < 60000);
     QVERIFY(QFile(local).size() <= UpdateCheck::MaxPageBytes);
+    if (!taken)
+        QCOMPARE(TestFiles::bytesOf(local), before);
     if (!logged.isEmpty())
         QVERIFY2(readAll(dataDir() + "kovrel.log").contains(logged), qPrintable(logged));
 }
