@@ -221,6 +221,19 @@ QCoro::Task<std::optional<int>> PageBridge::embeddedCount(int tab, FramePath fra
     co_return value->toInt();
 }
 
+QCoro::Task<std::optional<int>> PageBridge::frameCount(int tab, FramePath frame)
+{
+    const std::optional<QVariant> value = co_await run(tab, PageScripts::frameCount(frame));
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toInt();
+}
+
+QCoro::Task<std::optional<QString>> PageBridge::documentText(int tab, FramePath frame)
+{
+    co_return co_await runText(tab, PageScripts::documentText(frame));
+}
+
 QCoro::Task<std::optional<QList<PageLink>>> PageBridge::links(int tab, FramePath frame)
 {
     const std::optional<QVariant> value = co_await run(tab, PageScripts::links(frame));

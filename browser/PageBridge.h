@@ -80,6 +80,11 @@ public:
     QCoro::Task<bool> hasFrame(int tab, FramePath frame);
     // Number of embedded objects of that document; nullopt without document.
     QCoro::Task<std::optional<int>> embeddedCount(int tab, FramePath frame = {});
+    // The length of the document's frames collection (frames and iframes
+    // only); nullopt without document.
+    QCoro::Task<std::optional<int>> frameCount(int tab, FramePath frame = {});
+    // The innerText of the document element (the head's text too, where shown).
+    QCoro::Task<std::optional<QString>> documentText(int tab, FramePath frame = {});
 
     // document.links in order; nullopt without document.
     QCoro::Task<std::optional<QList<PageLink>>> links(int tab, FramePath frame = {});

@@ -111,8 +111,10 @@ QCoro::Task<std::optional<PageDumpLines>> PageDump::read(int tab)
     const std::optional<QString> source = co_await m_page.pageSource(tab);
     if (!source)
         co_return std::nullopt;
-    const QString text = (co_await m_page.pageText(tab)).value_or(QString());
-    const int count = (co_await m_page.embeddedCount(tab)).value_or(0);
+    const QString text = (co_await m_page.documentText(tab)).value_or(QString());
+    // Counted by the frames collection, reached by embedded object: where an
+    // object stands before a frame the two disagree, and the frame's guard says so.
+    const int count = (co_await m_page.frameCount(tab)).value_or(0);
     PageDumpLines lines;
     lines.addTitleBlock(PageDumpLines::textTitle({}));
     lines.add(text);
@@ -129,15 +131,15 @@ QCoro::Task<std::optional<PageDumpLines>> PageDump::read(int tab)
 QCoro::Task<> PageDump::readFrame(int tab, FramePath path, PageDumpLines* lines)
 {
     try {
-        const QString text = present(co_await m_page.pageText(tab, path));
+        // The title first: a frame that fails to be read still shows which one it was.
         lines->addTitleBlock(PageDumpLines::textTitle(path));
-        lines->add(text);
+        lines->add(present(co_await m_page.pageText(tab, path)));
         const QString html = present(co_await m_page.bodyHtml(tab, path));
         lines->addTitleBlock(PageDumpLines::sourceTitle(path));
         lines->add(html);
         if (path.size() >= DeepestLevel)
             co_return;
-        const int count = present(co_await m_page.embeddedCount(tab, path));
+        const int count = present(co_await m_page.frameCount(tab, path));
         lines->addCountBlock(PageDumpLines::countLine(path, count));
         for (int k = 0; k < count; ++k)
             co_await readFrame(tab, childPath(path, k), lines);

@@ -28,7 +28,8 @@ var __kovrel = (function () {
   // answer of none reaches the top before the program stops waiting.
   var HOP_MS = 250;
   var MAX_PATH = 16;
-  var FRAME_OPS = ['tableCellText', 'pageText', 'bodyHtml', 'pageSource', 'title', 'hasFrame', 'embeddedCount', 'links',
+  var FRAME_OPS = ['tableCellText', 'pageText', 'documentText', 'bodyHtml', 'pageSource', 'title', 'hasFrame',
+                   'embeddedCount', 'frameCount', 'links',
                    'clickLink', 'armPress', 'pressSeen', 'frameOrigin', 'clickTarget', 'presence', 'resumeMedia'];
   function embedded(d) { return d.querySelectorAll('frame, iframe, object, embed'); }
   function tagIs(e, tag) { return !!e && String(e.tagName).toUpperCase() === tag; }
@@ -77,11 +78,13 @@ var __kovrel = (function () {
   };
   ops.tableCount = function (doc) { return doc ? doc.getElementsByTagName('table').length : 0; };
   ops.pageText = function (doc) { return doc && doc.body ? doc.body.innerText : null; };
+  ops.documentText = function (doc) { return doc && doc.documentElement ? doc.documentElement.innerText : null; };
   ops.bodyHtml = function (doc) { return doc && doc.body ? doc.body.innerHTML : null; };
   ops.pageSource = function (doc) { return doc && doc.documentElement ? doc.documentElement.innerHTML : null; };
   ops.title = function (doc) { return doc ? doc.title : null; };
   ops.hasFrame = function (doc) { return !!doc; };
   ops.embeddedCount = function (doc) { return doc ? embedded(doc).length : null; };
+  ops.frameCount = function (doc) { return doc && doc.defaultView ? doc.defaultView.frames.length : null; };
   ops.links = function (doc) {
     if (!doc) return null;
     return Array.prototype.map.call(doc.links, function (l) { return { text: l.innerText, html: l.innerHTML }; });
@@ -524,6 +527,8 @@ QString pageSource(const QList<int>& frame) { return call("pageSource", frame); 
 QString title(const QList<int>& frame) { return call("title", frame); }
 QString hasFrame(const QList<int>& frame) { return call("hasFrame", frame); }
 QString embeddedCount(const QList<int>& frame) { return call("embeddedCount", frame); }
+QString frameCount(const QList<int>& frame) { return call("frameCount", frame); }
+QString documentText(const QList<int>& frame) { return call("documentText", frame); }
 QString links(const QList<int>& frame) { return call("links", frame); }
 QString clickLink(const QList<int>& frame, int index) { return call("clickLink", frame, {{"i", index}}); }
 namespace {
