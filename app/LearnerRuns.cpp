@@ -363,7 +363,8 @@ void LearnerRuns::onClosed(Run* run)
 bool LearnerRuns::isQuiet(Run& run) const
 {
     LearnerWindow& lw = *run.window;
-    if (lw.courses().isStudying() || lw.courses().cycle().tickRunning())
+    // A login still under way resumes on the window's objects: they must outlive it.
+    if (lw.courses().isStudying() || lw.courses().cycle().tickRunning() || lw.login().busy())
         return false;
     const QList<WebPage*> pages = lw.window().tabs().findChildren<WebPage*>();
     return std::none_of(pages.begin(), pages.end(), [](WebPage* page) {

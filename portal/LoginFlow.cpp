@@ -114,6 +114,16 @@ QCoro::Task<LoginOutcome> LoginFlow::relogin()
 
 QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
 {
+    // Counted down however the sequence ends; a flow that is gone by then is left alone.
+    struct Counted {
+        QPointer<LoginFlow> flow;
+        ~Counted()
+        {
+            if (flow)
+                --flow->m_sequences;
+        }
+    } const counted{this};
+    ++m_sequences;
     const Stored<Learner> learner = m_store.find(learnerName);
     if (!learner.ok()) {
         m_ws.shell.setStatus(kDbFailed);

@@ -25,6 +25,9 @@ enum class LoginOutcome {
 class LoginFlow : public QObject {
     Q_OBJECT
 public:
+    // A login, a re-login or the reading of the current user is under way:
+    // its coroutine still holds this object (and the window's tabs).
+    bool busy() const { return m_sequences > 0 || m_userRunning; }
     LoginFlow(Workspace workspace, LearnerStore& store, QObject* parent = nullptr);
 
     // Logs learner `name` in; on success it becomes the current learner.
@@ -87,5 +90,6 @@ private:
     int m_currentMinutes = 0;
     int m_readMinutes = 0;   // of the learner the running login sequence read
     bool m_userRunning = false;
+    int m_sequences = 0;   // login sequences under way (a login and a re-login may overlap)
     bool m_userAgain = false;
 };
