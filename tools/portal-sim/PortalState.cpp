@@ -291,7 +291,7 @@ int PortalState::questionRealMs(const CourseState& course) const
     return std::max(200, int(m_clock.realMs(course.spec.guards.questionMinutes * 60000).count()));
 }
 
-bool PortalState::setPlayLink(const QString& account, const QString& course, bool on)
+bool PortalState::setCourseFlag(const QString& account, const QString& course, bool CourseState::*flag, bool on)
 {
     std::lock_guard lock(m_mutex);
     UserState* u = findUser(account);
@@ -300,27 +300,21 @@ bool PortalState::setPlayLink(const QString& account, const QString& course, boo
     bool found = false;
     for (CourseState& c : u->courses) {
         if (c.spec.name == course) {
-            c.playLink = on;
+            c.*flag = on;
             found = true;
         }
     }
     return found;
 }
 
+bool PortalState::setPlayLink(const QString& account, const QString& course, bool on)
+{
+    return setCourseFlag(account, course, &CourseState::playLink, on);
+}
+
 bool PortalState::setStalled(const QString& account, const QString& course, bool on)
 {
-    std::lock_guard lock(m_mutex);
-    UserState* u = findUser(account);
-    if (!u)
-        return false;
-    bool found = false;
-    for (CourseState& c : u->courses) {
-        if (c.spec.name == course) {
-            c.stalled = on;
-            found = true;
-        }
-    }
-    return found;
+    return setCourseFlag(account, course, &CourseState::stalled, on);
 }
 
 bool PortalState::setPercent(const QString& account, const QString& course, int percent)

@@ -108,6 +108,8 @@ public:
     QJsonObject toJson() const;
 
 private:
+    // Sets a switch of every course of that name the user has; false when there is none.
+    bool setCourseFlag(const QString& account, const QString& course, bool CourseState::*flag, bool on);
     struct Session {
         QString account;
         double loginAt = 0;
