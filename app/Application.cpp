@@ -110,21 +110,32 @@ QCoro::Task<bool> listRanOut(Workspace ws)
     }
 }
 
+void endCarriedAsRanOut(LearnerWindow* learner, qint64 carried, bool exitWhenDone)
+{
+    learner->history().endCarriedAsRanOut();
+    AppLog::instance().note(QStringLiteral("--resume: run %1 has no course left on its list: it ends as ran out").arg(carried));
+    learner->window().setStatus(LogText(QT_TRANSLATE_NOOP("Log", "上次的学习已经没有未完成的课程，无需继续。")));
+    if (exitWhenDone)
+        QCoreApplication::exit(ExitCode::RanOut);
+}
+
 // A carried-on run whose list has nothing left ran out before its end could
 // be written: it ends so, instead of a start that fails and is retried for ever.
+// Auto-switch 2 learns it from its own start, which reads the chosen courses.
 QCoro::Task<bool> startOrEndCarried(
     CourseAutomation* courses, LearnerWindow* learner, StudyMode mode, DialogAnswers answers, bool exitWhenDone)
 {
     const qint64 carried = learner->history().carriedOn();
     if (carried > 0 && mode == StudyMode::UnfinishedCourses && co_await listRanOut(learner->workspace())) {
-        learner->history().endCarriedAsRanOut();
-        AppLog::instance().note(QStringLiteral("--resume: run %1 has no course left on its list: it ends as ran out").arg(carried));
-        learner->window().setStatus(LogText(QT_TRANSLATE_NOOP("Log", "上次的学习已经没有未完成的课程，无需继续。")));
-        if (exitWhenDone)
-            QCoreApplication::exit(ExitCode::RanOut);
+        endCarriedAsRanOut(learner, carried, exitWhenDone);
         co_return true;
     }
-    co_return co_await courses->startAnswered(mode, answers);
+    const bool started = co_await courses->startAnswered(mode, answers);
+    if (!started && carried > 0 && mode == StudyMode::SpecialClass && courses->chosenCoursesAllFinished()) {
+        endCarriedAsRanOut(learner, carried, exitWhenDone);
+        co_return true;
+    }
+    co_return started;
 }
 
 // The run the history has no end for, offered once the window is up: carried on

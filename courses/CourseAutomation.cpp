@@ -204,6 +204,11 @@ QCoro::Task<bool> CourseAutomation::startAnswered(StudyMode mode, DialogAnswers 
     co_return started;
 }
 
+bool CourseAutomation::chosenCoursesAllFinished() const
+{
+    return m_specialClass->foundAllFinished();
+}
+
 void CourseAutomation::startFromButton(StudyMode mode)
 {
     Guard::detach(dropResult(start(mode)), QStringLiteral("auto-switch start"), &m_ws.tabs);

@@ -50,6 +50,8 @@ public:
     QCoro::Task<bool> startAnswered(StudyMode mode, DialogAnswers answers);
     // The same, on its own, for a button: errors go to the log.
     void startFromButton(StudyMode mode);
+    // The last auto-switch 2 start did not start because every chosen course was at 100%.
+    bool chosenCoursesAllFinished() const;
 
     // An auto-switch mode started and has neither ended nor been stopped.
     bool isStudying() const { return m_studying; }

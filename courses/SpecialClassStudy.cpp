@@ -65,6 +65,7 @@ QCoro::Task<bool> SpecialClassStudy::start()
     m_ws.shell.setStatusFailed(false);
     m_ws.shell.setButtonsEnabled(false);
     m_session.mode = StudyMode::SpecialClass;
+    m_foundAllFinished = false;
     co_await m_dialogs.specialClass.ask(m_answers);
     const bool listRead = co_await m_reader.readClassCourseList();
     const std::optional<int> listed = m_reader.classesListedWithoutChoice();
@@ -83,6 +84,7 @@ QCoro::Task<bool> SpecialClassStudy::start()
 
     const int first = m_list.nextUnfinished(0);
     if (first < 0) {
+        m_foundAllFinished = true;
         co_await m_ws.shell.showMessage(MessageIcon::None, QStringLiteral(QT_TRANSLATE_NOOP("Log", "您选定的所有课都已全部到100%")));
         m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "您选定的所有课都已全部到100%。")));
         m_ws.shell.setButtonsEnabled(true);

@@ -38,6 +38,8 @@ public:
     // links) and takes its page into tab 0. False when it opened no tab.
     QCoro::Task<bool> returnAfterRelogin() override;
     QCoro::Task<> waitAfterRelogin() override;
+    // The last start found every chosen course at 100%: nothing was left to study.
+    bool foundAllFinished() const { return m_foundAllFinished; }
 
 private:
     QCoro::Task<bool> refuse(LogText message);
@@ -58,4 +60,5 @@ private:
     const DialogAnswers& m_answers;
     StudyEvents& m_events;
     CoursePage m_page;
+    bool m_foundAllFinished = false;
 };

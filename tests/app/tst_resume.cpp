@@ -33,9 +33,14 @@ QJsonObject course(const QString& name, int minutes)
 
 QByteArray scenario()
 {
-    const QJsonObject user { { QStringLiteral("account"), kAccount }, { QStringLiteral("password"), QStringLiteral("secret") },
+    QJsonObject user { { QStringLiteral("account"), kAccount }, { QStringLiteral("password"), QStringLiteral("secret") },
         { QStringLiteral("displayName"), QStringLiteral("张三") },
         { QStringLiteral("courses"), QJsonArray { course(QStringLiteral("长课程"), 20), course(QStringLiteral("短课程"), 2) } } };
+    // A class whose one course is done: an auto-switch 2 run over it has nothing left.
+    QJsonObject done = course(QStringLiteral("班课一"), 1);
+    done.insert(QStringLiteral("progress"), 100);
+    user.insert(QStringLiteral("classes"),
+        QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("专题班一") }, { QStringLiteral("courses"), QJsonArray { done } } } });
     const QJsonObject root { { QStringLiteral("heartbeatSeconds"), 5 }, { QStringLiteral("users"), QJsonArray { user } } };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
@@ -191,21 +196,32 @@ private slots:
         QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 2);
     }
 
+    void finishedRunWithoutItsEndIsEnded_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("choices");
+        QTest::newRow("auto-switch 1: the unfinished list is empty") << 1 << "{\"netSpeed\":0,\"quickSwitch\":false}";
+        QTest::newRow("auto-switch 2: every chosen course of the class is at 100%")
+            << 2 << "{\"specialClass\":1,\"courses\":\"all\",\"netSpeed\":0,\"quickSwitch\":false}";
+    }
+
     // A run that ran out but whose end was never written (the file was locked,
-    // the power went): the resume finds its list empty and ends it as ran
-    // out, with exit 0, instead of failing and being started again for ever.
-    // Runs after the one above, which studied every course to its end.
+    // the power went): the resume finds nothing left and ends it as ran out,
+    // with exit 0, instead of failing and being started again for ever.
+    // Runs after the one above, which studied every list course to its end.
     void finishedRunWithoutItsEndIsEnded()
     {
+        QFETCH(int, mode);
+        QFETCH(QString, choices);
         QCOMPARE(progress(QStringLiteral("长课程")), 100);
         qint64 unended = 0;
         {
             HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Record);
             HistoryRun run;
             run.learner = kLearner;
-            run.mode = 1;
-            run.choices = QStringLiteral("{\"netSpeed\":0,\"quickSwitch\":false}");
-            run.courseList = m_sim.url(QStringLiteral("/portal/courses.action"));
+            run.mode = mode;
+            run.choices = choices;
+            run.courseList = mode == 1 ? m_sim.url(QStringLiteral("/portal/courses.action")) : m_sim.url(QStringLiteral("/portal/class.action?id=1"));
             run.startedWall = QDateTime::currentMSecsSinceEpoch();
             unended = history.beginRun(run);
             QVERIFY(unended > 0);
