@@ -65,6 +65,79 @@ QStringList setAside(const QString& dir)
     return QDir(dir).entryList({ QStringLiteral("history.sqlite.bad-*") }, QDir::Files);
 }
 
+// A disk that fills up: made the default SQLite file layer for its life, it
+// answers every write while `full` as the system's layer answers ENOSPC.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_real;
+        m_vfs.zName = "kovrel-test-full-disk";
+        m_vfs.szOsFile = int(sizeof(File)) + s_real->szOsFile;
+        m_vfs.xOpen = open;
+        m_vfs.pNext = nullptr;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~FullDisk()
+    {
+        sqlite3_vfs_unregister(&m_vfs);
+        s_full = false;
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    static void setFull(bool full) { s_full = full; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+    {
+        auto* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        const int rc = s_real->xOpen(s_real, name, file->real, flags, outFlags);
+        file->base.pMethods = nullptr;
+        if (file->real->pMethods) {
+            s_methods = *file->real->pMethods;
+            s_methods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
+            s_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); };
+            s_methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+                return s_full ? SQLITE_FULL : real(f)->pMethods->xWrite(real(f), b, n, at);
+            };
+            s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); };
+            s_methods.xSync = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
+            s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); };
+            s_methods.xLock = [](sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); };
+            s_methods.xUnlock = [](sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); };
+            s_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); };
+            s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); };
+            s_methods.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
+            s_methods.xDeviceCharacteristics = [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); };
+            // Shared memory and memory mapping pass through; only xWrite fills the disk.
+            s_methods.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+                return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+            };
+            s_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); };
+            s_methods.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
+            s_methods.xShmUnmap = [](sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); };
+            s_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return real(f)->pMethods->xFetch(real(f), at, n, out); };
+            s_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); };
+            file->base.pMethods = &s_methods;
+        }
+        return rc;
+    }
+
+    sqlite3_vfs m_vfs {};
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_io_methods s_methods {};
+    static inline bool s_full = false;
+};
+
 } // namespace
 
 class TestHistoryStore : public QObject {
@@ -261,48 +334,65 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("the study goes on without it")), 1);
     }
 
-    void lockedWritesWaitAndGoInOrder_data()
+    void refusedWritesWaitAndGoInOrder_data()
     {
-        QTest::addColumn<QString>("lockedAt");
-        QTest::newRow("another process holds the file at the run's start") << "start";
-        QTest::newRow("another process holds the file at the run's end") << "end";
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("at");
+        QTest::newRow("another process holds the file at the run's start") << "lock" << "start";
+        QTest::newRow("another process holds the file at the run's end") << "lock" << "end";
+        QTest::newRow("the disk is full at the run's start") << "full" << "start";
+        QTest::newRow("the disk fills up mid-run") << "full" << "end";
     }
 
-    // Another process holding the file for longer than the busy wait: what it
-    // did not take waits, in order, and goes once the file is free; nothing
-    // of the run is lost, and the log says so once.
-    void lockedWritesWaitAndGoInOrder()
+    // Another process holding the file for longer than the busy wait, or a
+    // full disk: what the file did not take waits, in order, and goes once
+    // the file takes writes again; nothing of the run is lost, and the log
+    // says so once.
+    void refusedWritesWaitAndGoInOrder()
     {
-        QFETCH(QString, lockedAt);
+        QFETCH(QString, fault);
+        QFETCH(QString, at);
+        const bool atStart = at == QLatin1String("start");
+        const bool full = fault == QLatin1String("full");
+        FullDisk disk;
         HistoryStore store(path(), HistoryStore::Access::Record);
         QVERIFY(store.open());
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        const auto lock = [other] { QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK); };
-        const auto unlock = [other] { QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); };
-        const bool atStart = lockedAt == QLatin1String("start");
+        const auto refuse = [other, full] {
+            if (full)
+                FullDisk::setFull(true);
+            else
+                QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        const auto takeAgain = [other, full] {
+            if (full)
+                FullDisk::setFull(false);
+            else
+                QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        };
         {
             HistoryWriter writer(store);
             if (atStart)
-                lock();
+                refuse();
             writer.beginRun(aRun());
             writer.addEvent({ 1700000000000, 0, QStringLiteral("login"), QStringLiteral("学员") });
             if (atStart) {
                 QCOMPARE(writer.waiting(), 2);
                 QCOMPARE(writer.runId(), 0);
-                unlock();
+                takeAgain();
             }
             // The next write takes what waits with it.
             writer.addSamples({ aSample(0, QStringLiteral("课程一"), QStringLiteral("10%")) });
             QCOMPARE(writer.waiting(), 0);
             QVERIFY(writer.runId() > 0);
             if (!atStart)
-                lock();
+                refuse();
             writer.addEvent({ 1700000300000, 300000, QStringLiteral("stall_reopen"), QStringLiteral("课程一") });
             writer.endRun(1700000600000, 600000, QStringLiteral("ran_out"));
             if (!atStart) {
                 QCOMPARE(writer.waiting(), 2);
-                unlock();
+                takeAgain();
             }
             // The writer's end writes the rest.
         }
@@ -319,6 +409,8 @@ private slots:
         const QString log = QString::fromUtf8(bytesOf(m_dir->filePath(QStringLiteral("kovrel.log"))));
         QCOMPARE(log.count(QStringLiteral("history: not yet written")), 1);
         QCOMPARE(log.count(QStringLiteral("history: what was waiting is written")), 1);
+        if (full)
+            QVERIFY2(log.contains(QStringLiteral("full")), qPrintable(log));
     }
 };
 
