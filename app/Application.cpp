@@ -12,6 +12,7 @@
 #include "app/ReportCli.h"
 #include "app/RunNotices.h"
 #include "app/RunResume.h"
+#include "app/RunningWindow.h"
 #include "core/FolderLock.h"
 #include "store/HistoryStore.h"
 #include "app/ScriptRunner.h"
@@ -78,6 +79,11 @@ int refuseBusyFolder(const CommandLine& cl, const QString& dataDir, const Folder
     const QString why = QStringLiteral("the data folder %1 is in use: %2").arg(dataDir, lock.holderText());
     AppLog::instance().note(why);
     QTextStream(stderr) << "kovrel: " << AppLog::oneLine(why) << Qt::endl;
+    if (!cl.headless && RunningWindow::bringForward(dataDir)) {
+        AppLog::instance().note(QStringLiteral("the running kovrel's window was brought to the front"));
+        QTextStream(stderr) << "kovrel: the running kovrel's window was brought to the front" << Qt::endl;
+        return ExitCode::BadCommand;
+    }
     if (!cl.headless) {
         const QString holder = lock.holderPid() > 0 ? QString::number(lock.holderPid()) : QStringLiteral("?");
         const LogText text = LogText::composed(
@@ -267,8 +273,11 @@ int Application::run(const CommandLine& commandLine)
         window.setBanner(note.shown());
     }
     // Headless runs notify nothing: their log says it all.
-    if (!cl.headless)
+    std::optional<RunningWindow> front;
+    if (!cl.headless) {
         RunNotices::wire(learner, settings);
+        front.emplace(dataDir, [&window] { window.bringToFront(); });
+    }
     CourseAutomation& courses = learner.courses();
     // Headless, nobody can answer a dialog: every start takes the command line's answers.
     if (cl.headless)

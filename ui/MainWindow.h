@@ -79,6 +79,9 @@ public:
     void showMaximisedAtUsableSize();
     static QSize usableSize(const QSize& available);
 
+    // Shown, out of the tray, in front: a second start asked for this window.
+    void bringToFront() { restoreFromTray(); }
+
     // A strip above the tabs; hidden while empty. The demo says there what it runs on.
     void setBanner(const QString& text);
 

@@ -1,5 +1,6 @@
 #include "app/RunResume.h"
 #include "store/HistoryStore.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,7 @@ private slots:
     void wholeRunInItsOwnFolder();
     void signalEndsTheRunCleanly_data();
     void signalEndsTheRunCleanly();
+    void secondProcessOnTheFolderIsRefused_data();
     void secondProcessOnTheFolderIsRefused();
     void helpNamesTheProgram();
 };
@@ -182,26 +184,38 @@ void DemoRunTest::signalEndsTheRunCleanly()
     }
 }
 
+void DemoRunTest::secondProcessOnTheFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("withWindows");
+    QTest::newRow("headless: the second names the first") << false;
+    QTest::newRow("with windows: the second brings the first's window forward") << true;
+}
+
 // Two processes studying from one data folder would open every course twice:
-// the second names the first and exits 2, and the first studies on.
+// the second exits 2, naming the first or, with a window, bringing the
+// first's window to the front; the first studies on.
 void DemoRunTest::secondProcessOnTheFolderIsRefused()
 {
+    QFETCH(bool, withWindows);
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    const QStringList args{QStringLiteral("--demo"), QStringLiteral("--headless"), QStringLiteral("--time-scale"),
-                           QStringLiteral("0.2")};
+    QStringList args{QStringLiteral("--demo"), QStringLiteral("--time-scale"), QStringLiteral("0.2")};
+    if (!withWindows)
+        args << QStringLiteral("--headless");
     QProcess first;
     first.setProcessEnvironment(homeIn(home));
     first.setProcessChannelMode(QProcess::MergedChannels);
     first.start(QStringLiteral(KOVREL_BIN), args);
     QVERIFY(first.waitForStarted());
+    // With a window the log goes to its file only.
+    const QString logFile = home.filePath(QStringLiteral("data/pelmar/kovrel_201501/demo/kovrel.log"));
     QString output;
+    const auto firstSaid = [&](const QString& text) {
+        output = withWindows ? QString::fromUtf8(TestFiles::bytesOf(logFile)) : output + QString::fromUtf8(first.readAll());
+        return output.contains(text);
+    };
     const bool started = QTest::qWaitFor(
-        [&] {
-            output += QString::fromUtf8(first.readAll());
-            return output.contains(QStringLiteral("自动登陆中")) || first.state() == QProcess::NotRunning;
-        },
-        300000);
+        [&] { return firstSaid(QStringLiteral("自动登陆中")) || first.state() == QProcess::NotRunning; }, 240000);
     QVERIFY2(started && first.state() == QProcess::Running, qPrintable(output.right(3000)));
 
     QProcess second;
@@ -213,6 +227,13 @@ void DemoRunTest::secondProcessOnTheFolderIsRefused()
     QCOMPARE(second.exitCode(), 2);
     QVERIFY2(refused.contains(QStringLiteral("is in use: kovrel process %1 ").arg(first.processId())), qPrintable(refused));
     QVERIFY2(!refused.contains(QStringLiteral("自动登陆中")), qPrintable(refused));
+    QCOMPARE(refused.contains(QStringLiteral("window was brought to the front")), withWindows);
+    if (withWindows) {
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return firstSaid(QStringLiteral("a second start on this data folder: the window is brought to the front")); },
+                     30000),
+            qPrintable(output.right(3000)));
+    }
     QCOMPARE(first.state(), QProcess::Running);
 
     ::kill(pid_t(first.processId()), SIGTERM);
