@@ -172,7 +172,7 @@ QCoro::Task<bool> LoginPanel::loginChosenLearner()
         // The box carries the reason itself when it is a certificate: the
         // status line would cut its fingerprints.
         if (refused.isEmpty())
-            co_await m_ws.shell.showMessage(MessageIcon::None, kLoginFailed);
+            co_await m_ws.shell.showMessageWithStatus(MessageIcon::None, kLoginFailed);
         else
             co_await m_ws.shell.showMessage(MessageIcon::Warning,
                                             LogText(kLoginFailed) + LogText("\n") + LoginFlow::certificateText(refused));

@@ -240,6 +240,11 @@ QCoro::Task<> MainWindow::showMessage(MessageIcon icon, LogText text)
     co_await ask(boxIcon(icon), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+QCoro::Task<> MainWindow::showMessageWithStatus(MessageIcon icon, LogText text)
+{
+    co_await ask(boxIcon(icon), text, QMessageBox::Ok, QMessageBox::Ok, {}, m_status->text());
+}
+
 QCoro::Task<bool> MainWindow::askYesNo(MessageIcon icon, LogText question)
 {
     const QMessageBox::StandardButton answer
@@ -255,7 +260,7 @@ QCoro::Task<bool> MainWindow::offer(MessageIcon icon, LogText text, LogText acti
 }
 
 QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon, LogText text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText, QString detail)
 {
     const QString source = text.source();
     AppLog::instance().message(this, source);
@@ -271,6 +276,8 @@ QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon,
     box->setDefaultButton(defaultButton);
     if (!yesText.isEmpty())
         box->button(QMessageBox::Yes)->setText(yesText.shown());
+    if (!detail.isEmpty())
+        box->setDetailedText(detail);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->open();
     co_await qCoro(box.data(), &QMessageBox::finished);

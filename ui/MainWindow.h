@@ -43,6 +43,7 @@ public:
     void setButtonsEnabled(bool enabled) override;
     void showCurrentUser(const QString& name) override;
     QCoro::Task<> showMessage(MessageIcon icon, LogText text) override;
+    QCoro::Task<> showMessageWithStatus(MessageIcon icon, LogText text) override;
     QCoro::Task<bool> askYesNo(MessageIcon icon, LogText question) override;
     QCoro::Task<bool> offer(MessageIcon icon, LogText text, LogText action) override;
 
@@ -119,7 +120,8 @@ private:
     bool mustAskBeforeClosing() const;
     void watchHomeLoad(const QString& homePage);
     QCoro::Task<QMessageBox::StandardButton> ask(QMessageBox::Icon icon, LogText text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText = {});
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText = {},
+        QString detail = {});
     QCoro::Task<> goToAddress(bool setHome);
     void emitCurrentUserWanted(const QString& context);
     void minimiseToTray();

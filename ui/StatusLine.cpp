@@ -23,8 +23,12 @@ StatusLine::StatusLine(QWidget* parent)
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("StatusBar1_panel1"));
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setFixedWidth(500);
-    addWidget(m_message);
+    // The bar's whole width is the message's: a long failure reason must be read
+    // where it is shown. Its text never widens the window.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_message->setMinimumWidth(50);
+    m_message->installEventFilter(this);
+    addWidget(m_message, 1);
     setFailed(false);
 }
 
@@ -36,14 +40,20 @@ void StatusLine::setText(const QString& text)
 
 void StatusLine::showText()
 {
-    // The panel keeps its width, so a long failure text must still be readable somewhere.
-    const QMargins margins = m_message->contentsMargins();
-    const int room = m_message->maximumWidth() - margins.left() - margins.right() - 2 * m_message->margin();
+    // What does not fit the bar is elided, and then readable whole in the tooltip.
+    const int room = m_message->contentsRect().width() - 2 * m_message->margin();
     const QString shown = m_message->fontMetrics().elidedText(m_text, Qt::ElideRight, room);
     m_message->setText(shown);
     // A tooltip that looks like markup is rendered as markup: page texts must stay text.
     const QString tip = Qt::mightBeRichText(m_text) ? Qt::convertFromPlainText(m_text) : m_text;
     m_message->setToolTip(shown == m_text ? QString() : tip);
+}
+
+bool StatusLine::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_message && event->type() == QEvent::Resize)
+        showText();
+    return QStatusBar::eventFilter(watched, event);
 }
 
 void StatusLine::changeEvent(QEvent* event)

@@ -11,8 +11,8 @@ class StatusLine : public QStatusBar {
 public:
     explicit StatusLine(QWidget* parent = nullptr);
 
-    // The whole text; the panel shows it elided when it does not fit, and
-    // then carries it whole as its tooltip.
+    // The whole text, over the bar's whole width; elided only when it does
+    // not fit there, and then carried whole as its tooltip.
     void setText(const QString& text);
     QString text() const { return m_text; }
     void setFailed(bool failed);
@@ -20,6 +20,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showText();

@@ -352,6 +352,26 @@ private slots:
         QVERIFY(statusRed());
     }
 
+    // The box sends the user to the status bar, which a narrow window cuts:
+    // the box carries the whole status as its detail.
+    void failureBoxCarriesTheStatus()
+    {
+        addLearner(QStringLiteral("无口学员二"), m_fixtures.url(QStringLiteral("no-form.html")).toString(),
+            QStringLiteral("acc"), QStringLiteral("pw"));
+        m_window->setMessageAnswerer({});
+        openPanel();
+        auto* list = child<QComboBox>("cbb_userlist");
+        list->setCurrentIndex(list->findText(QStringLiteral("无口学员二")));
+        QTest::mouseClick(child<QAbstractButton>("btn_log"), Qt::LeftButton);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = m_window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))), kLoginTimeoutMs);
+        QCOMPARE(box->text(), kLoginFailed);
+        QVERIFY2(box->detailedText().contains(QStringLiteral("错误代号：1-1")), qPrintable(box->detailedText()));
+        QCOMPARE(box->detailedText(), status());
+        box->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panel->isVisible(), kLoginTimeoutMs);
+    }
+
     void storedAddressInCapitals()
     {
         const SimUser& u = kUsers.at(0);

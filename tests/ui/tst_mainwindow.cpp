@@ -849,23 +849,33 @@ void TestMainWindow::startPage()
 
 void TestMainWindow::longStatusElided_data()
 {
+    const QString notFound = QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：张三  的登陆网址不是"
+                                            "Veltrano的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("windowWidth");
     QTest::addColumn<bool>("elided");
-    QTest::newRow("fits") << QStringLiteral("登陆成功！") << false;
-    QTest::newRow("too long") << QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：张三  的登陆网址不是"
-                                                "Veltrano的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1")
-                              << true;
+    QTest::newRow("fits") << QStringLiteral("登陆成功！") << 800 << false;
+    QTest::newRow("a long reason, a window wide enough for it") << notFound << 1600 << false;
+    QTest::newRow("a long reason, a narrow window") << notFound << 800 << true;
     QTest::newRow("too long, looks like markup")
-        << QStringLiteral("课程 <b>加粗的课程名称</b> <img src=x> 打开失败，") + QString(60, QChar(0x5B57)) << true;
+        << QStringLiteral("课程 <b>加粗的课程名称</b> <img src=x> 打开失败，") + QString(60, QChar(0x5B57)) << 800 << true;
 }
 
+// The message has the bar's whole width: cut only where the window is too
+// narrow for it, and then whole in its tooltip; a text never widens the bar.
 void TestMainWindow::longStatusElided()
 {
     QFETCH(QString, text);
+    QFETCH(int, windowWidth);
     QFETCH(bool, elided);
     Harness h(QStringLiteral("about:blank"));
     h.window->show();
+    h.window->setWindowState(Qt::WindowNoState);
+    h.window->resize(windowWidth, 500);
+    QTRY_COMPARE(h.window->width(), windowWidth);
     auto* panel = h.find<QLabel>("StatusBar1_panel1");
+    auto* bar = h.window->findChild<StatusLine*>();
+    QTRY_VERIFY2(panel->width() > bar->width() - 120, qPrintable(QStringLiteral("%1 of %2").arg(panel->width()).arg(bar->width())));
     const int width = panel->width();
     h.window->setStatus(text);
 
