@@ -93,6 +93,7 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
     auto* learners = m_learnerDialog = new LearnerDialog(store, settings, *w, w);
     QObject::connect(&toolbar, &ToolbarRow::learnersRequested, learners, &LearnerDialog::openDialog);
     QObject::connect(&toolbar, &ToolbarRow::loginRequested, m_loginPanel, &LoginPanel::start);
+    QObject::connect(m_loginPanel, &LoginPanel::learnersWanted, learners, &LearnerDialog::openDialog);
     // Trusted in the login's box: kept in the settings for every later start
     // and run, headless ones too.
     QObject::connect(m_loginPanel, &LoginPanel::certificateTrusted, w, [w, path = settings.filePath](const CertificateTrust& trust) {

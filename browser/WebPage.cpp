@@ -103,6 +103,7 @@ void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
         // The engine's own error page loads after the failure it explains.
         if (!info.isErrorPage()) {
             m_networkFailure = LogText();
+            m_hostNotFound = false;
             m_certificateFailure = CertificateFailure();
         }
         break;
@@ -117,6 +118,8 @@ void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
             // The engine's reason is its own text; the words around it are ours to translate.
             m_networkFailure = LogText::composed(
                 QT_TRANSLATE_NOOP("Log", "%1，主机 %2"), info.errorString(), info.url().authority());
+            // The engine's ERR_NAME_NOT_RESOLVED and ERR_NAME_RESOLUTION_FAILED.
+            m_hostNotFound = info.errorCode() == -105 || info.errorCode() == -137;
             AppLog::instance().note(this,
                 QStringLiteral("loading %1 failed: %2 (error %3)")
                     .arg(info.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), info.errorString())

@@ -46,6 +46,8 @@ public:
     // engine refuses), with the host it was for; empty after a load that did
     // not fail that way.
     LogText networkFailure() const { return m_networkFailure; }
+    // The last load failed because its host name resolves to nothing.
+    bool hostNotFound() const { return m_hostNotFound; }
 
     // The certificate the engine refused on this page's last load, and what
     // the user's trust list says of it; empty after a load without one.
@@ -96,6 +98,7 @@ private:
     int m_crashesInWindow = 0;
     int m_pendingCalls = 0;
     LogText m_networkFailure;
+    bool m_hostNotFound = false;
     CertificateFailure m_certificateFailure;
     int m_openDialogs = 0;
     QString m_agentKey;

@@ -10,7 +10,9 @@
 // The INI settings file ($XDG_CONFIG_HOME/pelmar/kovrel.ini or --config).
 // Values that do not parse fall back to their defaults with a log line.
 struct Settings {
-    QString portalHost = QStringLiteral("portal.veltrano.example");
+    // Until the user sets it, the host is a name that resolves nowhere.
+    static QString placeholderHost() { return QStringLiteral("portal.veltrano.example"); }
+    QString portalHost = placeholderHost();
     QString updateHost;                       // empty: no update check
     QString updatePath = QStringLiteral("/update.html");
     QString storePassword = builtInStorePassword();

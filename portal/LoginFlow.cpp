@@ -8,6 +8,7 @@
 #include "core/FlagReset.h"
 #include "core/Guard.h"
 #include "core/NetworkWait.h"
+#include "core/Settings.h"
 #include "core/Shell.h"
 #include "core/TextHelpers.h"
 #include "store/LearnerChecks.h"
@@ -212,8 +213,21 @@ LogText LoginFlow::networkFailedText() const
     if (reason.isEmpty())
         return LogText(kNetFailed);
     // The reason is a text of its own inside the brackets, so that each part is translated.
-    return LogText(kNetFailed) + LogText(QT_TRANSLATE_NOOP("Log", "（")) + reason
+    const LogText failed = LogText(kNetFailed) + LogText(QT_TRANSLATE_NOOP("Log", "（")) + reason
         + LogText(QT_TRANSLATE_NOOP("Log", "）"));
+    // A first start fails here on the placeholder host: say where the host is set.
+    const QString host = QUrl(page->requestedUrl()).host();
+    if (host == Settings::placeholderHost())
+        return failed
+            + LogText::composed(QT_TRANSLATE_NOOP("Log", "学员的登陆网址用的还是示例主机 %1：请点工具栏的“设置”按钮填写学习门户主机，"
+                                                         "再在“学员管理”中改正学员的登陆网址。"),
+                host);
+    if (page->hostNotFound())
+        return failed
+            + LogText::composed(QT_TRANSLATE_NOOP("Log", "找不到主机 %1：请检查学员的登陆网址（“学员管理”）"
+                                                         "和学习门户主机（工具栏的“设置”按钮）是否写对。"),
+                host);
+    return failed;
 }
 
 QCoro::Task<bool> LoginFlow::tab0HasDocument()

@@ -130,7 +130,11 @@ QCoro::Task<bool> LoginPanel::showLearners()
         co_return false;
     }
     if (names.value.isEmpty()) {
-        co_await m_ws.shell.showMessage(MessageIcon::Critical, kNoLearners);
+        // The box names 学员管理: it opens there with one press.
+        const bool open = co_await m_ws.shell.offer(
+            MessageIcon::Critical, kNoLearners, LogText(QT_TRANSLATE_NOOP("Log", "打开学员管理")));
+        if (open)
+            emit learnersWanted();
         co_return false;
     }
     m_users->addItems(names.value);

@@ -38,6 +38,8 @@ public:
 signals:
     // The user wants the chosen learner to study in a window of its own.
     void newWindowRequested(const QString& name);
+    // There is no learner to log in, and the user wants to add one.
+    void learnersWanted();
     // The user trusted a refused certificate: the whole list as it now stands.
     void certificateTrusted(const CertificateTrust& trust);
 

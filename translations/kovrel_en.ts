@@ -846,6 +846,18 @@ Trust this certificate only if you are sure this is your learning site: from now
         <source>上次的学习已经没有未完成的课程，无需继续。</source>
         <translation>The last study has no unfinished course left: nothing to carry on.</translation>
     </message>
+    <message>
+        <source>学员的登陆网址用的还是示例主机 %1：请点工具栏的“设置”按钮填写学习门户主机，再在“学员管理”中改正学员的登陆网址。</source>
+        <translation>The learner&apos;s login address still uses the example host %1: press “Settings” in the toolbar to fill in the portal host, then correct the learner&apos;s login address in “Learners”.</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1：请检查学员的登陆网址（“学员管理”）和学习门户主机（工具栏的“设置”按钮）是否写对。</source>
+        <translation>Host %1 was not found: check the learner&apos;s login address (“Learners”) and the portal host (“Settings” in the toolbar) for typing mistakes.</translation>
+    </message>
+    <message>
+        <source>打开学员管理</source>
+        <translation>Open Learners</translation>
+    </message>
 </context>
 <context>
     <name>LoginPanel</name>

@@ -168,7 +168,12 @@ void MainWindow::connectTabs()
         [this](int, bool) { emitCurrentUserWanted(QStringLiteral("getcurruser")); });
     connect(m_tabs, &TabHost::activeUrlChanged, this, [this](const QString& url) {
         Guard::run(
-            QStringLiteral("pgc1Change"), [this, url] { m_address->setText(url); }, this);
+            QStringLiteral("pgc1Change"),
+            [this, url] {
+                // kovrel's own pages (the start page) have no address a user could use.
+                m_address->setText(QUrl(url).scheme() == QLatin1String("qrc") ? QString() : url);
+            },
+            this);
     });
     connect(m_tabs, &TabHost::statusResetRequested, this, guarded(this, "pgc1Close", [this] {
         m_status->setFailed(false);

@@ -263,12 +263,27 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    void panelWithoutLearners_data()
+    {
+        QTest::addColumn<bool>("openLearners");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("学员管理 opened from the box") << true;
+    }
+
     void panelWithoutLearners()
     {
+        QFETCH(bool, openLearners);
+        m_window->setMessageAnswerer([this, openLearners](const QString& text) -> std::optional<QMessageBox::StandardButton> {
+            m_messages << text;
+            return openLearners ? QMessageBox::Yes : QMessageBox::Cancel;
+        });
         openPanel();
         QCOMPARE(m_messages, QStringList { kNoLearners });
         QVERIFY(!m_panel->isVisible());
         QVERIFY(child<QAbstractButton>("Btn_onelog")->isEnabled());
+        auto* learners = child<QDialog>("Tfrm_xygl");
+        QTRY_COMPARE(learners->isVisible(), openLearners);
+        learners->reject();
     }
 
     void panelListsLearnersInAddedOrder()
@@ -656,20 +671,31 @@ private slots:
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const QString closed = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
         probe.close();
-        QTest::newRow("portal down") << closed << QStringLiteral("ERR_CONNECTION_REFUSED");
-        // No row for a mistyped host name: its lookup would leave the machine.
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("portal down") << closed << QStringLiteral("ERR_CONNECTION_REFUSED") << QString();
+        // The test's engine resolves no name but the loopback's: these fail here.
+        QTest::newRow("the placeholder host of a first start")
+            << Settings::placeholderHost() << QStringLiteral("ERR_NAME_NOT_RESOLVED")
+            << QStringLiteral("学员的登陆网址用的还是示例主机 portal.veltrano.example：请点工具栏的“设置”按钮");
+        QTest::newRow("a host that does not resolve") << QStringLiteral("portal.mistyped.example")
+                                                      << QStringLiteral("ERR_NAME_NOT_RESOLVED")
+                                                      << QStringLiteral("找不到主机 portal.mistyped.example：");
     }
 
     void networkFailureTellsTheEngineReason()
     {
         QFETCH(QString, host);
         QFETCH(QString, reason);
+        QFETCH(QString, hint);
         addLearner(QStringLiteral("远程学员"), QStringLiteral("http://%1/portal/login.action").arg(host),
             QStringLiteral("zhang"), QStringLiteral("secret"));
         loginThroughPanel(QStringLiteral("远程学员"));
         // The existing text first, then what the engine said and for which host.
         QVERIFY2(status().startsWith(kNetFailed), qPrintable(status()));
         QVERIFY2(status().contains(reason) && status().contains(host), qPrintable(status()));
+        QVERIFY2(status().contains(hint), qPrintable(status()));
+        // Where to set the host is named only where the host is the fault.
+        QCOMPARE(status().contains(QStringLiteral("“设置”")), !hint.isEmpty());
         QVERIFY(log().contains(status()));
         QVERIFY(!log().contains(QStringLiteral("找不到登陆口")));
     }

@@ -837,7 +837,9 @@ void TestMainWindow::startPage()
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), welcome, loadTimeoutMs);
     QCOMPARE(view->url().scheme(), QStringLiteral("qrc"));
     const QString text = evaluate(view, QStringLiteral("document.body.innerText")).toString();
-    for (const QString& needed : { QStringLiteral("学员管理"), QStringLiteral("一键登陆"), QStringLiteral("portal/host"),
+    // kovrel's own page has no address worth showing.
+    QCOMPARE(h.find<QLineEdit>("lbledit_url")->text(), QString());
+    for (const QString& needed : { QStringLiteral("学员管理"), QStringLiteral("一键登陆"), QStringLiteral("“设置”按钮"),
              QStringLiteral("--demo"), QStringLiteral("/home/用户/.config/pelmar/kovrel<b>.ini"),
              QStringLiteral("portal.veltrano.example"), home })
         QVERIFY2(text.contains(needed), qPrintable(needed));
