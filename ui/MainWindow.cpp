@@ -18,6 +18,7 @@
 #include "ui/TrayIcon.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
@@ -264,6 +265,19 @@ QCoro::Task<bool> MainWindow::offer(MessageIcon icon, LogText text, LogText acti
     co_return answer == QMessageBox::Yes;
 }
 
+QWidget* MainWindow::boxOwner()
+{
+    // A box raised for a dialog of this window (学员管理, 设置) belongs to that
+    // dialog: over the window, it would open behind the dialog's modality and
+    // without the keyboard.
+    QWidget* front = QApplication::activeModalWidget();
+    for (QWidget* w = front; w; w = w->parentWidget()) {
+        if (w == this)
+            return front;
+    }
+    return this;
+}
+
 QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon, LogText text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText, QString detail)
 {
@@ -274,7 +288,7 @@ QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon,
     if (m_unattended)
         co_return defaultButton;
 
-    QPointer<QMessageBox> box = new QMessageBox(icon, boxTitle(icon), text.shown(), buttons, this);
+    QPointer<QMessageBox> box = new QMessageBox(icon, boxTitle(icon), text.shown(), buttons, boxOwner());
     // The page-dialog sweep recognises the program's own boxes by this name and leaves them alone.
     box->setObjectName(QStringLiteral("kovrelMessage"));
     box->setTextFormat(Qt::PlainText);
@@ -285,6 +299,9 @@ QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon,
         box->setDetailedText(detail);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->open();
+    // Enter and Esc must reach the box, not the window or dialog behind it.
+    box->raise();
+    box->activateWindow();
     co_await qCoro(box.data(), &QMessageBox::finished);
     if (!box)
         co_return defaultButton;

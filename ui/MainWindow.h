@@ -119,6 +119,7 @@ private:
     static QCoro::Task<> confirmClose(QPointer<MainWindow> window, bool quitAfter);
     bool mustAskBeforeClosing() const;
     void watchHomeLoad(const QString& homePage);
+    QWidget* boxOwner();
     QCoro::Task<QMessageBox::StandardButton> ask(QMessageBox::Icon icon, LogText text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText = {},
         QString detail = {});

@@ -177,6 +177,8 @@ private slots:
     void minimiseFollowsTheTray_data();
     void minimiseFollowsTheTray();
     void messageBox();
+    void boxesTakeTheKeyboard_data();
+    void boxesTakeTheKeyboard();
     void toolbarRequests_data();
     void toolbarRequests();
     void newVersionHint();
@@ -671,6 +673,41 @@ void TestMainWindow::messageBox()
     QCoro::Task<bool> unattended = h.window->askYesNo(MessageIcon::Warning, QStringLiteral("无人值守"));
     QVERIFY(!QCoro::waitFor(unattended));
     QTRY_VERIFY(!h.window->findChild<QMessageBox*>());
+}
+
+void TestMainWindow::boxesTakeTheKeyboard_data()
+{
+    QTest::addColumn<bool>("overADialog");
+    QTest::newRow("over the window") << false;
+    QTest::newRow("over a dialog of the window") << true;
+}
+
+// One box after another, each in front of what raised it and answered by
+// Enter: a box left under a dialog's modality, or without the keyboard, is
+// one the user cannot close.
+void TestMainWindow::boxesTakeTheKeyboard()
+{
+    QFETCH(bool, overADialog);
+    Harness h(QStringLiteral("about:blank"), false);
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QDialog dialog(h.window.get());
+    QWidget* owner = h.window.get();
+    if (overADialog) {
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        owner = &dialog;
+    }
+    for (int i = 0; i < 3; ++i) {
+        QCoro::Task<> shown = h.window->showMessage(MessageIcon::Information, QStringLiteral("第%1个").arg(i + 1));
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) && box->isVisible());
+        QCOMPARE(box->parentWidget(), owner);
+        QTRY_COMPARE(QApplication::activeWindow(), box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoro::waitFor(shown);
+        QTRY_VERIFY(!h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage")));
+    }
 }
 
 // Each toolbar button says what the user asked for; nothing else happens in the window.
