@@ -30,9 +30,9 @@ ScriptRunner::ScriptRunner(
     const CommandLine& options, QString portalHost, Workspace workspace, LoginPanel& panel, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_portalHost(std::move(portalHost))
     , m_ws(workspace)
     , m_panel(panel)
+    , m_steps(workspace.tabs, workspace.page, std::move(portalHost))
     , m_learner(options.login)
 {
 }
@@ -90,62 +90,44 @@ QCoro::Task<> ScriptRunner::waitForStartPage()
     co_await m_ws.tabs.settle(0);
 }
 
-QUrl ScriptRunner::addressToOpen(const QString& address) const
-{
-    if (address.startsWith(QLatin1Char('/')))
-        return QUrl(QStringLiteral("http://") + m_portalHost + address);
-    return QUrl::fromUserInput(address);
-}
-
 QCoro::Task<bool> ScriptRunner::openPage(QString address)
 {
-    const QUrl url = addressToOpen(address);
-    if (!url.isValid()) {
+    const PageStep step = co_await m_steps.open(address);
+    if (step == PageStep::NotAnAddress) {
         scriptNote(&m_ws.tabs, QStringLiteral("--open: not an address: %1").arg(address));
         co_return false;
     }
-    m_ws.tabs.setCurrentIndex(0);
-    const PageLoad load = co_await m_ws.tabs.load(0, url);
-    co_return loaded(load, QStringLiteral("--open ") + url.toString());
+    co_return loaded(step, QStringLiteral("--open ") + m_steps.addressToOpen(address).toString());
 }
 
 QCoro::Task<bool> ScriptRunner::clickLink(QString text)
 {
-    // The page the login led to may still be arriving at small time scales.
-    co_await m_ws.tabs.settle(0);
-    const auto links = co_await m_ws.page.links(0);
-    int index = -1;
-    for (int i = 0; links && i < links->size() && index < 0; ++i) {
-        if (links->at(i).text.trimmed() == text)
-            index = i;
-    }
-    if (index < 0) {
+    const PageStep step = co_await m_steps.click(text);
+    if (step == PageStep::NoSuchLink) {
         scriptNote(&m_ws.tabs, QStringLiteral("--click: tab 0 has no link with the text \"%1\"").arg(text));
         co_return false;
     }
-    const std::unique_ptr<LoadWatch> watch = m_ws.tabs.watchLoad(0);
-    const FramePath topDocument;
-    const bool clicked = co_await m_ws.page.clickLink(0, topDocument, index);
-    if (!clicked) {
+    if (step == PageStep::LinkGone) {
         scriptNote(
             &m_ws.tabs, QStringLiteral("--click: the link \"%1\" went away before it was clicked").arg(text));
         co_return false;
     }
-    const PageLoad load = co_await watch->finished();
-    co_return loaded(load, QStringLiteral("--click ") + text);
+    co_return loaded(step, QStringLiteral("--click ") + text);
 }
 
-bool ScriptRunner::loaded(PageLoad load, const QString& what) const
+bool ScriptRunner::loaded(PageStep step, const QString& what) const
 {
-    switch (load) {
-    case PageLoad::Loaded:
-    case PageLoad::Released:
+    switch (step) {
+    case PageStep::Done:
         return true;
-    case PageLoad::TimedOut:
+    case PageStep::TimedOut:
         scriptNote(&m_ws.tabs,
             QStringLiteral("%1: the page did not load within %2 ms").arg(what).arg(TabHost::kLoadBoundMs));
         return false;
-    case PageLoad::Failed:
+    case PageStep::LoadFailed:
+    case PageStep::NotAnAddress:
+    case PageStep::NoSuchLink:
+    case PageStep::LinkGone:
         scriptNote(&m_ws.tabs, QStringLiteral("%1: the page failed to load").arg(what));
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/PageSteps.h"
 #include "browser/Workspace.h"
 #include "browser/TabHost.h"
 #include "courses/StudySession.h"
@@ -41,16 +42,15 @@ private:
     QCoro::Task<> run();
     QCoro::Task<bool> steps();
     QCoro::Task<> waitForStartPage();
-    QUrl addressToOpen(const QString& address) const;
     QCoro::Task<bool> openPage(QString address);
     QCoro::Task<bool> clickLink(QString text);
-    bool loaded(PageLoad load, const QString& what) const;
+    bool loaded(PageStep step, const QString& what) const;
     void finish(bool ok);
 
     const CommandLine& m_options;
-    const QString m_portalHost;
     Workspace m_ws;
     LoginPanel& m_panel;
+    PageSteps m_steps;
     AutoStarter m_autoStarter;
     QString m_learner;
     std::function<void(int)> m_finisher;
