@@ -156,6 +156,7 @@ private slots:
     void sessionExpiresAfterMinutes();
     void listShrinksAtFull();
     void specialClasses();
+    void renamedPageParts();
     void updatePage_data();
     void updatePage();
     void faults();
@@ -507,6 +508,32 @@ void TestPortalSim::specialClasses()
     QVERIFY(!frame.contains(QStringLiteral("教师简介")));
 }
 
+// A portal that renamed what kovrel looks for: the account field, the
+// greeting, the course table's first heading. Everything else works on.
+void TestPortalSim::renamedPageParts()
+{
+    SimServer sim(R"({"accountField": "userCode", "greeting": false, "courseHeading": "课程名称",
+                      "users": [{"account": "a", "password": "p", "displayName": "甲",
+                                 "courses": [{"name": "课一", "requiredMinutes": 5, "progress": 10}]}]})");
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Visitor v(sim.port());
+    const Reply form = v.get(QStringLiteral("/portal/login.action"));
+    QVERIFY(form.body.contains(QStringLiteral("id=\"userCode\" name=\"userCode\"")));
+    QVERIFY(!form.body.contains(QStringLiteral("loginName")));
+    QCOMPARE(v.login(QStringLiteral("a"), QStringLiteral("p")).status, 200);   // the old field name is not read
+    const Reply in = v.post(QStringLiteral("/portal/login.action"), {{"userCode", "a"}, {"pass", "p"}});
+    QCOMPARE(in.status, 303);
+    const Reply list = v.get(QStringLiteral("/portal/courses.action"));
+    QVERIFY(!isLoginPage(list.body));
+    QVERIFY(!pageText(list.body).contains(QStringLiteral("退出系统")));
+    QVERIFY(!pageText(list.body).contains(QStringLiteral("欢迎您:")));
+    const QList<QStringList> rows = courseTable(list.body);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(1).value(0), QStringLiteral("课程名称"));
+    QCOMPARE(rows.at(1).value(4), QStringLiteral("学习进度"));
+    QCOMPARE(rows.at(2).value(4), QStringLiteral("10%"));
+}
+
 void TestPortalSim::updatePage_data()
 {
     QTest::addColumn<QString>("encoding");
@@ -609,6 +636,9 @@ void TestPortalSim::badScenario_data()
     QTest::newRow("unknown guard") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "guards": ["drm"]}]}]})");
     QTest::newRow("zero minutes") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "requiredMinutes": 0}]}]})");
     QTest::newRow("bad encoding") << QByteArray(R"({"update": {"encoding": "latin1"}})");
+    QTest::newRow("account field named pass") << QByteArray(R"({"accountField": "pass"})");
+    QTest::newRow("account field with a quote") << QByteArray(R"({"accountField": "a\"b"})");
+    QTest::newRow("empty course heading") << QByteArray(R"({"courseHeading": " "})");
     QTest::newRow("player frame on a named host") << QByteArray(R"({"playerFrameOrigin": "courseware.example"})");
 }
 

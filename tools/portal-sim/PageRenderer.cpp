@@ -63,34 +63,37 @@ QString PageRenderer::document(const QString& title, const QString& head, const 
         .arg(esc(title), QString::fromUtf8(kStyle), head, body);
 }
 
-QString PageRenderer::login(const QString& notice, const QString& action)
+QString PageRenderer::login(const QString& notice, const QString& action, const PageLook& look)
 {
     const QString body = QStringLiteral(
         "<h2>Veltrano 继续教育学习平台</h2>\n"
         "<p class=\"notice\">%1</p>\n"
         "<form id=\"loginForm\" name=\"loginForm\" method=\"post\" action=\"%2\">\n"
         "<table>\n"
-        "<tr><td>用户名</td><td><input type=\"text\" id=\"loginName\" name=\"loginName\"></td></tr>\n"
+        "<tr><td>用户名</td><td><input type=\"text\" id=\"%3\" name=\"%3\"></td></tr>\n"
         "<tr><td><span class=\"pre\">密   码</span></td>"
         "<td><input type=\"password\" id=\"pass\" name=\"pass\"></td></tr>\n"
         "<tr><td></td><td><button type=\"submit\"><span class=\"pre\">登 录</span></button></td></tr>\n"
         "</table>\n</form>")
-                             .arg(esc(notice), esc(action));
+                             .arg(esc(notice), esc(action), esc(look.accountField));
     return document(QStringLiteral("Veltrano 学习平台 - 登录"), {}, body);
 }
 
-QString PageRenderer::loggedIn(const UserState& user, const QString& title, const QString& content)
+QString PageRenderer::loggedIn(const UserState& user, const PageLook& look, const QString& title, const QString& content)
 {
     // The greeting reads "欢迎您:" + name + "个人中心" with nothing in between,
     // because kovrel takes the name as the text between those two markers.
-    const QString body = QStringLiteral(
-        "<div class=\"top\"><a href=\"/portal/logout.action\">退出系统</a> "
-        "欢迎您:%1<a href=\"/portal/index.action\">个人中心</a> "
-        "<span>每年规定总学时：90学时</span></div>\n"
+    const QString greeting = look.greeting
+        ? QStringLiteral("<div class=\"top\"><a href=\"/portal/logout.action\">退出系统</a> "
+                         "欢迎您:%1<a href=\"/portal/index.action\">个人中心</a> "
+                         "<span>每年规定总学时：90学时</span></div>\n")
+              .arg(esc(user.displayName))
+        : QStringLiteral("<div class=\"top\">Veltrano 继续教育学习平台</div>\n");
+    const QString body = greeting + QStringLiteral(
         "<div class=\"nav\"><a href=\"/portal/index.action\">首页</a> | "
         "<a href=\"/portal/courses.action\">未完成课程</a> | "
-        "<a href=\"/portal/classes.action\">我的专题班</a></div>\n%2")
-                             .arg(esc(user.displayName), content);
+        "<a href=\"/portal/classes.action\">我的专题班</a></div>\n%1")
+                             .arg(content);
     return document(title, {}, body);
 }
 
@@ -106,11 +109,11 @@ QString PageRenderer::classList(const UserState& user)
         .arg(rows);
 }
 
-QString PageRenderer::index(const UserState& user)
+QString PageRenderer::index(const UserState& user, const PageLook& look)
 {
     const QString content = QStringLiteral("<p>欢迎使用 Veltrano 继续教育学习平台。您有 %1 门未完成课程。</p>\n%2")
                                 .arg(QString::number(user.listCourses().size()), classList(user));
-    return loggedIn(user, QStringLiteral("Veltrano 学习平台 - 首页"), content);
+    return loggedIn(user, look, QStringLiteral("Veltrano 学习平台 - 首页"), content);
 }
 
 QString PageRenderer::playLink(const CourseState& course, int row)
@@ -126,7 +129,8 @@ QString PageRenderer::playLink(const CourseState& course, int row)
     return QStringLiteral("<a href=\"#\" onclick=\"window.open('%1', '_blank'); return false;\">播放</a>").arg(url);
 }
 
-QString PageRenderer::courseTable(const QString& caption, const std::vector<const CourseState*>& courses)
+QString PageRenderer::courseTable(
+    const QString& caption, const std::vector<const CourseState*>& courses, const PageLook& look)
 {
     QString rows;
     for (int i = 0; i < int(courses.size()); ++i) {
@@ -135,36 +139,36 @@ QString PageRenderer::courseTable(const QString& caption, const std::vector<cons
                     .arg(esc(c.spec.name), QString::number(c.spec.requiredMinutes), c.percentText(), playLink(c, i));
     }
     return QStringLiteral("<table class=\"courses\">\n<tr><td colspan=\"6\">%1</td></tr>\n"
-                          "<tr><th>课件名称</th><th>课件类型</th><th>学时</th><th>主讲</th><th>学习进度</th><th>操作</th></tr>\n"
-                          "%2</table>")
-        .arg(esc(caption), rows);
+                          "<tr><th>%2</th><th>课件类型</th><th>学时</th><th>主讲</th><th>学习进度</th><th>操作</th></tr>\n"
+                          "%3</table>")
+        .arg(esc(caption), esc(look.courseHeading), rows);
 }
 
-QString PageRenderer::courses(const UserState& user)
+QString PageRenderer::courses(const UserState& user, const PageLook& look)
 {
     const auto list = user.listCourses();
     const QString content = list.empty()
         ? QStringLiteral("<p>您没有未完成的课程。</p>")
-        : courseTable(QStringLiteral("未完成课程（共%1门）").arg(list.size()), list);
-    return loggedIn(user, QStringLiteral("Veltrano 学习平台 - 未完成课程"), content);
+        : courseTable(QStringLiteral("未完成课程（共%1门）").arg(list.size()), list, look);
+    return loggedIn(user, look, QStringLiteral("Veltrano 学习平台 - 未完成课程"), content);
 }
 
-QString PageRenderer::classes(const UserState& user)
+QString PageRenderer::classes(const UserState& user, const PageLook& look)
 {
-    return loggedIn(user, QStringLiteral("Veltrano 学习平台 - 我的专题班"), classList(user));
+    return loggedIn(user, look, QStringLiteral("Veltrano 学习平台 - 我的专题班"), classList(user));
 }
 
-QString PageRenderer::classPage(const UserState& user, int classIndex)
+QString PageRenderer::classPage(const UserState& user, int classIndex, const PageLook& look)
 {
     const QString& name = user.classes[classIndex].name;
     const QString content = QStringLiteral("<h3>我的专题班：%1</h3>\n%2")
-                                .arg(esc(name), courseTable(QStringLiteral("专题班课程"), user.classCourses(classIndex)));
-    return loggedIn(user, QStringLiteral("我的专题班 - ") + name, content);
+                                .arg(esc(name), courseTable(QStringLiteral("专题班课程"), user.classCourses(classIndex), look));
+    return loggedIn(user, look, QStringLiteral("我的专题班 - ") + name, content);
 }
 
-QString PageRenderer::notice(const UserState& user)
+QString PageRenderer::notice(const UserState& user, const PageLook& look)
 {
-    return loggedIn(user, QStringLiteral("专题班学习须知"),
+    return loggedIn(user, look, QStringLiteral("专题班学习须知"),
                     QStringLiteral("<h3>专题班学习须知</h3><p>请按时完成专题班全部课程。</p>"));
 }
 

@@ -260,12 +260,14 @@ void PortalServer::sendHtml(const Request& req, Response& res, const QString& ht
 
 void PortalServer::sendLogin(const Request& req, Response& res, const QString& notice)
 {
-    sendHtml(req, res, PageRenderer::login(notice, m_scenario.loginAction));
+    sendHtml(req, res, PageRenderer::login(notice, m_scenario.loginAction, m_scenario.look));
 }
 
 void PortalServer::login(const Request& req, Response& res)
 {
-    const std::optional<QString> token = m_state.login(param(req, "loginName").trimmed(), param(req, "pass"));
+    const QByteArray accountField = m_scenario.look.accountField.toUtf8();
+    const std::optional<QString> token
+        = m_state.login(param(req, accountField.constData()).trimmed(), param(req, "pass"));
     if (!token) {
         sendLogin(req, res, QStringLiteral("用户名或密码错误，请重新输入。"));
         return;
@@ -286,10 +288,10 @@ void PortalServer::addPortalRoutes()
             m_state.logout(*token);
         res.set_redirect("/portal/login.action");
     });
-    const auto page = [this](QString (*render)(const UserState&)) {
+    const auto page = [this](QString (*render)(const UserState&, const PageLook&)) {
         return [this, render](const Request& req, Response& res) {
             if (const auto user = requireUser(req, res))
-                sendHtml(req, res, render(*user));
+                sendHtml(req, res, render(*user, m_scenario.look));
         };
     };
     m_server.Get("/portal/index.action", page(&PageRenderer::index));
@@ -306,7 +308,7 @@ void PortalServer::addPortalRoutes()
             sendHtml(req, res, PageRenderer::message(404, QStringLiteral("没有这个专题班。")));
             return;
         }
-        sendHtml(req, res, PageRenderer::classPage(*user, index));
+        sendHtml(req, res, PageRenderer::classPage(*user, index, m_scenario.look));
     });
     m_server.Get(".*", [this](const Request& req, Response& res) {
         if (QString::fromStdString(req.path) == m_scenario.update.path) {

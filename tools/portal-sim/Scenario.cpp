@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -162,6 +163,14 @@ Scenario parse(const QJsonObject& root)
     if (frameOrigin != QLatin1String("portal") && frameOrigin != QLatin1String("second-port"))
         fail(QStringLiteral("\"playerFrameOrigin\" must be portal or second-port"));
     s.playerFrameElsewhere = frameOrigin == QLatin1String("second-port");
+    s.look.accountField = root.value(QLatin1String("accountField")).toString(s.look.accountField);
+    static const QRegularExpression fieldName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (!fieldName.match(s.look.accountField).hasMatch() || s.look.accountField == QLatin1String("pass"))
+        fail(QStringLiteral("\"accountField\" must be a name of letters, digits and _ other than pass"));
+    s.look.greeting = root.value(QLatin1String("greeting")).toBool(true);
+    s.look.courseHeading = root.value(QLatin1String("courseHeading")).toString(s.look.courseHeading);
+    if (s.look.courseHeading.trimmed().isEmpty())
+        fail(QStringLiteral("\"courseHeading\" must not be empty"));
     parseFaults(root.value(QLatin1String("faults")).toObject(), s);
     parseUpdate(root.value(QLatin1String("update")).toObject(), s.update);
     return s;

@@ -77,6 +77,14 @@ struct UpdatePage {
     QString encoding = QStringLiteral("utf-8");  // or "gb18030"
 };
 
+// The names and texts of the portal's pages that kovrel relies on; a scenario
+// changes one to play a portal that renamed it.
+struct PageLook {
+    QString accountField = QStringLiteral("loginName");   // id and name of the login form's account input
+    bool greeting = true;                                  // logged-in pages greet the user
+    QString courseHeading = QStringLiteral("课件名称");     // first heading of every course table
+};
+
 struct Scenario {
     std::vector<ScenarioUser> users;
     double sessionMinutes = 0;     // 0: sessions never expire
@@ -86,6 +94,7 @@ struct Scenario {
     // The player's frame (with its start, heartbeat and image paths) served
     // from a second port on 127.0.0.1, another origin than the portal's.
     bool playerFrameElsewhere = false;
+    PageLook look;
     std::vector<DialogFault> dialogs;
     std::vector<SlowFault> slow;
     std::vector<ErrorFault> errors;
