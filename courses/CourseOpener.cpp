@@ -19,6 +19,20 @@ FramePath firstFrame()
     return FramePath(1, 0);
 }
 
+// The player's start links in the order they are pressed: how each is
+// recognised and how long the player gets after its click.
+struct StartLink {
+    QString needle;
+    bool inMarkup;
+    int waitMs;
+};
+
+QList<StartLink> startLinks()
+{
+    return { { QStringLiteral("images/play.png"), true, 10000 },
+        { QStringLiteral("images/enter-gray.gif"), true, 10000 }, { QStringLiteral("进入课程"), false, 0 } };
+}
+
 int firstMatch(const QList<PageLink>& links, const QString& needle, bool inMarkup)
 {
     for (int i = 0; i < links.size(); ++i) {
@@ -83,6 +97,26 @@ QCoro::Task<OpenOutcome> CourseOpener::openFirstPlayLink(OpenWait wait, QString 
 QCoro::Task<OpenOutcome> CourseOpener::clickAndStart(
     int link, std::optional<QString> name, OpenWait wait, QString context)
 {
+    const OpenOutcome opened = co_await clickAndWait(link, name, wait, context);
+    if (opened == OpenOutcome::Opened)
+        co_await startPlayer();
+    co_return opened;
+}
+
+QCoro::Task<OpenOutcome> CourseOpener::openPlayer(int link, OpenWait wait, QString context)
+{
+    try {
+        co_await m_page.requireLink(0, link);
+    } catch (const PageError&) {
+        Guard::logError(context, std::current_exception(), &m_ws.tabs);
+        co_return OpenOutcome::NoSuchLink;
+    }
+    co_return co_await clickAndWait(link, std::nullopt, wait, context);
+}
+
+QCoro::Task<OpenOutcome> CourseOpener::clickAndWait(
+    int link, std::optional<QString> name, OpenWait wait, QString context)
+{
     const std::unique_ptr<LoadWatch> player = m_ws.tabs.watchLoad(0);
     try {
         co_await m_page.pressLink(0, link);
@@ -95,7 +129,6 @@ QCoro::Task<OpenOutcome> CourseOpener::clickAndStart(
     co_await this->wait(wait);
     // The fixed wait suits a good day; on a busy machine the player may still be arriving.
     co_await player->finished(TabHost::kLateLoadBoundMs);
-    co_await startPlayer();
     co_return OpenOutcome::Opened;
 }
 
@@ -110,11 +143,21 @@ QCoro::Task<> CourseOpener::wait(OpenWait wait)
     co_await m_ws.clock.delay(wait.baseMs);
 }
 
+QStringList CourseOpener::startLinksIn(const QList<PageLink>& links)
+{
+    QStringList found;
+    for (const StartLink& start : startLinks()) {
+        if (firstMatch(links, start.needle, start.inMarkup) >= 0)
+            found << start.needle;
+    }
+    return found;
+}
+
 QCoro::Task<> CourseOpener::startPlayer()
 {
-    co_await pressStartLink(QStringLiteral("images/play.png"), true, 10000);
-    co_await pressStartLink(QStringLiteral("images/enter-gray.gif"), true, 10000);
-    co_await pressStartLink(QStringLiteral("进入课程"), false, 0);
+    const QList<StartLink> links = startLinks();
+    for (const StartLink& start : links)
+        co_await pressStartLink(start.needle, start.inMarkup, start.waitMs);
     m_session.playerStartedAt = m_ws.clock.now();
 }
 

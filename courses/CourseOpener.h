@@ -5,10 +5,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class StudyDisplay;
+struct PageLink;
 struct StudySession;
 
 // How long opening a course waits for its player before pressing its start links.
@@ -41,6 +43,12 @@ public:
     QCoro::Task<OpenOutcome> open(int link, QString name, OpenWait wait, QString context);
     // The first "播放" link of tab 0; with none the player is started on what tab 1 shows.
     QCoro::Task<OpenOutcome> openFirstPlayLink(OpenWait wait, QString context);
+    // Clicks link `link` of tab 0 and waits for the player it opens, leaving
+    // its start links unpressed: for a look at the player before it starts.
+    QCoro::Task<OpenOutcome> openPlayer(int link, OpenWait wait, QString context);
+    // Which start links these links of the player's first frame hold, named
+    // as they are recognised, in the order startPlayer presses them.
+    static QStringList startLinksIn(const QList<PageLink>& links);
     // Presses the player's start links in tab 1's first frame (play image, gray
     // enter image, "进入课程"). Best effort: a player without them gets no click,
     // and the study cycle reopens a course whose progress does not move. The
@@ -55,6 +63,7 @@ public:
 
 private:
     QCoro::Task<OpenOutcome> clickAndStart(int link, std::optional<QString> name, OpenWait wait, QString context);
+    QCoro::Task<OpenOutcome> clickAndWait(int link, std::optional<QString> name, OpenWait wait, QString context);
     QCoro::Task<> wait(OpenWait wait);
     QCoro::Task<> pressStartLink(QString needle, bool inMarkup, int waitMs);
 

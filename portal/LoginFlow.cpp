@@ -323,11 +323,16 @@ QCoro::Task<bool> LoginFlow::readCurrentUser()
     const std::optional<QString> text = co_await tab0Text(QStringLiteral("reading the logged-in user"));
     if (!self || !text || !showsUserGreeting(*text))
         co_return false;
-    const QString stretch = textBetween(*text, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));
-    const QString name = textBetween(stretch, QStringLiteral("欢迎您:"), QStringLiteral("个人中心"));
+    const QString name = greetedName(*text);
     m_ws.shell.setStatusFailed(false);
     m_ws.shell.showCurrentUser(name);
     co_return !name.trimmed().isEmpty();
+}
+
+QString LoginFlow::greetedName(const QString& pageText)
+{
+    const QString stretch = textBetween(pageText, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));
+    return textBetween(stretch, QStringLiteral("欢迎您:"), QStringLiteral("个人中心"));
 }
 
 void LoginFlow::refreshCurrentUser()

@@ -56,6 +56,8 @@ public:
 
     // True for the text of a logged-in portal page: its log-out link and greeting.
     static bool showsUserGreeting(const QString& pageText);
+    // The user's name in a logged-in page's greeting, untrimmed; empty without one.
+    static QString greetedName(const QString& pageText);
     // True for the text of the portal's login form (CheckReLog's test).
     static bool showsLoginForm(const QString& pageText);
 
