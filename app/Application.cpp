@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/CheckCommand.h"
 #include "app/CliOutput.h"
 #include "app/DemoPortal.h"
 #include "app/DemoSetup.h"
@@ -182,8 +183,8 @@ int Application::run(const CommandLine& commandLine)
     // The report reads the data folder's history and nothing else.
     if (cl.reportCommand)
         return ReportCli::run(cl, DataFolder::path(cl.dataDir));
-    // The learners commands' stdout carries their own output.
-    AppLog::instance().setEchoToStdout(cl.headless && !cl.learnersCommand && !cl.storeCommand);
+    // The learners commands' stdout carries their own output, the check's its lines.
+    AppLog::instance().setEchoToStdout(cl.headless && !cl.learnersCommand && !cl.storeCommand && !cl.checkCommand);
     const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;
     QString why;
     const std::optional<Settings> loaded = Settings::load(configFile, &why);
@@ -297,6 +298,16 @@ int Application::run(const CommandLine& commandLine)
             if (how == RunEnd::RanOut)
                 Guard::detach(tellDemoFinished(shown), QStringLiteral("demo end"));
         });
+    }
+
+    if (cl.checkCommand) {
+        if (const int refused = CheckCommand::refusal(store, cl.login))
+            return refused;
+        CheckCommand check(cl, learner);
+        check.start();
+        for (const LogText& text : failures)
+            Guard::detach(tellStartupFailure(&window, text), QStringLiteral("start-up"));
+        return QApplication::exec();
     }
 
     // Further learners study in windows of their own; --exit-when-done waits for all of them.

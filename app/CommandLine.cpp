@@ -34,6 +34,7 @@ QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
     }
     if (p.isSet(QStringLiteral("special-class"))) {
         bool ok = false;
+        cl.specialClassGiven = true;
         cl.specialClass = p.value(QStringLiteral("special-class")).toInt(&ok);
         if (!ok || cl.specialClass < 1 || cl.specialClass > 5)
             return QStringLiteral("--special-class takes 1 to 5");
@@ -64,6 +65,22 @@ QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
                               "it goes without --login, --open, --click and --auto");
     if ((cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()) && cl.login.isEmpty())
         return QStringLiteral("--open, --click and --auto need --login NAME");
+    return {};
+}
+
+// The check walks as a scripted start reaches the course list, and no further.
+QString checkCheck(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
+{
+    cl.checkCommand = true;
+    if (positional.size() > 1)
+        return QStringLiteral("check takes no words after it: %1").arg(positional.at(1));
+    if (cl.logins.size() != 1)
+        return QStringLiteral("check takes one --login NAME");
+    for (const char* option : { "auto", "courses", "resume", "demo", "learners", "quick-switch" }) {
+        if (p.isSet(QString::fromLatin1(option)))
+            return QStringLiteral("check walks the portal without studying: it goes without --%1")
+                .arg(QString::fromLatin1(option));
+    }
     return {};
 }
 
@@ -100,11 +117,14 @@ QString helpText(const QList<QCommandLineOption>& options)
         QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
         QStringLiteral("       kovrel store rekey [--keyring]"),
         QStringLiteral("       kovrel report [--learner NAME] [--run last|all] [--format text|csv|html]"),
+        QStringLiteral("       kovrel check --login NAME [--open URL] [--click TEXT]... [--special-class N]"),
         QString(),
         QStringLiteral("kovrel studies unattended on the Veltrano learning portal. "
                        "learners add reads the password from standard input."),
         QStringLiteral("store rekey re-seals the stored passwords under a new database password read from "
                        "standard input, or with --keyring under a new key kept in the desktop keyring."),
+        QStringLiteral("check walks the portal once as a run would (login, course list, special class, one "
+                       "player) and says which expected thing is missing; exit 0 all found, 1 not, 2 bad use."),
         QString(),
         QStringLiteral("Options:"),
     };
@@ -163,7 +183,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("learners"),
                             QStringLiteral("learners list | add NAME --url URL --account ACC --minutes M | remove NAME "
-                                           "(add reads the password from standard input)"));
+                                           "(add reads the password from standard input); store, report, check"));
 
     if (!p.parse(arguments)) {
         cl.outcome = Outcome::Error;
@@ -212,6 +232,16 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     const QStringList positional = p.positionalArguments();
     if (!positional.isEmpty() && positional.first() == QLatin1String("report")) {
         const QString error = checkReport(cl, p, positional);
+        if (!error.isEmpty()) {
+            cl.outcome = Outcome::Error;
+            cl.text = error;
+        }
+        return cl;
+    }
+    if (!positional.isEmpty() && positional.first() == QLatin1String("check")) {
+        QString error = checkScripted(cl, p);
+        if (error.isEmpty())
+            error = checkCheck(cl, p, positional);
         if (!error.isEmpty()) {
             cl.outcome = Outcome::Error;
             cl.text = error;

@@ -25,6 +25,7 @@ struct CommandLine {
     QStringList clicks;
     int autoMode = 0;                 // 0 none, 1 or 2
     int specialClass = 1;             // 1..5 as the dialog shows them
+    bool specialClassGiven = false;   // --special-class was given
     bool allCourses = true;
     QList<int> courses;               // 1-based, when not all
     std::optional<int> netSpeed;      // 0..4
@@ -43,6 +44,8 @@ struct CommandLine {
     bool storeCommand = false;
     QStringList storeWords;           // the words after `store`
     bool toKeyring = false;
+    // `check --login NAME [--open URL] [--click TEXT]... [--special-class N]`
+    bool checkCommand = false;
     // `report [--learner NAME] [--run last|all] [--format text|csv|html]`
     bool reportCommand = false;
     QString reportLearner;            // empty: every learner

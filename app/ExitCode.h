@@ -6,4 +6,6 @@ constexpr int RanOut = 0;      // the study ran out of courses, or a script with
 constexpr int Refused = 1;     // the login, a scripted step or the start of the run was refused
 constexpr int BadCommand = 2;  // the command line or a learners command was refused
 constexpr int GaveUp = 3;      // the portal stayed faulty for the give-up time
+constexpr int CheckHeld = 0;   // kovrel check: every step found what a run relies on
+constexpr int CheckFailed = 1; // kovrel check: a step did not
 } // namespace ExitCode

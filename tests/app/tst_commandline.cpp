@@ -30,6 +30,29 @@ private slots:
         QTest::newRow("too many demo learners") << QStringList { "--demo", "--learners", "11" } << "1 to 10";
         QTest::newRow("not a number") << QStringList { "--demo", "--learners", "x" } << "1 to 10";
         QTest::newRow("auto without login") << QStringList { "--auto", "1" } << "need --login NAME";
+        QTest::newRow("check without login") << QStringList { "check" } << "check takes one --login NAME";
+        QTest::newRow("check of two learners") << QStringList { "check", "--login", "甲", "--login", "乙" }
+                                               << "check takes one --login NAME";
+        QTest::newRow("check that would study") << QStringList { "check", "--login", "甲", "--auto", "1" }
+                                                << "without --auto";
+        QTest::newRow("check with a word after it") << QStringList { "check", "now", "--login", "甲" } << "no words";
+        QTest::newRow("check of special class 6") << QStringList { "check", "--login", "甲", "--special-class", "6" }
+                                                  << "--special-class takes 1 to 5";
+    }
+
+    void checkTakesTheScriptedStartsOptions()
+    {
+        const CommandLine cl = parse({ "--headless", "check", "--login", "甲", "--open", "/portal/index.action",
+            "--click", "我的专题班", "--special-class", "2" });
+        QCOMPARE(cl.outcome, CommandLine::Outcome::Run);
+        QVERIFY(cl.checkCommand);
+        QVERIFY(cl.headless);
+        QCOMPARE(cl.login, QStringLiteral("甲"));
+        QCOMPARE(cl.openUrl, QStringLiteral("/portal/index.action"));
+        QCOMPARE(cl.clicks, QStringList { "我的专题班" });
+        QVERIFY(cl.specialClassGiven);
+        QCOMPARE(cl.specialClass, 2);
+        QVERIFY(!parse({ "check", "--login", "甲" }).specialClassGiven);
     }
 
     void refusals()
