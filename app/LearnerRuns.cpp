@@ -15,6 +15,7 @@
 #include "core/Guard.h"
 #include "core/Settings.h"
 #include "courses/CourseAutomation.h"
+#include "courses/PortalCheck.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
 #include "store/LearnerDialog.h"
@@ -364,7 +365,8 @@ bool LearnerRuns::isQuiet(Run& run) const
 {
     LearnerWindow& lw = *run.window;
     // A login still under way resumes on the window's objects: they must outlive it.
-    if (lw.courses().isStudying() || lw.courses().cycle().tickRunning() || lw.login().busy())
+    if (lw.courses().isStudying() || lw.courses().cycle().tickRunning() || lw.login().busy()
+        || lw.portalCheck().running())
         return false;
     const QList<WebPage*> pages = lw.window().tabs().findChildren<WebPage*>();
     return std::none_of(pages.begin(), pages.end(), [](WebPage* page) {

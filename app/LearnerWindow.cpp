@@ -10,11 +10,13 @@
 #include "core/NetworkWait.h"
 #include "core/Settings.h"
 #include "courses/CourseAutomation.h"
+#include "courses/PortalCheck.h"
 #include "courses/PlayerPresence.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
 #include "store/HistoryStore.h"
 #include "store/LearnerDialog.h"
+#include "ui/CheckDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsDialog.h"
 #include "ui/ReportWindow.h"
@@ -36,6 +38,30 @@ QCoro::Task<> tellOfNewerVersion(QPointer<MainWindow> window, Settings settings,
     co_await window->showMessage(MessageIcon::Information, *notice);
     if (window)
         window->toolbar().showNewVersionHint();
+}
+
+// 检查门户 in the window: the same check as `kovrel check`, shown in its dialog.
+// Not over a running study or login, which own the tabs meanwhile.
+QCoro::Task<> checkInWindow(QPointer<CheckDialog> dialog, PortalCheck* check, CourseAutomation* courses,
+    LoginFlow* login, QString learner, int specialClass)
+{
+    if (courses->isStudying() || login->busy() || check->running()) {
+        dialog->showSummary(LogText(QT_TRANSLATE_NOOP("Log", "正在自动学习或登陆：请先停止，再检查门户。")), false);
+        co_return;
+    }
+    CheckOptions options;
+    options.learner = learner;
+    // As a user reaches the course list after the login, and a scripted start with --click.
+    options.clicks = { specialClass > 0 ? QStringLiteral("我的专题班") : QStringLiteral("未完成课程") };
+    options.specialClass = specialClass;
+    dialog->showPlan(PortalCheck::planned(specialClass).lines());
+    dialog->setRunning(true);
+    const CheckReport report = co_await check->run(options);
+    AppLog::instance().status(dialog.data(), report.summary().source());
+    if (!dialog)
+        co_return;
+    dialog->setRunning(false);
+    dialog->showSummary(report.summary(), report.allHeld());
 }
 
 } // namespace
@@ -70,12 +96,16 @@ LearnerWindow::LearnerWindow(
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
         Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"), w);
     });
+    m_portalCheck = std::make_unique<PortalCheck>(
+        workspace(), *m_login, store, w->studyPanel(), settings.portalHost, dataDir);
     wireToolbar(store, settings, dataDir);
+    wirePortalCheck(store, dataDir);
 }
 
 LearnerWindow::~LearnerWindow()
 {
     // What works in the window goes before the window it works in.
+    m_portalCheck.reset();
     m_recorder.reset();
     m_courses.reset();
     m_login.reset();
@@ -124,4 +154,24 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
     });
     auto* dump = new PageDump(w->tabs(), w->page(), w, w);
     QObject::connect(&toolbar, &ToolbarRow::pageAnalysisRequested, dump, &PageDump::start);
+}
+
+void LearnerWindow::wirePortalCheck(LearnerStore& store, const QString& dataDir)
+{
+    MainWindow* w = m_window.get();
+    auto* dialog = new CheckDialog(dataDir, w);
+    PortalCheck* check = m_portalCheck.get();
+    LoginFlow* login = m_login.get();
+    CourseAutomation* courses = m_courses.get();
+    QObject::connect(check, &PortalCheck::lineDecided, dialog, &CheckDialog::showLine);
+    QObject::connect(dialog, &CheckDialog::checkRequested, dialog,
+        [dialog, check, login, courses](const QString& learner, int specialClass) {
+            Guard::detach(checkInWindow(dialog, check, courses, login, learner, specialClass),
+                QStringLiteral("portal check"), dialog);
+        });
+    // For the learner the window last logged in, else the first one.
+    QObject::connect(&w->toolbar(), &ToolbarRow::portalCheckRequested, dialog, [dialog, login, &store] {
+        const Stored<QStringList> names = store.names();
+        dialog->openFor(names.ok() ? names.value : QStringList(), login->currentLearner());
+    });
 }

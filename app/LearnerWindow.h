@@ -16,13 +16,14 @@ class LoginFlow;
 class LoginPanel;
 class MainWindow;
 class NetworkWait;
+class PortalCheck;
 class QWebEngineProfile;
 class SettingsDialog;
 struct Settings;
 
 // One main window with everything that works in it, wired the way its
 // toolbar asks: the login and its panel, the course automation, the
-// page-dialog sweep, the page dump, the learner dialog, and the update check
+// page-dialog sweep, the page dump, the portal check, the learner dialog, and the update check
 // after the home page load. The window is not shown yet.
 class LearnerWindow {
 public:
@@ -42,9 +43,12 @@ public:
     LearnerDialog& learnerDialog() { return *m_learnerDialog; }
     SettingsDialog& settingsDialog() { return *m_settingsDialog; }
     HistoryRecorder& history() { return *m_recorder; }
+    // The portal check of this window's tabs (检查门户, `kovrel check`).
+    PortalCheck& portalCheck() { return *m_portalCheck; }
 
 private:
     void wireToolbar(LearnerStore& store, const Settings& settings, const QString& dataDir);
+    void wirePortalCheck(LearnerStore& store, const QString& dataDir);
 
     const Clock& m_clock;
     std::unique_ptr<MainWindow> m_window;
@@ -56,4 +60,5 @@ private:
     std::unique_ptr<CourseAutomation> m_courses;
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<HistoryRecorder> m_recorder;
+    std::unique_ptr<PortalCheck> m_portalCheck;
 };

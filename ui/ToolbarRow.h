@@ -36,6 +36,7 @@ signals:
     void pageAnalysisRequested();
     void settingsRequested();
     void reportRequested();              // 学习报告
+    void portalCheckRequested();         // 检查门户
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
