@@ -169,9 +169,9 @@ void LearnerWindow::wirePortalCheck(LearnerStore& store, const QString& dataDir)
             Guard::detach(checkInWindow(dialog, check, courses, login, learner, specialClass),
                 QStringLiteral("portal check"), dialog);
         });
-    // For the learner the window last logged in, else the first one.
-    QObject::connect(&w->toolbar(), &ToolbarRow::portalCheckRequested, dialog, [dialog, login, &store] {
+    // For the learner chosen in the one-key-login panel the toolbar opens.
+    QObject::connect(m_loginPanel, &LoginPanel::checkRequested, dialog, [dialog, &store](const QString& name) {
         const Stored<QStringList> names = store.names();
-        dialog->openFor(names.ok() ? names.value : QStringList(), login->currentLearner());
+        dialog->openFor(names.ok() ? names.value : QStringList { name }, name);
     });
 }

@@ -80,10 +80,10 @@ CheckReport PortalCheck::planned(int specialClass)
 {
     const LogText reached(QT_TRANSLATE_NOOP("Log", "登陆后打开（--open）或点到（--click）的网页"));
     QList<CheckLine> lines {
-        ::planned("address", QT_TRANSLATE_NOOP("Log", "登陆网址"), LogText(QT_TRANSLATE_NOOP("Log", "学员的登陆网址能打开"))),
+        ::planned("address", QT_TRANSLATE_NOOP("Log", "打开登陆网址"), LogText(QT_TRANSLATE_NOOP("Log", "学员的登陆网址能打开"))),
         ::planned("login-fields", QT_TRANSLATE_NOOP("Log", "登陆口"),
             LogText(QT_TRANSLATE_NOOP("Log", "输入框 loginName 和 pass"))),
-        ::planned("login", QT_TRANSLATE_NOOP("Log", "登陆"),
+        ::planned("login", QT_TRANSLATE_NOOP("Log", "提交登陆"),
             LogText(QT_TRANSLATE_NOOP("Log", "提交后不再显示登陆口（“用户名”和“密   码”或“登 录”）"))),
         ::planned("greeting", QT_TRANSLATE_NOOP("Log", "问候语"),
             LogText(QT_TRANSLATE_NOOP("Log", "“退出系统”…“欢迎您:”姓名“个人中心”…“每年规定总学时”"))),

@@ -57,6 +57,12 @@ LoginPanel::LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow
         if (!name.isEmpty())
             emit newWindowRequested(name);
     });
+    connect(m_check, &QPushButton::clicked, this, [this] {
+        const QString name = m_users->currentText();
+        finishLogin();
+        if (!name.isEmpty())
+            emit checkRequested(name);
+    });
 }
 
 void LoginPanel::start()
@@ -97,6 +103,10 @@ void LoginPanel::buildLayout()
     m_newWindow->setObjectName(QStringLiteral("btn_logNewWindow"));
     m_newWindow->setToolTip(tr("在单独的窗口中登陆并学习，与其他学员互不影响"));
 
+    m_check = new QPushButton(tr("检查门户"), this);
+    m_check->setObjectName(QStringLiteral("btn_logCheck"));
+    m_check->setToolTip(tr("像自动学习一样走一遍学习网站（登陆、课程列表、专题班、播放器），说出哪一步找不到需要的东西"));
+
     auto* strip = new QHBoxLayout;
     strip->setSpacing(0);
     strip->addWidget(m_title, 1);
@@ -105,6 +115,7 @@ void LoginPanel::buildLayout()
     row->addWidget(m_users, 1);
     row->addWidget(m_login);
     row->addWidget(m_newWindow);
+    row->addWidget(m_check);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 2, 2, 6);
     column->addLayout(strip);
@@ -142,6 +153,7 @@ QCoro::Task<bool> LoginPanel::showLearners()
     m_title->setText(tr(kChooseTitle));
     m_login->setEnabled(true);
     m_newWindow->setEnabled(true);
+    m_check->setEnabled(true);
     m_ws.shell.setButtonsEnabled(false);
     placeUnderButton();
     show();
@@ -157,6 +169,7 @@ QCoro::Task<bool> LoginPanel::loginChosenLearner()
     const QString name = m_users->currentText();
     m_login->setEnabled(false);
     m_newWindow->setEnabled(false);
+    m_check->setEnabled(false);
     m_title->setText(tr(kBusyTitle));
     m_ws.shell.setStatusFailed(false);
     if (m_ws.tabs.count() > 1)

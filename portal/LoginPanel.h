@@ -40,6 +40,8 @@ signals:
     void newWindowRequested(const QString& name);
     // There is no learner to log in, and the user wants to add one.
     void learnersWanted();
+    // The user wants the portal checked for the chosen learner (检查门户).
+    void checkRequested(const QString& name);
     // The user trusted a refused certificate: the whole list as it now stands.
     void certificateTrusted(const CertificateTrust& trust);
 
@@ -60,4 +62,5 @@ private:
     QComboBox* m_users = nullptr;
     QPushButton* m_login = nullptr;
     QPushButton* m_newWindow = nullptr;
+    QPushButton* m_check = nullptr;
 };

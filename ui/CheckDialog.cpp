@@ -137,7 +137,9 @@ void CheckDialog::showLine(const CheckLine& line, int number, int total)
         mark->setForeground(line.state == CheckLine::State::Held ? QColor(Qt::darkGreen) : QColor(Qt::red));
     m_table->setItem(row, MarkColumn, mark);
     m_table->setItem(row, DumpColumn, cell(QFileInfo(line.dumpFile).fileName(), line.dumpFile));
-    m_table->scrollToItem(mark);
+    // The walk's front stays in sight; the steps a failure prevented are not followed down.
+    if (walked)
+        m_table->scrollToItem(mark);
 }
 
 void CheckDialog::showSummary(const LogText& summary, bool held)

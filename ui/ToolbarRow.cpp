@@ -37,7 +37,7 @@ ToolbarRow::ToolbarRow(QWidget* parent)
     setFixedHeight(33);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    // Tight: twelve controls share a row of 1024 pixels.
+    // Tight: eleven controls share a row of 1024 pixels.
     layout->setSpacing(2);
 
     connect(addButton(QStringLiteral("Btn_xygn"), tr("学员管理"),
@@ -55,10 +55,6 @@ ToolbarRow::ToolbarRow(QWidget* parent)
     connect(addButton(QStringLiteral("Btn_report"), tr("学习报告"),
                 tr("查看每次挂机学习的进度图表、事件和课程"), QKeySequence(Qt::ALT | Qt::Key_R)),
         &QPushButton::clicked, this, &ToolbarRow::reportRequested);
-    connect(addButton(QStringLiteral("Btn_check"), tr("检查门户"),
-                tr("像自动学习一样走一遍学习网站（登陆、课程列表、专题班、播放器），说出哪一步找不到需要的东西"),
-                QKeySequence()),
-        &QPushButton::clicked, this, &ToolbarRow::portalCheckRequested);
     addUserLabels();
     connect(addButton(QStringLiteral("Btn_settings"), tr("设置"),
                 tr("门户地址、更新地址、学习设置和学员密码的保护"), QKeySequence()),

@@ -36,7 +36,6 @@ signals:
     void pageAnalysisRequested();
     void settingsRequested();
     void reportRequested();              // 学习报告
-    void portalCheckRequested();         // 检查门户
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

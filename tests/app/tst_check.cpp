@@ -97,7 +97,7 @@ void TestCheck::missingThingFailsItsStep_data()
         << scenario({ { QStringLiteral("accountField"), QStringLiteral("userCode") } }) << kPassword << listArgs() << 1
         << QStringLiteral("登陆口") << QStringLiteral("login-fields");
     QTest::newRow("login refused") << scenario() << QStringLiteral("not-the-password") << listArgs() << 1
-                                   << QStringLiteral("登陆") << QStringLiteral("login");
+                                   << QStringLiteral("提交登陆") << QStringLiteral("login");
     QTest::newRow("no greeting") << scenario({ { QStringLiteral("greeting"), false } }) << kPassword << listArgs() << 1
                                  << QStringLiteral("问候语") << QStringLiteral("greeting");
     QTest::newRow("first heading renamed")

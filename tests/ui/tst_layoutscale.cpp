@@ -9,11 +9,13 @@
 #include "courses/CourseList.h"
 #include "courses/CourseSelectDialog.h"
 #include "courses/NetSpeedDialog.h"
+#include "courses/PortalCheck.h"
 #include "courses/SpecialClassDialog.h"
 #include "courses/StudySession.h"
 #include "store/LearnerDialog.h"
 #include "support/GuiTestMain.h"
 #include "support/TempStore.h"
+#include "ui/CheckDialog.h"
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsDialog.h"
@@ -191,6 +193,21 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
         settings->openDialog();
         return settings;
     }
+    else if (which == QLatin1String("portal check")) {
+        auto* check = new CheckDialog(m_data->dataDir(), m_window.get());
+        m_dialog.reset(check);
+        check->openFor({ QStringLiteral("演示学员") }, QStringLiteral("演示学员"));
+        CheckReport report = PortalCheck::planned(2);
+        CheckLine& failed = report.lines()[0];
+        failed.state = CheckLine::State::Failed;
+        failed.found = LogText(QStringLiteral("http://127.0.0.1:8080/portal/login.action 打不开：net::ERR_CONNECTION_REFUSED"));
+        failed.dumpFile = m_data->dataDir() + QStringLiteral("check-address-20160718-203000.txt");
+        check->showPlan(report.lines());
+        for (int i = 0; i < report.lines().size(); ++i)
+            check->showLine(report.lines().at(i), i + 1, int(report.lines().size()));
+        check->showSummary(report.summary(), false);
+        return check;
+    }
     else if (which == QLatin1String("network speed"))
         m_dialog = std::make_unique<NetSpeedDialog>(*m_waits, m_window.get());
     else if (which == QLatin1String("special class"))
@@ -209,8 +226,8 @@ void LayoutScaleTest::windowFits_data()
 {
     QTest::addColumn<QString>("window");
     for (const char* window :
-         { "main", "study panel", "message", "learners", "learners default password", "settings", "network speed",
-             "special class", "course choice" })
+         { "main", "study panel", "message", "learners", "learners default password", "settings", "portal check",
+             "network speed", "special class", "course choice" })
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 
