@@ -37,6 +37,77 @@
     </message>
 </context>
 <context>
+    <name>CheckDialog</name>
+    <message>
+        <source>检查门户</source>
+        <translation>Check portal</translation>
+    </message>
+    <message>
+        <source>未完成课程（自动换课1）</source>
+        <translation>Unfinished courses (Auto 1)</translation>
+    </message>
+    <message>
+        <source>第 %1 个专题班（自动换课2）</source>
+        <translation>Special class %1 (Auto 2)</translation>
+    </message>
+    <message>
+        <source>开始检查</source>
+        <translation>Start the check</translation>
+    </message>
+    <message>
+        <source>像自动学习一样走一遍学习网站：登陆，点“未完成课程”或“我的专题班”，打开一门课程的播放器，看进度是否走动，然后关闭播放器。哪一步找不到需要的东西，就把那个网页的分析写入数据文件夹。</source>
+        <translation>Walks the learning portal as an unattended study would: logs in, clicks “未完成课程” or “我的专题班”, opens one course&apos;s player, watches whether the progress moves, then closes the player. Where a step does not find what it needs, the analysis of that page is written to the data folder.</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>期望</source>
+        <translation>Expected</translation>
+    </message>
+    <message>
+        <source>找到</source>
+        <translation>Found</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>网页分析</source>
+        <translation>Page analysis</translation>
+    </message>
+    <message>
+        <source>打开网页分析所在的文件夹</source>
+        <translation>Open the folder with the page analyses</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>学员：</source>
+        <translation>Learner:</translation>
+    </message>
+    <message>
+        <source>检查：</source>
+        <translation>Check:</translation>
+    </message>
+    <message>
+        <source>系统中没有任何学员：请先通过“学员管理”增加学员。</source>
+        <translation>There are no learners yet: add one in “Learners” first.</translation>
+    </message>
+    <message>
+        <source>未检查：前面的步骤失败了</source>
+        <translation>not checked: an earlier step failed</translation>
+    </message>
+    <message>
+        <source>正在检查，请稍候……</source>
+        <translation>Checking, please wait…</translation>
+    </message>
+</context>
+<context>
     <name>CourseSelectDialog</name>
     <message>
         <source>自动换课程</source>
@@ -858,6 +929,334 @@ Trust this certificate only if you are sure this is your learning site: from now
         <source>打开学员管理</source>
         <translation>Open Learners</translation>
     </message>
+    <message>
+        <source> — 未检查：前面的步骤失败了</source>
+        <translation> — not checked: an earlier step failed</translation>
+    </message>
+    <message>
+        <source> — 期望：</source>
+        <translation> — expected: </translation>
+    </message>
+    <message>
+        <source>；找到：</source>
+        <translation>; found: </translation>
+    </message>
+    <message>
+        <source>；网页分析：%1</source>
+        <translation>; page analysis: %1</translation>
+    </message>
+    <message>
+        <source>门户检查：%1 项全部通过。</source>
+        <translation>Portal check: all %1 steps held.</translation>
+    </message>
+    <message>
+        <source>门户检查没有做完。</source>
+        <translation>The portal check did not finish.</translation>
+    </message>
+    <message>
+        <source>门户检查：第 %1 项失败：</source>
+        <translation>Portal check: step %1 failed: </translation>
+    </message>
+    <message>
+        <source>。%1 项通过，%2 项因此未检查。</source>
+        <translation>. %1 held, %2 not checked because of it.</translation>
+    </message>
+    <message>
+        <source>登陆后打开（--open）或点到（--click）的网页</source>
+        <translation>the page opened (--open) or clicked to (--click) after the login</translation>
+    </message>
+    <message>
+        <source>学员的登陆网址能打开</source>
+        <translation>the learner&apos;s login address opens</translation>
+    </message>
+    <message>
+        <source>登陆口</source>
+        <translation>Login form</translation>
+    </message>
+    <message>
+        <source>输入框 loginName 和 pass</source>
+        <translation>the input fields loginName and pass</translation>
+    </message>
+    <message>
+        <source>提交后不再显示登陆口（“用户名”和“密   码”或“登 录”）</source>
+        <translation>after submitting, no login form any more (“用户名” with “密   码” or “登 录”)</translation>
+    </message>
+    <message>
+        <source>问候语</source>
+        <translation>Greeting</translation>
+    </message>
+    <message>
+        <source>“退出系统”…“欢迎您:”姓名“个人中心”…“每年规定总学时”</source>
+        <translation>“退出系统” … “欢迎您:” name “个人中心” … “每年规定总学时”</translation>
+    </message>
+    <message>
+        <source>专题班列表网页</source>
+        <translation>Page of the special classes</translation>
+    </message>
+    <message>
+        <source>“我的专题班”</source>
+        <translation>“我的专题班”</translation>
+    </message>
+    <message>
+        <source>网页中有“我的专题班”</source>
+        <translation>the page holds “我的专题班”</translation>
+    </message>
+    <message>
+        <source>专题班的“进入”链接</source>
+        <translation>The class&apos;s “进入” link</translation>
+    </message>
+    <message>
+        <source>第 %1 个“进入”链接（第 %2 个专题班）</source>
+        <translation>“进入” link number %1 (special class %2)</translation>
+    </message>
+    <message>
+        <source>进入专题班</source>
+        <translation>Entering the class</translation>
+    </message>
+    <message>
+        <source>点击“进入”后专题班在新窗口中打开</source>
+        <translation>clicking “进入” opens the class in a new window</translation>
+    </message>
+    <message>
+        <source>课程列表网页</source>
+        <translation>Course list page</translation>
+    </message>
+    <message>
+        <source>课程表格</source>
+        <translation>Course table</translation>
+    </message>
+    <message>
+        <source>第 2 行第 1 格为“课件名称”的表格</source>
+        <translation>a table whose row 2, column 1 reads “课件名称”</translation>
+    </message>
+    <message>
+        <source>表格的列</source>
+        <translation>Table columns</translation>
+    </message>
+    <message>
+        <source>第 2 行第 5 列为“学习进度”</source>
+        <translation>row 2, column 5 reads “学习进度”</translation>
+    </message>
+    <message>
+        <source>课程行</source>
+        <translation>Course rows</translation>
+    </message>
+    <message>
+        <source>第 3 行起每行一门课程，第 5 列为进度（如 35%）</source>
+        <translation>one course per row from row 3, its progress in column 5 (such as 35%)</translation>
+    </message>
+    <message>
+        <source>“播放”链接</source>
+        <translation>“播放” links</translation>
+    </message>
+    <message>
+        <source>每门课程一个文字为“播放”的链接</source>
+        <translation>one link reading “播放” per course</translation>
+    </message>
+    <message>
+        <source>课程播放器</source>
+        <translation>Course player</translation>
+    </message>
+    <message>
+        <source>点击第一门未学完课程的“播放”后在第二个标签中打开</source>
+        <translation>clicking “播放” of the first unfinished course opens it in the second tab</translation>
+    </message>
+    <message>
+        <source>播放器的框架</source>
+        <translation>Player frame</translation>
+    </message>
+    <message>
+        <source>第一个嵌入对象是可读的框架（任何来源）</source>
+        <translation>the first embedded object is a readable frame (of any origin)</translation>
+    </message>
+    <message>
+        <source>播放器标记</source>
+        <translation>Player markers</translation>
+    </message>
+    <message>
+        <source>框架中有“教师简介”和“课程简介”或“id=myFlash”，或网页中有“是否退出正在观看的课件”</source>
+        <translation>“教师简介” and “课程简介”, or “id=myFlash”, in the frame, or “是否退出正在观看的课件” in the page</translation>
+    </message>
+    <message>
+        <source>开始学习的链接</source>
+        <translation>Start links</translation>
+    </message>
+    <message>
+        <source>框架中有 images/play.png、images/enter-gray.gif 或“进入课程”链接</source>
+        <translation>an images/play.png, images/enter-gray.gif or “进入课程” link in the frame</translation>
+    </message>
+    <message>
+        <source>学习进度走动</source>
+        <translation>Progress moves</translation>
+    </message>
+    <message>
+        <source>%1 分钟（两个学习周期）内进度变化</source>
+        <translation>the progress changes within %1 minutes (two study ticks)</translation>
+    </message>
+    <message>
+        <source>网页没有回应</source>
+        <translation>the page did not answer</translation>
+    </message>
+    <message>
+        <source>学员数据库中读不到这个学员</source>
+        <translation>the learner cannot be read from the learner database</translation>
+    </message>
+    <message>
+        <source>%1 打不开：</source>
+        <translation>%1 does not open: </translation>
+    </message>
+    <message>
+        <source>%1 已打开</source>
+        <translation>%1 opened</translation>
+    </message>
+    <message>
+        <source>输入框填写不进去</source>
+        <translation>the fields cannot be filled in</translation>
+    </message>
+    <message>
+        <source>网页中没有 %1</source>
+        <translation>the page has no %1</translation>
+    </message>
+    <message>
+        <source>都已找到并填写</source>
+        <translation>both found and filled in</translation>
+    </message>
+    <message>
+        <source>提交后仍显示登陆口：帐号或密码不对，或网站拒绝了登陆</source>
+        <translation>the login form is still shown after submitting: the account or password is wrong, or the portal refused the login</translation>
+    </message>
+    <message>
+        <source>提交后登陆口不见了</source>
+        <translation>the login form went away after submitting</translation>
+    </message>
+    <message>
+        <source>网页中没有“退出系统”“个人中心”之间的问候语和姓名</source>
+        <translation>the page has no greeting with a name between “退出系统” and “个人中心”</translation>
+    </message>
+    <message>
+        <source>欢迎您:%1</source>
+        <translation>欢迎您:%1</translation>
+    </message>
+    <message>
+        <source>--open %1：网页没有打开</source>
+        <translation>--open %1: the page did not open</translation>
+    </message>
+    <message>
+        <source>--click %1：网页中没有这个链接</source>
+        <translation>--click %1: the page has no such link</translation>
+    </message>
+    <message>
+        <source>--click %1：网页没有打开</source>
+        <translation>--click %1: the page did not open</translation>
+    </message>
+    <message>
+        <source>网页中没有“我的专题班”</source>
+        <translation>the page has no “我的专题班”</translation>
+    </message>
+    <message>
+        <source>有</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>网页中只列出 %1 个专题班</source>
+        <translation>the page lists only %1 special classes</translation>
+    </message>
+    <message>
+        <source>网页的第 %1 个链接</source>
+        <translation>link number %1 of the page</translation>
+    </message>
+    <message>
+        <source>专题班没有在新窗口中打开，或打开后读不出</source>
+        <translation>the class did not open in a new window, or could not be read there</translation>
+    </message>
+    <message>
+        <source>网页中没有表格</source>
+        <translation>the page has no table</translation>
+    </message>
+    <message>
+        <source>%1 个表格，第 2 行第 1 格依次为 %2</source>
+        <translation>%1 tables, their row 2, column 1 reading %2</translation>
+    </message>
+    <message>
+        <source>第 %1 个表格</source>
+        <translation>table number %1</translation>
+    </message>
+    <message>
+        <source>第 %1 行第 5 列是“%2”，不是百分数</source>
+        <translation>row %1, column 5 reads “%2”, not a percentage</translation>
+    </message>
+    <message>
+        <source>表格中没有课程（也许都已学完）</source>
+        <translation>the table lists no course (perhaps all are finished)</translation>
+    </message>
+    <message>
+        <source>%1 门课程；第一门“%2”，进度 %3</source>
+        <translation>%1 courses; the first “%2” at %3</translation>
+    </message>
+    <message>
+        <source>%1 个“播放”链接，%2 门课程</source>
+        <translation>%1 “播放” links for %2 courses</translation>
+    </message>
+    <message>
+        <source>专题班的课程都已到 100%，没有课程可打开</source>
+        <translation>every course of the class is at 100%: no course to open</translation>
+    </message>
+    <message>
+        <source>点击“%1”的“播放”后没有打开新窗口</source>
+        <translation>clicking “播放” of “%1” opened no new window</translation>
+    </message>
+    <message>
+        <source>读不到第一个嵌入对象（共 %1 个）：不是框架，或框架没有文档</source>
+        <translation>the first embedded object (of %1) cannot be read: it is no frame, or the frame has no document</translation>
+    </message>
+    <message>
+        <source>可读，标题“%1”（共 %2 个嵌入对象）</source>
+        <translation>readable, titled “%1” (%2 embedded objects)</translation>
+    </message>
+    <message>
+        <source>“教师简介”和“课程简介”</source>
+        <translation>“教师简介” and “课程简介”</translation>
+    </message>
+    <message>
+        <source>网页中的“是否退出正在观看的课件”</source>
+        <translation>“是否退出正在观看的课件” in the page</translation>
+    </message>
+    <message>
+        <source>一个也没有</source>
+        <translation>none of them</translation>
+    </message>
+    <message>
+        <source>框架中的 %1 个链接都不是</source>
+        <translation>none of the frame&apos;s %1 links</translation>
+    </message>
+    <message>
+        <source>%1 → %2（%3 秒后）</source>
+        <translation>%1 → %2 (after %3 seconds)</translation>
+    </message>
+    <message>
+        <source>课程已学完（%1 秒后）</source>
+        <translation>the course is finished (after %1 seconds)</translation>
+    </message>
+    <message>
+        <source>课程列表显示登陆口：网站退出了登陆</source>
+        <translation>the course list shows the login form: the portal logged the learner out</translation>
+    </message>
+    <message>
+        <source>仍是 %1</source>
+        <translation>still %1</translation>
+    </message>
+    <message>
+        <source>正在自动学习或登陆：请先停止，再检查门户。</source>
+        <translation>A study or a login is running: stop it first, then check the portal.</translation>
+    </message>
+    <message>
+        <source>打开登陆网址</source>
+        <translation>Login address</translation>
+    </message>
+    <message>
+        <source>提交登陆</source>
+        <translation>Login</translation>
+    </message>
 </context>
 <context>
     <name>LoginPanel</name>
@@ -884,6 +1283,14 @@ Trust this certificate only if you are sure this is your learning site: from now
     <message>
         <source>在单独的窗口中登陆并学习，与其他学员互不影响</source>
         <translation>Log in and study in a window of its own, apart from the other learners</translation>
+    </message>
+    <message>
+        <source>检查门户</source>
+        <translation>Check portal</translation>
+    </message>
+    <message>
+        <source>像自动学习一样走一遍学习网站（登陆、课程列表、专题班、播放器），说出哪一步找不到需要的东西</source>
+        <translation>Walk the learning portal as an unattended study would (login, course list, special class, player) and say which step does not find what it needs</translation>
     </message>
 </context>
 <context>
