@@ -8,10 +8,16 @@
 #include "store/LearnerStore.h"
 #include "support/GuiTestMain.h"
 #include "support/HttpStub.h"
+#include "support/SimServer.h"
 #include "support/TempStore.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTableWidget>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,6 +27,18 @@
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
 
 class TestLearnerWindow : public QObject {
     Q_OBJECT
@@ -64,6 +82,56 @@ private slots:
         auto* dialog = window().findChild<QDialog*>(QStringLiteral("Tfrm_xygl"));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
+    }
+
+    // 检查门户 in the one-key-login panel: the check of the learner chosen
+    // there, its lines in the dialog's table, the failed one with its page
+    // analysis, and the dialog's button opens the folder that holds it.
+    void portalCheckFromTheLoginPanel()
+    {
+        SimServer sim(R"({"courseHeading": "课程名称", "users": [{"account": "zhang", "password": "secret",
+                          "displayName": "张三", "courses": [{"name": "课程一", "requiredMinutes": 5}]}]})");
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        build();
+        Learner learner = TempStore::learner(QStringLiteral("学员"), QStringLiteral("secret"));
+        learner.url = sim.url(QStringLiteral("/portal/login.action"));
+        learner.account = QStringLiteral("zhang");
+        QCOMPARE(m_data->store().add(learner), StoreStatus::Ok);
+        window().show();
+
+        QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("Btn_onelog")), Qt::LeftButton);
+        auto* check = window().findChild<QPushButton*>(QStringLiteral("btn_logCheck"));
+        QVERIFY(check);
+        QTRY_VERIFY(check->isVisible());
+        QTest::mouseClick(check, Qt::LeftButton);
+        auto* dialog = window().findChild<QDialog*>(QStringLiteral("dlg_checkPortal"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("cbb_checkLearner"))->currentText(), QStringLiteral("学员"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btn_checkStart")), Qt::LeftButton);
+
+        auto* summary = dialog->findChild<QLabel*>(QStringLiteral("lbl_checkSummary"));
+        QTRY_VERIFY_WITH_TIMEOUT(summary->text().contains(QStringLiteral("门户检查")), 120000);
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tbl_check"));
+        QCOMPARE(table->rowCount(), 14);
+        int failed = -1;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 3)->text() == QStringLiteral("✘"))
+                failed = row;
+        }
+        QVERIFY2(failed >= 0, qPrintable(summary->text()));
+        QCOMPARE(table->item(failed, 0)->text(), QStringLiteral("课程表格"));
+        QCOMPARE(table->item(failed + 1, 3)->text(), QStringLiteral("–"));
+        const QString dump = table->item(failed, 4)->toolTip();
+        QVERIFY2(QFileInfo(dump).isFile(), qPrintable(dump));
+        QCOMPARE(QFileInfo(dump).absolutePath(), QFileInfo(m_data->dataDir()).absolutePath());
+        QCOMPARE(table->item(failed, 4)->text(), QFileInfo(dump).fileName());
+
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btn_checkFolder")), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(recorder.opened, QList<QUrl> { QUrl::fromLocalFile(m_data->dataDir()) });
     }
 
     // The report is made on first use; a second click shows the same window again.
