@@ -40,6 +40,12 @@ QCoro::Task<> tellOfNewerVersion(QPointer<MainWindow> window, Settings settings,
         window->toolbar().showNewVersionHint();
 }
 
+// As a user reaches the course list after the login, and a scripted start with --click.
+QStringList clicksTowards(int specialClass)
+{
+    return { specialClass > 0 ? QStringLiteral("我的专题班") : QStringLiteral("未完成课程") };
+}
+
 // 检查门户 in the window: the same check as `kovrel check`, shown in its dialog.
 // Not over a running study or login, which own the tabs meanwhile.
 QCoro::Task<> checkInWindow(QPointer<CheckDialog> dialog, PortalCheck* check, CourseAutomation* courses,
@@ -51,8 +57,7 @@ QCoro::Task<> checkInWindow(QPointer<CheckDialog> dialog, PortalCheck* check, Co
     }
     CheckOptions options;
     options.learner = learner;
-    // As a user reaches the course list after the login, and a scripted start with --click.
-    options.clicks = { specialClass > 0 ? QStringLiteral("我的专题班") : QStringLiteral("未完成课程") };
+    options.clicks = clicksTowards(specialClass);
     options.specialClass = specialClass;
     dialog->showPlan(PortalCheck::planned(specialClass).lines());
     dialog->setRunning(true);

@@ -38,6 +38,11 @@ FramePath firstFrame()
     return FramePath(1, 0);
 }
 
+QStringList loginFields()
+{
+    return { QStringLiteral("loginName"), QStringLiteral("pass") };
+}
+
 QString shortened(const QString& text)
 {
     const QString flat = AppLog::oneLine(text.simplified());
@@ -219,7 +224,7 @@ QCoro::Task<QStringList> PortalCheck::missingLoginFields()
 {
     // Only whether each field is there: its value is dropped unread.
     QStringList missing;
-    const QStringList fields { QStringLiteral("loginName"), QStringLiteral("pass") };
+    const QStringList fields = loginFields();
     for (const QString& field : fields) {
         const bool present = (co_await m_ws.page.inputValue(0, field)).has_value();
         if (!present)
