@@ -1,6 +1,7 @@
 #include "courses/CourseSelectDialog.h"
 
 #include "core/AppLog.h"
+#include "core/LogText.h"
 #include "courses/CourseList.h"
 
 #include <QCoro/QCoroSignal>
@@ -83,7 +84,8 @@ void CourseSelectDialog::confirm()
         return;
     }
     AppLog::instance().message(this, reminderText());
-    auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), reminderText(), QMessageBox::Ok, this);
+    // Logged as its source, shown in the interface's language.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), LogText(reminderText()).shown(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("checkselReminder"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

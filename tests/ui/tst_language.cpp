@@ -6,6 +6,8 @@
 #include "core/LogText.h"
 #include "core/NetworkWait.h"
 #include "core/Settings.h"
+#include "courses/CourseList.h"
+#include "courses/CourseSelectDialog.h"
 #include "support/GuiTestMain.h"
 #include "support/TempStore.h"
 #include "ui/Language.h"
@@ -157,7 +159,19 @@ private slots:
         QCOMPARE(box->windowTitle(), QStringLiteral("Notice"));
         box->button(QMessageBox::Ok)->click();
 
+        // The course choice confirmed with nothing ticked: its own reminder box, in English too.
+        CourseList courses;
+        CourseSelectDialog choice(courses, &window);
+        choice.open();
+        choice.findChild<QAbstractButton*>(QStringLiteral("Button1"))->click();
+        QMessageBox* reminder = nullptr;
+        QTRY_VERIFY((reminder = choice.findChild<QMessageBox*>(QStringLiteral("checkselReminder"))) != nullptr);
+        QCOMPARE(reminder->text(), QStringLiteral("Please choose the courses to study first!"));
+        reminder->accept();
+        choice.reject();
+
         const QString log = logText(data);
+        QVERIFY2(log.contains(QStringLiteral("message: 请您先选择要自动换课学习的课程！")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("软件等待网页显示，软件暂停6000毫秒！")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("message: 请输入网址！")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("Waiting for the page")), qPrintable(log));
