@@ -50,6 +50,13 @@ QCoro::Task<DesktopKeyring::Answer> run(QKeychain::Job* job, int timeoutMs)
 
 namespace DesktopKeyring {
 
+std::optional<LogText> unavailable()
+{
+    if (QDBusConnection::sessionBus().isConnected())
+        return std::nullopt;
+    return LogText(QT_TRANSLATE_NOOP("Log", "没有桌面会话总线（D-Bus），密钥环无法使用。"));
+}
+
 QString service()
 {
     return QStringLiteral("kovrel");

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/LogText.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+
+#include <optional>
 
 // The desktop's keyring (the Secret Service, or KWallet on KDE) through
 // QtKeychain. Every call is bounded: a keyring that never answers, or waits
@@ -22,6 +26,9 @@ struct Answer {
 QString service();
 // A fresh entry name for one learner database: two data folders never share one.
 QString newEntryName();
+
+// Why no keyring can answer here at all (no session bus); nullopt when one may.
+std::optional<LogText> unavailable();
 
 QCoro::Task<Answer> read(QString entry, int timeoutMs = kDefaultTimeoutMs);
 QCoro::Task<Answer> write(QString entry, QByteArray secret, int timeoutMs = kDefaultTimeoutMs);

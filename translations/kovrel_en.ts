@@ -1257,6 +1257,10 @@ Trust this certificate only if you are sure this is your learning site: from now
         <source>提交登陆</source>
         <translation>Login</translation>
     </message>
+    <message>
+        <source>没有桌面会话总线（D-Bus），密钥环无法使用。</source>
+        <translation>There is no desktop session bus (D-Bus): no keyring can be used.</translation>
+    </message>
 </context>
 <context>
     <name>LoginPanel</name>

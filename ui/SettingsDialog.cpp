@@ -22,6 +22,7 @@
 
 namespace {
 
+const char* const kToKeyringTip = QT_TRANSLATE_NOOP("SettingsDialog", "用存放在桌面密钥环中的随机密钥重新加密所有学员密码");
 constexpr int kGiveUpMin = 1;
 constexpr int kGiveUpMax = 24 * 60;
 
@@ -131,7 +132,7 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     m_keyKind->setObjectName(QStringLiteral("keyKind"));
     m_toKeyring = new QPushButton(tr("改用密钥环"), key);
     m_toKeyring->setObjectName(QStringLiteral("toKeyring"));
-    m_toKeyring->setToolTip(tr("用存放在桌面密钥环中的随机密钥重新加密所有学员密码"));
+    m_toKeyring->setToolTip(tr(kToKeyringTip));
     m_toKeyring->setAutoDefault(false);
     keyLayout->addWidget(new QLabel(tr("现在使用："), key), 0, 0);
     keyLayout->addWidget(m_keyKind, 0, 1);
@@ -207,7 +208,10 @@ void SettingsDialog::showKeyKind()
     m_keyKind->setText(kind.ok() ? LogText::translated(StoreKey::kindText(kind.value)) : tr("（学员数据库打不开）"));
     m_keyKind->setStyleSheet(kind.ok() && kind.value == KeyKind::DefaultPassword ? QStringLiteral("color: red")
                                                                                   : QString());
-    m_toKeyring->setEnabled(kind.ok() && kind.value != KeyKind::Keyring);
+    // Where no keyring can answer, the button says why instead of failing when pressed.
+    const std::optional<LogText> noKeyring = DesktopKeyring::unavailable();
+    m_toKeyring->setEnabled(kind.ok() && kind.value != KeyKind::Keyring && !noKeyring);
+    m_toKeyring->setToolTip(noKeyring ? noKeyring->shown() : tr(kToKeyringTip));
 }
 
 QCoro::Task<bool> SettingsDialog::refuse(LogText text, QWidget* field)

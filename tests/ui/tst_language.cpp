@@ -12,6 +12,7 @@
 #include "support/TempStore.h"
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
+#include "ui/SettingsDialog.h"
 #include "ui/StatusLine.h"
 #include "support/TestFiles.h"
 #include "support/RunScript.h"
@@ -169,6 +170,14 @@ private slots:
         QCOMPARE(reminder->text(), QStringLiteral("Please choose the courses to study first!"));
         reminder->accept();
         choice.reject();
+
+        // This test has no session bus: the keyring button is off and says why, in English.
+        SettingsDialog settingsDialog(data.dataDir() + QStringLiteral("kovrel.ini"), data.store(), window, &window);
+        settingsDialog.openDialog();
+        auto* toKeyring = settingsDialog.findChild<QPushButton*>(QStringLiteral("toKeyring"));
+        QVERIFY(!toKeyring->isEnabled());
+        QCOMPARE(toKeyring->toolTip(), QStringLiteral("There is no desktop session bus (D-Bus): no keyring can be used."));
+        settingsDialog.reject();
 
         const QString log = logText(data);
         QVERIFY2(log.contains(QStringLiteral("message: 请您先选择要自动换课学习的课程！")), qPrintable(log));

@@ -2,6 +2,7 @@
 #include "store/LearnerStore.h"
 #include "ui/SettingsDialog.h"
 
+#include "support/PrivateBus.h"
 #include "support/RecordingShell.h"
 #include "support/TempStore.h"
 #include "support/NamedChild.h"
@@ -67,6 +68,8 @@ class TestSettingsDialog : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(m_shell->messages.size(), messages, 20000);
     }
 
+    PrivateBus m_bus;
+
     void openWith(const QString& storePassword = TempStore::kPassword)
     {
         m_data = std::make_unique<TempStore>(TempStore::kHomePage, storePassword);
@@ -76,6 +79,13 @@ class TestSettingsDialog : public QObject {
     }
 
 private slots:
+    // A session bus with no keyring on it: the keyring can be asked, and refuses.
+    void initTestCase()
+    {
+        QVERIFY(m_bus.start());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address);
+    }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
