@@ -355,6 +355,11 @@ LogText shownEventDetail(const HistoryEvent& event)
     return LogText(event.detail);
 }
 
+QString shownEventTime(qint64 ms)
+{
+    return duration(std::max<qint64>(0, ms));
+}
+
 QString text(const QList<RunSummary>& runs)
 {
     QStringList lines;

@@ -48,6 +48,9 @@ LogText shownChoices(const QString& choicesJson);
 LogText shownEnd(const HistoryRun& run);
 LogText shownEventKind(const QString& kind);
 LogText shownEventDetail(const HistoryEvent& event);
+// An event's time in the window: one from before the run began (the login
+// that led to it) reads as the run's start.
+QString shownEventTime(qint64 ms);
 
 QString text(const QList<RunSummary>& runs);
 // Two tables after each other, an empty line between: the runs' courses, then their events.

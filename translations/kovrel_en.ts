@@ -155,6 +155,10 @@
         <source>进度 %</source>
         <translation>Progress %</translation>
     </message>
+    <message>
+        <source>时间（时:分）</source>
+        <translation>Time (h:mm)</translation>
+    </message>
 </context>
 <context>
     <name>LearnerDialog</name>

@@ -9,11 +9,16 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -29,6 +34,8 @@ QTableWidget* newTable(const QString& name, const QStringList& headings, QWidget
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // The heading and a row or two: the chart takes what a small screen has left.
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() * 3);
     return table;
 }
 
@@ -46,6 +53,29 @@ bool writeFile(const QObject* from, const QString& path, const QByteArray& bytes
     AppLog::instance().note(
         from, QStringLiteral("study report: %1 cannot be written: %2").arg(path, file.errorString()));
     return false;
+}
+
+// Qt's file list writes its dates in the system's locale; here they follow
+// the interface's language, as the rest of the dialog does.
+class InterfaceDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int dateColumn = 3;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == dateColumn)
+            return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Where the desktop keeps such files; the home folder where it has none yet.
+QString startFolder(QStandardPaths::StandardLocation where)
+{
+    const QString folder = QStandardPaths::writableLocation(where);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 } // namespace
@@ -68,8 +98,9 @@ ReportWindow::ReportWindow(QString dataDir, QWidget* parent)
     m_chart = new QChartView(this);
     m_chart->setObjectName(QStringLiteral("reportChart"));
     m_chart->setRenderHint(QPainter::Antialiasing);
-    m_chart->setMinimumHeight(280);
-    layout->addWidget(m_chart, 2);
+    // Its axes stay readable on a small screen; the tables scroll first.
+    m_chart->setMinimumHeight(200);
+    layout->addWidget(m_chart, 4);
     m_events = newTable(QStringLiteral("reportEvents"), { tr("时间"), tr("事件"), tr("说明") }, this);
     layout->addWidget(m_events, 1);
     m_courses = newTable(QStringLiteral("reportCourses"),
@@ -78,18 +109,24 @@ ReportWindow::ReportWindow(QString dataDir, QWidget* parent)
         this);
     layout->addWidget(m_courses, 1);
     auto* buttons = new QHBoxLayout;
-    auto* saveChart = new QPushButton(tr("保存图表…"), this);
-    saveChart->setObjectName(QStringLiteral("reportSaveChart"));
-    auto* saveTables = new QPushButton(tr("保存表格…"), this);
-    saveTables->setObjectName(QStringLiteral("reportSaveTables"));
+    m_saveChart = new QPushButton(tr("保存图表…"), this);
+    m_saveChart->setObjectName(QStringLiteral("reportSaveChart"));
+    m_saveTables = new QPushButton(tr("保存表格…"), this);
+    m_saveTables->setObjectName(QStringLiteral("reportSaveTables"));
     auto* close = new QPushButton(tr("关闭"), this);
-    buttons->addWidget(saveChart);
-    buttons->addWidget(saveTables);
+    buttons->addWidget(m_saveChart);
+    buttons->addWidget(m_saveTables);
     buttons->addStretch(1);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(saveChart, &QPushButton::clicked, this, &ReportWindow::askAndSaveChart);
-    connect(saveTables, &QPushButton::clicked, this, &ReportWindow::askAndSaveTables);
+    connect(m_saveChart, &QPushButton::clicked, this, [this] {
+        askWhereToSave(tr("保存图表"), QStandardPaths::PicturesLocation, tr("学习进度.png"), tr("PNG 图片 (*.png)"),
+            &ReportWindow::saveChart);
+    });
+    connect(m_saveTables, &QPushButton::clicked, this, [this] {
+        askWhereToSave(tr("保存表格"), QStandardPaths::DocumentsLocation, tr("学习报告.csv"), tr("CSV 表格 (*.csv)"),
+            &ReportWindow::saveTables);
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_choice, &QComboBox::currentIndexChanged, this, &ReportWindow::showRun);
 }
@@ -115,6 +152,9 @@ void ReportWindow::reload()
         delete old;
         m_events->setRowCount(0);
         m_courses->setRowCount(0);
+        // Nothing to save: an empty image or table would only puzzle.
+        m_saveChart->setEnabled(false);
+        m_saveTables->setEnabled(false);
         return;
     }
     m_choice->setCurrentIndex(int(m_runs.size()) - 1);
@@ -137,6 +177,8 @@ void ReportWindow::showRun(int index)
     m_chart->setChart(HistoryChart::build(s));
     delete old;
     fillTables(s);
+    m_saveChart->setEnabled(true);
+    m_saveTables->setEnabled(true);
 }
 
 const RunSummary* ReportWindow::shownRun() const
@@ -149,7 +191,7 @@ void ReportWindow::fillTables(const RunSummary& run)
     m_events->setRowCount(int(run.events.size()));
     for (int r = 0; r < run.events.size(); ++r) {
         const HistoryEvent& e = run.events[r];
-        setRow(m_events, r, { HistoryReport::duration(e.at), HistoryReport::shownEventKind(e.kind).shown(),
+        setRow(m_events, r, { HistoryReport::shownEventTime(e.at), HistoryReport::shownEventKind(e.kind).shown(),
             shownName(HistoryReport::shownEventDetail(e).shown(), 300) });
     }
     m_courses->setRowCount(int(run.courses.size()));
@@ -183,18 +225,20 @@ void ReportWindow::openFresh()
     activateWindow();
 }
 
-void ReportWindow::askAndSaveChart()
+void ReportWindow::askWhereToSave(const QString& title, QStandardPaths::StandardLocation folder,
+    const QString& name, const QString& filter, bool (ReportWindow::*save)(const QString&) const)
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("保存图表"), tr("学习进度.png"),
-        tr("PNG 图片 (*.png)"));
-    if (!path.isEmpty())
-        saveChart(path);
-}
-
-void ReportWindow::askAndSaveTables()
-{
-    const QString path = QFileDialog::getSaveFileName(this, tr("保存表格"), tr("学习报告.csv"),
-        tr("CSV 表格 (*.csv)"));
-    if (!path.isEmpty())
-        saveTables(path);
+    auto* dialog = new QFileDialog(this, title, startFolder(folder), filter);
+    dialog->setObjectName(QStringLiteral("reportSaveDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // Qt's own dialog, so that its file list can speak the interface's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new InterfaceDates(dialog));
+    dialog->selectFile(name);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, save](const QString& path) {
+        if (!path.isEmpty())
+            (this->*save)(path);
+    });
+    dialog->open();
 }

@@ -4,16 +4,19 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStandardPaths>
 
 class QChartView;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 // "学习报告": the runs of the study history one at a time, with the chart of
 // their courses' progress, the share of time in which it rose, the events
 // in time order and the table of courses; the chart saves as PNG and the
-// tables as CSV. It only reads the history.
+// tables as CSV (asked where in the user's Pictures and Documents folders).
+// It only reads the history.
 class ReportWindow : public QDialog {
     Q_OBJECT
 public:
@@ -34,8 +37,9 @@ public:
 
 private:
     void fillTables(const RunSummary& run);
-    void askAndSaveChart();
-    void askAndSaveTables();
+    // Qt's own dialog, modal and not waited for: the file is written when one is chosen.
+    void askWhereToSave(const QString& title, QStandardPaths::StandardLocation folder, const QString& name,
+        const QString& filter, bool (ReportWindow::*save)(const QString&) const);
 
     QString m_dataDir;
     QList<RunSummary> m_runs;
@@ -45,4 +49,6 @@ private:
     QChartView* m_chart = nullptr;
     QTableWidget* m_events = nullptr;
     QTableWidget* m_courses = nullptr;
+    QPushButton* m_saveChart = nullptr;
+    QPushButton* m_saveTables = nullptr;
 };

@@ -5,13 +5,21 @@
 #include "ui/HistoryChart.h"
 #include "ui/ReportWindow.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +59,28 @@ int pixelsNear(const QImage& image, const QColor& colour)
         }
     }
     return n;
+}
+
+// Pixels of `colour` where the chart draws its data, its legend hidden (the
+// legend's marker has every series' colour, drawn or not).
+int plotPixelsNear(QChart* chart, const QColor& colour)
+{
+    chart->legend()->hide();
+    QChartView view(chart);
+    view.resize(640, 360);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QCoreApplication::processEvents();
+    const QImage image = view.grab().toImage().copy(chart->plotArea().toRect());
+    return pixelsNear(image, colour);
+}
+
+QStringList timeLabels(const RunSummary& run)
+{
+    QScopedPointer<QChart> chart(HistoryChart::build(run));
+    const QList<QAbstractAxis*> axes = chart->axes(Qt::Horizontal);
+    auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.first());
+    return axis ? axis->categoriesLabels() : QStringList();
 }
 
 } // namespace
@@ -149,6 +179,148 @@ private slots:
         // The window names the event in words; the history and the report command keep its kind.
         QCOMPARE(events->item(0, 1)->text(), QStringLiteral("进度不动，重新打开课程"));
         QCOMPARE(window.findChild<QChartView*>(QStringLiteral("reportChart"))->chart()->series().size(), 2);
+        QVERIFY(window.findChild<QPushButton*>(QStringLiteral("reportSaveChart"))->isEnabled());
+        QVERIFY(window.findChild<QPushButton*>(QStringLiteral("reportSaveTables"))->isEnabled());
+    }
+
+    // The labels of the time axis: each one apart, in minutes or h:mm, from 0
+    // to the run's end in at most five steps a reader counts in.
+    void timeAxisReads_data()
+    {
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("40 seconds") << qint64(40000) << QStringList { "0", "0.25", "0.5", "0.75" };
+        QTest::newRow("3 minutes") << qint64(3 * 60000) << QStringList { "0", "1", "2", "3" };
+        QTest::newRow("4 and a half minutes") << qint64(270000) << QStringList { "0", "1", "2", "3", "4", "5" };
+        QTest::newRow("47 minutes") << qint64(47 * 60000) << QStringList { "0", "10", "20", "30", "40", "50" };
+        QTest::newRow("2 hours 10") << qint64(130 * 60000)
+                                    << QStringList { "0:00", "0:30", "1:00", "1:30", "2:00", "2:30" };
+        QTest::newRow("5 hours") << qint64(5 * 3600000)
+                                 << QStringList { "0:00", "1:00", "2:00", "3:00", "4:00", "5:00" };
+        QTest::newRow("no time at all") << qint64(0) << QStringList { "0", "0.25" };
+    }
+
+    void timeAxisReads()
+    {
+        QFETCH(qint64, durationMs);
+        QFETCH(QStringList, labels);
+        RunSummary run;
+        run.durationMs = durationMs;
+        QCOMPARE(timeLabels(run), labels);
+        QScopedPointer<QChart> chart(HistoryChart::build(run));
+        auto* axis = static_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).first());
+        QCOMPARE(axis->min(), 0.0);
+        QVERIFY(axis->max() * 60000 >= double(durationMs));
+        QCOMPARE(axis->endValue(labels.last()), axis->max());
+    }
+
+    // A course read once (the run stopped before its second tick) is a point, not nothing.
+    void singleReadingIsAPoint()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString data = dir.path() + QLatin1Char('/');
+        {
+            HistoryStore store(HistoryStore::pathIn(data), HistoryStore::Access::Record);
+            HistoryRun run;
+            run.learner = QStringLiteral("学员");
+            run.mode = 2;
+            run.choices = QStringLiteral("{}");
+            run.startedWall = 1765000000000;
+            const qint64 id = store.beginRun(run);
+            store.addSamples(id, { { run.startedWall + 60000, 60000, QStringLiteral("课程一"), QStringLiteral("40%"), 40, true } });
+            store.endRun(id, run.startedWall + 200000, 200000, QStringLiteral("stopped: the user"));
+        }
+        ReportWindow window(data);
+        window.reload();
+        QVERIFY(window.shownRun());
+        QChart* chart = HistoryChart::build(*window.shownRun());
+        QCOMPARE(chart->series().size(), 1);
+        const QColor colour = static_cast<QLineSeries*>(chart->series().first())->color();
+        QVERIFY(plotPixelsNear(chart, colour) > 20);
+    }
+
+    // The login that led to the run is recorded just before it began.
+    void eventBeforeTheStartReadsAsTheStart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString data = dir.path() + QLatin1Char('/');
+        {
+            HistoryStore store(HistoryStore::pathIn(data), HistoryStore::Access::Record);
+            HistoryRun run;
+            run.learner = QStringLiteral("学员");
+            run.mode = 1;
+            run.choices = QStringLiteral("{}");
+            run.startedWall = 1765000000000;
+            const qint64 id = store.beginRun(run);
+            store.addEvent(id, { run.startedWall - 31000, -31000, QStringLiteral("login"), QStringLiteral("学员") });
+            store.addEvent(id, { run.startedWall + 61000, 61000, QStringLiteral("relogin"), QString() });
+            store.endRun(id, run.startedWall + 120000, 120000, QStringLiteral("ran_out"));
+        }
+        ReportWindow window(data);
+        window.reload();
+        auto* events = window.findChild<QTableWidget*>(QStringLiteral("reportEvents"));
+        QCOMPARE(events->rowCount(), 2);
+        QCOMPARE(events->item(0, 0)->text(), QStringLiteral("0:00:00"));
+        QCOMPARE(events->item(1, 0)->text(), QStringLiteral("0:01:01"));
+    }
+
+    // The save buttons ask in the user's own folders, in a dialog whose file
+    // list writes its dates as the interface does.
+    void saveAsksInTheUsersFolder_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("chart: Pictures") << "reportSaveChart" << "Pictures" << "学习进度.png";
+        QTest::newRow("tables: Documents") << "reportSaveTables" << "Documents" << "学习报告.csv";
+    }
+
+    void saveAsksInTheUsersFolder()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir(home.path()).mkpath(folder));
+        const QString earlier = home.filePath(folder + QStringLiteral("/earlier.txt"));
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        // The interface in Chinese, whatever this machine's locale.
+        const QLocale oldLocale;
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+            QLocale::setDefault(oldLocale);
+        });
+
+        ReportWindow window(dataDir());
+        window.openFresh();
+        window.findChild<QPushButton*>(button)->click();
+        auto* dialog = window.findChild<QFileDialog*>(QStringLiteral("reportSaveDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->directory().absolutePath(), QDir(home.filePath(folder)).absolutePath());
+        QCOMPARE(dialog->selectedFiles().value(0), home.filePath(folder + QLatin1Char('/') + name));
+        QAbstractProxyModel* list = dialog->proxyModel();
+        QVERIFY(list);
+        auto* files = qobject_cast<QFileSystemModel*>(list->sourceModel());
+        QVERIFY(files);
+        const QString expected
+            = QLocale(QLocale::Chinese, QLocale::China).toString(QFileInfo(earlier).lastModified(), QLocale::ShortFormat);
+        QTRY_COMPARE(list->mapFromSource(files->index(earlier, 3)).data().toString(), expected);
+        dialog->reject();
     }
 
     void savesTheShownRun()
@@ -179,6 +351,9 @@ private slots:
         window.openFresh();
         QCOMPARE(window.runCount(), 0);
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text(), QStringLiteral("还没有学习记录。"));
+        // An empty image or table would be all they saved.
+        QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("reportSaveChart"))->isEnabled());
+        QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("reportSaveTables"))->isEnabled());
         QVERIFY(!window.saveTables(empty.filePath(QStringLiteral("t.csv"))));
         QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("history.sqlite"))));
     }
