@@ -35,6 +35,7 @@
 #include "store/LearnerStore.h"
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowFit.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -206,6 +207,7 @@ int Application::run(const CommandLine& commandLine)
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));
     Language::install(Language::choose(settings.language));
+    WindowFit::install();
     // Held until the program ends; the commands above may run beside it.
     FolderLock folderLock(dataDir);
     switch (folderLock.take()) {

@@ -9,12 +9,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -124,8 +125,35 @@ QLineEdit* LearnerDialog::addField(QGridLayout* grid, int row, const QString& la
     grid->addWidget(new QLabel(label, page), row, 0, Qt::AlignRight);
     grid->addWidget(edit, row, 1);
     if (!noteText.isEmpty())
-        grid->addWidget(note(noteText, page), row, 2);
+        grid->addWidget(sideNote(noteText, page), row, 2);
     return edit;
+}
+
+QLabel* LearnerDialog::sideNote(const QString& text, QWidget* page)
+{
+    QLabel* label = note(text, page);
+    label->setWordWrap(true);
+    m_sideNotes << label;
+    return label;
+}
+
+void LearnerDialog::fitSideNotes()
+{
+    for (QLabel* label : std::as_const(m_sideNotes))
+        label->setMaximumWidth(QWIDGETSIZE_MAX);
+    adjustSize();
+    const QWidget* over = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* screen = over->screen();
+    if (!screen)
+        return;
+    // Room for a window frame on both sides.
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 16;
+    const int excess = width() + frame - screen->availableGeometry().width();
+    if (excess <= 0)
+        return;
+    for (QLabel* label : std::as_const(m_sideNotes))
+        label->setMaximumWidth(std::max(label->fontMetrics().averageCharWidth() * 12, label->sizeHint().width() - excess));
+    adjustSize();
 }
 
 MinutesBox* LearnerDialog::addMinutes(
@@ -141,7 +169,7 @@ MinutesBox* LearnerDialog::addMinutes(
     grid->addWidget(new QLabel(tr("每门课程要求学习时间："), page), row, 0, Qt::AlignRight);
     grid->addLayout(unit, row, 1);
     if (!noteText.isEmpty())
-        grid->addWidget(note(noteText, page), row, 2);
+        grid->addWidget(sideNote(noteText, page), row, 2);
     return box;
 }
 
@@ -248,11 +276,16 @@ void LearnerDialog::connectHandlers()
     });
 }
 
+void LearnerDialog::showEvent(QShowEvent* event)
+{
+    // Before the dialog centres itself on its parent, at the size it opens with.
+    if (!event->spontaneous())
+        fitSideNotes();
+    QDialog::showEvent(event);
+}
+
 void LearnerDialog::openDialog()
 {
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     open();
     // Loaded once the dialog is up: a box about the database must open over it, not under it.
     Guard::detach(reloadLearners(), QStringLiteral("Tfrm_xygl FormShow"), this);

@@ -40,8 +40,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The notes beside the fields wrap where the screen is too narrow for the dialog.
+    void fitSideNotes();
+    QLabel* sideNote(const QString& text, QWidget* page);
     QWidget* buildAddPage(const QString& portalIndexUrl);
     QWidget* buildModifyPage();
     QWidget* buildDeletePage();
@@ -78,4 +82,5 @@ private:
     QPushButton* m_removeButton = nullptr;
     QPushButton* m_newWindowButton = nullptr;
     QLabel* m_keyWarning = nullptr;
+    QList<QLabel*> m_sideNotes;   // the notes beside the fields
 };

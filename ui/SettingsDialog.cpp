@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -43,6 +45,26 @@ std::optional<int> wholeMinutes(const QString& text)
         return std::nullopt;
     return minutes;
 }
+
+// Asks for room for all it holds, as the groups would without it: it
+// scrolls only where the screen cannot give that much.
+class WholeContentScroll : public QScrollArea {
+public:
+    explicit WholeContentScroll(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        return content->sizeHint() + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
+    }
+};
 
 } // namespace
 
@@ -151,11 +173,18 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     connect(m_toKeyring, &QPushButton::clicked, this,
         [this] { Guard::detach(moveKeyToKeyring(), QStringLiteral("settings rekey"), this); });
 
+    // The groups scroll on a screen too small for them; the buttons stay in sight.
+    auto* groups = new QWidget(this);
+    auto* groupLayout = new QVBoxLayout(groups);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* group : { addresses, study, notices, key })
+        groupLayout->addWidget(group);
+    groupLayout->addStretch(1);
+    auto* scroll = new WholeContentScroll(this);
+    scroll->setObjectName(QStringLiteral("settingsGroups"));
+    scroll->setWidget(groups);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(addresses);
-    layout->addWidget(study);
-    layout->addWidget(notices);
-    layout->addWidget(key);
+    layout->addWidget(scroll, 1);
     auto* where = new QLabel(tr("设置文件：%1").arg(m_file), this);
     where->setObjectName(QStringLiteral("settingsFile"));
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);

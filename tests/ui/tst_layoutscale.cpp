@@ -3,6 +3,9 @@
 // its text asks for. Each window is saved as a screenshot beside the test
 // (layout-<scale>-<window>.png) for a person to look at. KOVREL_TEST_LANGUAGE=en
 // runs the same in the English interface (layout-<scale>-en-<window>.png).
+// Every window also lies inside the screen's available area, and every other
+// window opens centred on the main window (as far as the area allows);
+// KOVREL_TEST_SCREEN names the screen in the screenshots' names.
 #include "core/Clock.h"
 #include "core/NetworkWait.h"
 #include "core/Settings.h"
@@ -19,7 +22,9 @@
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsDialog.h"
+#include "ui/ReportWindow.h"
 #include "ui/StudyPanel.h"
+#include "ui/WindowFit.h"
 #include "support/RefusedPort.h"
 
 #include <QAbstractButton>
@@ -30,6 +35,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -45,7 +51,9 @@ QString refusedUrl()
 QString scaleName()
 {
     const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
-    return scale.isEmpty() ? QStringLiteral("1") : QString::fromLatin1(scale);
+    const QString name = scale.isEmpty() ? QStringLiteral("1") : QString::fromLatin1(scale);
+    const QString screen = qEnvironmentVariable("KOVREL_TEST_SCREEN");
+    return screen.isEmpty() ? name : name + QLatin1Char('-') + screen;
 }
 
 // What a control shows that does not fit: its text, its size, the size its text needs.
@@ -77,6 +85,42 @@ QStringList clippedControls(QWidget* top)
         }
     }
     return clipped;
+}
+
+// What is wrong with where `top` lies: outside the available area, or (any
+// window but `main`) away from the middle of `main` without the area's edge
+// to explain it. The frame counts: it is what the user sees.
+QStringList placementProblems(QWidget* top, QWidget* main)
+{
+    QStringList problems;
+    const QRect area = WindowFit::availableArea(top);
+    const QRect frame = top->frameGeometry();
+    if (!area.contains(frame))
+        problems << QStringLiteral("%1 at %2,%3 %4x%5 leaves the available area %6,%7 %8x%9")
+                        .arg(top->objectName())
+                        .arg(frame.x())
+                        .arg(frame.y())
+                        .arg(frame.width())
+                        .arg(frame.height())
+                        .arg(area.x())
+                        .arg(area.y())
+                        .arg(area.width())
+                        .arg(area.height());
+    if (top == main)
+        return problems;
+    QRect expected = frame;
+    expected.moveCenter(main->frameGeometry().center());
+    expected.moveLeft(std::clamp(expected.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
+    expected.moveTop(std::clamp(expected.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    // Qt centres a dialog allowing for a frame it has to guess (10 by 40
+    // pixels) where no window manager has told it one.
+    const QPoint off = frame.center() - expected.center();
+    if (std::abs(off.x()) > 16 || std::abs(off.y()) > 48)
+        problems << QStringLiteral("%1 is centred %2,%3 away from the main window's middle")
+                        .arg(top->objectName())
+                        .arg(off.x())
+                        .arg(off.y());
+    return problems;
 }
 
 void saveShot(QWidget* top, const QString& name)
@@ -132,6 +176,7 @@ void LayoutScaleTest::init()
 
 void LayoutScaleTest::initTestCase()
 {
+    WindowFit::install();
     const QString language = qEnvironmentVariable("KOVREL_TEST_LANGUAGE");
     if (!language.isEmpty())
         QVERIFY(Language::install(language));
@@ -192,8 +237,7 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
         m_dialog.reset(settings);
         settings->openDialog();
         return settings;
-    }
-    else if (which == QLatin1String("portal check")) {
+    } else if (which == QLatin1String("portal check")) {
         auto* check = new CheckDialog(m_data->dataDir(), m_window.get());
         m_dialog.reset(check);
         check->openFor({ QStringLiteral("演示学员") }, QStringLiteral("演示学员"));
@@ -207,8 +251,20 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
             check->showLine(report.lines().at(i), i + 1, int(report.lines().size()));
         check->showSummary(report.summary(), false);
         return check;
-    }
-    else if (which == QLatin1String("network speed"))
+    } else if (which == QLatin1String("report")) {
+        auto* report = new ReportWindow(m_data->dataDir(), m_window.get());
+        m_dialog.reset(report);
+        report->openFresh();
+        return report;
+    } else if (which == QLatin1String("help")) {
+        // Shown in a window of the program's own where no desktop browser opens it.
+        m_window->setUrlOpener([](const QUrl&) { return false; });
+        auto* button = m_window->findChild<QAbstractButton*>(QStringLiteral("Btn_useSM"));
+        if (!button)
+            return nullptr;
+        button->click();
+        return m_window->findChild<QWidget*>(QStringLiteral("helpWindow"));
+    } else if (which == QLatin1String("network speed"))
         m_dialog = std::make_unique<NetSpeedDialog>(*m_waits, m_window.get());
     else if (which == QLatin1String("special class"))
         m_dialog = std::make_unique<SpecialClassDialog>(m_session, m_window.get());
@@ -226,7 +282,7 @@ void LayoutScaleTest::windowFits_data()
 {
     QTest::addColumn<QString>("window");
     for (const char* window :
-         { "main", "study panel", "message", "learners", "learners default password", "settings", "portal check",
+         { "main", "study panel", "message", "learners", "learners default password", "settings", "portal check", "report", "help",
              "network speed", "special class", "course choice" })
         QTest::newRow(window) << QString::fromLatin1(window);
 }
@@ -240,7 +296,7 @@ void LayoutScaleTest::windowFits()
     // One more turn of the event loop: layouts settle after the first show.
     QCoreApplication::processEvents();
     saveShot(top, QString(window).replace(QLatin1Char(' '), QLatin1Char('-')));
-    const QStringList clipped = clippedControls(top);
+    const QStringList clipped = clippedControls(top) + placementProblems(top, m_window.get());
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
 }
 
