@@ -94,6 +94,12 @@ LearnerWindow::LearnerWindow(
         [awake] { awake->hold(QStringLiteral("studying on the learning portal")); });
     QObject::connect(m_courses.get(), &CourseAutomation::runEnded, awake, &SleepInhibitor::release);
     QObject::connect(w, &MainWindow::currentUserWanted, m_login.get(), &LoginFlow::refreshCurrentUser);
+    // The panel tells the minutes a course asks of the learner who studies.
+    LoginFlow* login = m_login.get();
+    QObject::connect(login, &LoginFlow::loggedIn, w,
+        [w, login] { w->studyPanel().setRequiredMinutes(login->currentLearnerMinutes()); });
+    QObject::connect(login, &LoginFlow::reloginEnded, w,
+        [w, login] { w->studyPanel().setRequiredMinutes(login->currentLearnerMinutes()); });
     CourseAutomation* courses = m_courses.get();
     w->setStudyingCheck([courses = QPointer<CourseAutomation>(courses)] { return courses && courses->isStudying(); });
     QObject::connect(w, &MainWindow::studyStopRequested, courses,

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,6 +141,43 @@ QStringList Settings::textList(const QString& text)
     return texts;
 }
 
+namespace {
+
+bool synced(QSettings& ini, const QString& path, QString* why)
+{
+    ini.sync();
+    if (ini.status() == QSettings::NoError)
+        return true;
+    if (why)
+        *why = QStringLiteral("%1 cannot be written").arg(path);
+    return false;
+}
+
+// A list setting as one text, whether the file quotes it or not (QSettings
+// hands an unquoted comma list back as a list).
+QString joinedText(const QVariant& raw)
+{
+    return raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(',')) : raw.toString();
+}
+
+// "x,y" in whole pixels, within what any screen could hold.
+std::optional<QPoint> parsePlace(const QString& text)
+{
+    constexpr int farthest = 100000;
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool xOk = false;
+    bool yOk = false;
+    const int x = parts[0].trimmed().toInt(&xOk);
+    const int y = parts[1].trimmed().toInt(&yOk);
+    if (!xOk || !yOk || std::abs(x) > farthest || std::abs(y) > farthest)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+} // namespace
+
 bool Settings::saveTrustedCertificates(const QString& path, const CertificateTrust& trust, QString* why)
 {
     QSettings ini(path, QSettings::IniFormat);
@@ -147,12 +185,14 @@ bool Settings::saveTrustedCertificates(const QString& path, const CertificateTru
         ini.remove(QStringLiteral("portal/trustedCertificates"));
     else
         ini.setValue(QStringLiteral("portal/trustedCertificates"), trust.entries());
-    ini.sync();
-    if (ini.status() == QSettings::NoError)
-        return true;
-    if (why)
-        *why = QStringLiteral("%1 cannot be written").arg(path);
-    return false;
+    return synced(ini, path, why);
+}
+
+bool Settings::savePanelPlace(const QString& path, const QPoint& place, QString* why)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("ui/panelPosition"), QStringLiteral("%1,%2").arg(place.x()).arg(place.y()));
+    return synced(ini, path, why);
 }
 
 QString Settings::defaultPath()
@@ -220,12 +260,17 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
     else
         fallBack(s, "clock/timeScale", scaleText);
 
+    if (ini.contains(QStringLiteral("ui/panelPosition"))) {
+        const QString text = joinedText(ini.value(QStringLiteral("ui/panelPosition")));
+        s.panelPlace = parsePlace(text);
+        if (!s.panelPlace)
+            fallBack(s, "ui/panelPosition", text);
+    }
+
     readOptionalSwitch(ini, s, "player/mute", s.muteMedia);
     readSwitch(ini, s, "player/answerQuestions", s.answerQuestions);
     if (ini.contains(QStringLiteral("player/presenceButtons"))) {
-        // QSettings hands an unquoted comma list back as a list.
-        const QVariant raw = ini.value(QStringLiteral("player/presenceButtons"));
-        const QString text = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(',')) : raw.toString();
+        const QString text = joinedText(ini.value(QStringLiteral("player/presenceButtons")));
         const QStringList buttons = textList(text);
         if (buttons.isEmpty())
             fallBack(s, "player/presenceButtons", text);
@@ -233,8 +278,7 @@ std::optional<Settings> Settings::load(const QString& path, QString* why)
             s.presenceButtons = buttons;
     }
     if (ini.contains(QStringLiteral("portal/trustedCertificates"))) {
-        const QVariant raw = ini.value(QStringLiteral("portal/trustedCertificates"));
-        const QString text = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(',')) : raw.toString();
+        const QString text = joinedText(ini.value(QStringLiteral("portal/trustedCertificates")));
         QStringList rejected;
         s.trustedCertificates = CertificateTrust::fromEntries(textList(text), &rejected);
         for (const QString& entry : rejected)

@@ -2,6 +2,7 @@
 
 #include "core/CertificateTrust.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,9 @@ struct Settings {
     // portal/trustedCertificates: "host fingerprint" pairs the user trusts
     // although the engine refuses them (self-signed, expired, another name).
     CertificateTrust trustedCertificates;
+    // ui/panelPosition "x,y": where the user put the study panel, from the
+    // top left of the page under the tab titles; unset, the panel keeps to its own place.
+    std::optional<QPoint> panelPlace;
     // Desktop notices (notify/...), each kind on its own switch.
     struct Notify {
         bool runEnded = true;
@@ -73,6 +77,8 @@ struct Settings {
     // Writes portal/trustedCertificates into the file at `path`, keeping the
     // rest; false (and why) when the file cannot be written.
     static bool saveTrustedCertificates(const QString& path, const CertificateTrust& trust, QString* why = nullptr);
+    // Writes ui/panelPosition the same way.
+    static bool savePanelPlace(const QString& path, const QPoint& place, QString* why = nullptr);
 
     QString portalIndexUrl() const;   // "http://" + host + "/portal/index.action"
 };

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -108,8 +109,15 @@ MainWindow::MainWindow(
     m_status = new StatusLine(this);
     setStatusBar(m_status);
     m_page = std::make_unique<PageBridge>(*m_tabs, m_clock);
-    // Over the tabs, at its place of the client area; created last so it stays on top.
+    // Over the tabs' page; created last so it stays on top.
     m_panel = new StudyPanel(central);
+    m_panel->setUserPlace(m_settings.panelPlace);
+    // The tab widget lays its pages out under the titles; both moves count.
+    m_pages = m_tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    m_tabs->installEventFilter(this);
+    if (m_pages)
+        m_pages->installEventFilter(this);
+    connect(m_panel, &StudyPanel::placed, this, &MainWindow::keepPanelPlace);
     m_tray = new TrayIcon(this);
 
     connectRows();
@@ -180,6 +188,28 @@ void MainWindow::connectTabs()
         m_status->setFailed(false);
         m_status->setText(QString());
     }));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_tabs || watched == m_pages) && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeStudyPanel();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The tabs' pages lie under their titles: that is where the panel may lie.
+void MainWindow::placeStudyPanel()
+{
+    if (m_pages)
+        m_panel->setPageArea(QRect(m_pages->mapTo(m_panel->parentWidget(), QPoint()), m_pages->size()));
+}
+
+// The next start puts it there too.
+void MainWindow::keepPanelPlace(const QPoint& place)
+{
+    QString why;
+    if (!Settings::savePanelPlace(m_settings.filePath, place, &why))
+        AppLog::instance().note(this, QStringLiteral("the study panel's place is not kept: %1").arg(why));
 }
 
 void MainWindow::setStatus(const LogText& text)

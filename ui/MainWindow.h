@@ -110,11 +110,14 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildRows(QWidget* central, QWebEngineProfile* profile);
     void connectRows();
     void connectTabs();
+    void placeStudyPanel();
+    void keepPanelPlace(const QPoint& place);
     static QCoro::Task<> loadHomePageSoon(QPointer<MainWindow> window);
     static QCoro::Task<> confirmClose(QPointer<MainWindow> window, bool quitAfter);
     bool mustAskBeforeClosing() const;
@@ -140,6 +143,7 @@ private:
     TabHost* m_tabs = nullptr;
     StatusLine* m_status = nullptr;
     StudyPanel* m_panel = nullptr;
+    QWidget* m_pages = nullptr;
     TrayIcon* m_tray = nullptr;
     QLabel* m_banner = nullptr;
     HelpWindow* m_help = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -13,8 +14,9 @@ namespace {
 constexpr int panelWidth = 402;
 constexpr int fullHeight = 150;
 constexpr int reducedHeight = 40;
+// Off the page's edges and clear of its scroll bars, at its foot, where pages keep little.
+constexpr int pageMargin = 24;
 const QString reduceCaption = QStringLiteral("_");
-const QString restoreCaption = QStringLiteral("口");
 
 QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& name = {})
 {
@@ -70,7 +72,7 @@ void StudyPanel::buildContent()
     m_course = addLabel(this, QString(), QRect(108, 70, 292, 20), QStringLiteral("pnl_ts_curKC"));
 
     addLabel(this, tr("课程要求学习时间（分钟）："), QRect(10, 96, 190, 20));
-    addLabel(this, tr("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
+    m_minutes = addLabel(this, tr("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
 
     addLabel(this, tr("学习计时（秒）："), QRect(10, 122, 120, 20));
     m_seconds
@@ -118,12 +120,49 @@ int StudyPanel::seconds() const
     return m_secondCount;
 }
 
+void StudyPanel::setRequiredMinutes(int minutes)
+{
+    m_minutes->setText(minutes > 0 ? QString::number(minutes) : tr("未知"));
+}
+
 void StudyPanel::toggleReduced()
 {
-    const bool reduce = m_button->text() == reduceCaption;
-    m_button->setText(reduce ? restoreCaption : reduceCaption);
-    m_button->setToolTip(reduce ? tr("提示框最大化") : tr("提示框最小化"));
-    resize(width(), reduce ? reducedHeight : fullHeight);
+    m_reduced = !m_reduced;
+    // A glyph in the font ("口") reads as a character, not as a button's picture.
+    m_button->setText(m_reduced ? QString() : reduceCaption);
+    m_button->setIcon(m_reduced ? style()->standardIcon(QStyle::SP_TitleBarMaxButton, nullptr, m_button) : QIcon());
+    m_button->setToolTip(m_reduced ? tr("提示框最大化") : tr("提示框最小化"));
+    resize(width(), m_reduced ? reducedHeight : fullHeight);
+}
+
+void StudyPanel::setPageArea(const QRect& area)
+{
+    m_pageArea = area;
+    keepPlace();
+}
+
+void StudyPanel::setUserPlace(std::optional<QPoint> place)
+{
+    m_userPlace = place;
+    keepPlace();
+}
+
+void StudyPanel::keepPlace()
+{
+    if (m_pageArea.isEmpty())
+        return;
+    QRect bounds = m_pageArea;
+    QPoint at;
+    if (m_userPlace) {
+        bounds = parentWidget() ? parentWidget()->rect() : m_pageArea;
+        at = m_pageArea.topLeft() + *m_userPlace;
+    } else {
+        at = QPoint(m_pageArea.right() + 1 - pageMargin - width(), m_pageArea.bottom() + 1 - pageMargin - fullHeight);
+    }
+    // Inside as far as it fits; where it cannot, its title strip and button stay in sight.
+    at.setX(std::max(bounds.left(), std::min(at.x(), bounds.right() + 1 - width())));
+    at.setY(std::max(bounds.top(), std::min(at.y(), bounds.bottom() + 1 - fullHeight)));
+    move(at);
 }
 
 // Any button drags, as in the panel's original; presses on the labels reach
@@ -131,6 +170,7 @@ void StudyPanel::toggleReduced()
 void StudyPanel::mousePressEvent(QMouseEvent* event)
 {
     m_dragging = true;
+    m_dragged = false;
     m_grabPoint = event->position().toPoint();
     event->accept();
 }
@@ -141,12 +181,21 @@ void StudyPanel::mouseMoveEvent(QMouseEvent* event)
     if (!m_dragging)
         return;
     const QPoint pointer = event->position().toPoint();
+    if (pointer == m_grabPoint)
+        return;
+    m_dragged = true;
     Guard::run(
         QStringLiteral("pnl_tsMouseMove"), [this, pointer] { move(pos() + pointer - m_grabPoint); }, this);
 }
 
 void StudyPanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_dragging = false;
     event->accept();
+    const bool dropped = m_dragging && m_dragged;
+    m_dragging = false;
+    m_dragged = false;
+    if (!dropped)
+        return;
+    m_userPlace = pos() - m_pageArea.topLeft();
+    emit placed(*m_userPlace);
 }

@@ -65,6 +65,10 @@ private slots:
                                                 << "player/presenceButtons";
         QTest::newRow("portal-away minutes zero") << QByteArray("[notify]\nportalAwayMinutes=0\n")
                                                   << "notify/portalAwayMinutes";
+        QTest::newRow("panel place of one number") << QByteArray("[ui]\npanelPosition=40\n") << "ui/panelPosition";
+        QTest::newRow("panel place not numbers") << QByteArray("[ui]\npanelPosition=left, top\n") << "ui/panelPosition";
+        QTest::newRow("panel place off any screen") << QByteArray("[ui]\npanelPosition=\"9999999,0\"\n")
+                                                    << "ui/panelPosition";
     }
 
     void garbageFallsBackWithALogLine()
@@ -85,6 +89,7 @@ private slots:
         QCOMPARE(s.muteMedia, defaults.muteMedia);
         QCOMPARE(s.answerQuestions, defaults.answerQuestions);
         QCOMPARE(s.presenceButtons, defaults.presenceButtons);
+        QCOMPARE(s.panelPlace, defaults.panelPlace);
         QVERIFY2(log().mid(logBefore).contains(key), qPrintable(log()));
         QCOMPARE(s.fallbacks.size(), 1);
         QVERIFY(s.fallbacks.first().contains(key));
@@ -113,6 +118,34 @@ private slots:
         qunsetenv("KOVREL_DB_PASSWORD");
         QCOMPARE(s.storePassword, QStringLiteral("env-pass"));
         QVERIFY(!log().contains(QStringLiteral("ini-pass")) && !log().contains(QStringLiteral("env-pass")));
+    }
+
+    // Written by hand (a bare comma list) or by the program (quoted), read the
+    // same; saving it keeps the other keys as they were.
+    void panelPlaceReadAndSaved_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("by hand") << QByteArray("[ui]\npanelPosition=12, 340\n") << QPoint(12, 340);
+        QTest::newRow("quoted, above the page") << QByteArray("[ui]\npanelPosition=\"-30,-60\"\n") << QPoint(-30, -60);
+    }
+
+    void panelPlaceReadAndSaved()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QPoint, place);
+        write("[portal]\nhost=127.0.0.1:8080\n[player]\npresenceButtons=我在, 继续\n" + text);
+        const Settings s = Settings::load(ini()).value();
+        QVERIFY(s.fallbacks.isEmpty());
+        QCOMPARE(s.panelPlace, std::optional<QPoint>(place));
+        QVERIFY(!Settings::load(m_dir.filePath(QStringLiteral("absent.ini")))->panelPlace);
+
+        QVERIFY(Settings::savePanelPlace(ini(), place + QPoint(5, 7)));
+        const Settings again = Settings::load(ini()).value();
+        QVERIFY(again.fallbacks.isEmpty());
+        QCOMPARE(again.panelPlace, std::optional<QPoint>(place + QPoint(5, 7)));
+        QCOMPARE(again.portalHost, QStringLiteral("127.0.0.1:8080"));
+        QCOMPARE(again.presenceButtons, (QStringList { QStringLiteral("我在"), QStringLiteral("继续") }));
     }
 
     // The file may hold the store password: reading it as empty would put the

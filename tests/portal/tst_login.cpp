@@ -150,20 +150,22 @@ class TestLogin : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->tabs().page(0)->isLoading(), 30000);
     }
 
-    void addLearner(const QString& name, const QString& url, const QString& account, const QString& password)
+    void addLearner(const QString& name, const QString& url, const QString& account, const QString& password,
+        int minutes = 600)
     {
         Learner l;
         l.name = name;
         l.url = url;
         l.account = account;
         l.password = password;
+        l.minutes = minutes;
         QCOMPARE(m_store->add(l), StoreStatus::Ok);
     }
 
-    void addSimLearner(const SimUser& u, const QString& password = {})
+    void addSimLearner(const SimUser& u, const QString& password = {}, int minutes = 600)
     {
         addLearner(u.displayName + QStringLiteral("学员"), m_sim.url(QStringLiteral("/portal/login.action")),
-            u.account, password.isNull() ? u.password : password);
+            u.account, password.isNull() ? u.password : password, minutes);
     }
 
     template <typename T = QWidget> T* child(const char* name) const { return namedChild<T>(m_window, name); }
@@ -313,11 +315,14 @@ private slots:
     void successfulLogin()
     {
         const SimUser& u = kUsers.at(0);
-        addSimLearner(u);
+        addSimLearner(u, {}, 45);
         const int before = counter(u.account, "loginsOk");
+        QCOMPARE(child<QLabel>("pnl_ts_stutime")->text(), QStringLiteral("未知"));
         loginThroughPanel(QStringLiteral("张三学员"));
 
         QCOMPARE(counter(u.account, "loginsOk"), before + 1);
+        // The study panel tells the learner's minutes per course.
+        QCOMPARE(child<QLabel>("pnl_ts_stutime")->text(), QStringLiteral("45"));
         QCOMPARE(status(), kLoggedIn);
         QVERIFY(!statusRed());
         QCOMPARE(m_flow->currentLearner(), QStringLiteral("张三学员"));

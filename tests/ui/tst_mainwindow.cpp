@@ -28,7 +28,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -79,6 +81,8 @@ struct Harness {
     {
         QVERIFY(data.isValid());
         store = &data.store();
+        // What the window keeps (the panel's place) goes to the test's folder.
+        settings.filePath = data.dataDir() + QStringLiteral("kovrel.ini");
         window = std::make_unique<MainWindow>(settings, clock, *store, data.dataDir());
         if (answerMessages)
             window->setMessageAnswerer([this](const QString& text) {
@@ -154,6 +158,9 @@ private slots:
     void studyPanelReduceRestore();
     void studyPanelDrag_data();
     void studyPanelDrag();
+    void studyPanelOffTheTabs_data();
+    void studyPanelOffTheTabs();
+    void studyPanelPlaceRemembered();
     void buttonsDisabledOnlyInRows();
     void blankAddress_data();
     void blankAddress();
@@ -243,7 +250,11 @@ void TestMainWindow::studyPanelReduceRestore()
     Harness h(QStringLiteral("about:blank"));
     StudyPanel& panel = h.window->studyPanel();
     QVERIFY(panel.isHidden());
-    QCOMPARE(panel.geometry(), QRect(2, 97, 402, 150));
+    h.window->resize(1024, 700);
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    const QPoint place = panel.pos();
+    QCOMPARE(panel.size(), QSize(402, 150));
     QCOMPARE(panel.palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0));
     QCOMPARE(panel.findChild<QLabel*>("pnl_ts_stuMode")->text(),
         QStringLiteral("单课程学习模式 [注意：此模式下不会自动换课]"));
@@ -254,14 +265,105 @@ void TestMainWindow::studyPanelReduceRestore()
     auto* button = panel.findChild<QToolButton*>("Pnl_ts_btn");
     QVERIFY(button->geometry().bottom() < 40);
     QCOMPARE(button->text(), QStringLiteral("_"));
+    QVERIFY(button->icon().isNull());
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(button->text(), QStringLiteral("口"));
+    // A picture of a window to restore, not a character that reads as text.
+    QVERIFY(button->text().isEmpty());
+    QVERIFY(!button->icon().isNull());
     QCOMPARE(button->toolTip(), QStringLiteral("提示框最大化"));
-    QCOMPARE(panel.geometry(), QRect(2, 97, 402, 40));
+    QCOMPARE(panel.geometry(), QRect(place, QSize(402, 40)));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(button->text(), QStringLiteral("_"));
+    QVERIFY(button->icon().isNull());
     QCOMPARE(button->toolTip(), QStringLiteral("提示框最小化"));
-    QCOMPARE(panel.geometry(), QRect(2, 97, 402, 150));
+    QCOMPARE(panel.geometry(), QRect(place, QSize(402, 150)));
+}
+
+// The page under the tab titles, in the panel's parent's coordinates.
+static QRect pageArea(const Harness& h)
+{
+    QWidget* page = h.window->tabs().currentWidget();
+    return QRect(page->mapTo(h.window->studyPanel().parentWidget(), QPoint()), page->size());
+}
+
+static QRect tabBarArea(const Harness& h)
+{
+    QWidget* bar = h.window->tabs().tabBar();
+    return QRect(bar->mapTo(h.window->studyPanel().parentWidget(), QPoint()), bar->size());
+}
+
+void TestMainWindow::studyPanelOffTheTabs_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("tabs");
+    QTest::newRow("usable size, course list only") << QSize(1024, 700) << 1;
+    QTest::newRow("usable size, with a player tab") << QSize(1024, 700) << 2;
+    QTest::newRow("800x500, with a player tab") << QSize(800, 500) << 2;
+}
+
+// Both tab titles and the page's top stay in sight, whatever the window's size.
+void TestMainWindow::studyPanelOffTheTabs()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, tabs);
+    Harness h(QStringLiteral("about:blank"));
+    if (tabs > 1)
+        h.window->tabs().replaceSecondTab();
+    h.window->resize(size);
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    StudyPanel& panel = h.window->studyPanel();
+    panel.show();
+    QTRY_VERIFY(!panel.geometry().intersects(tabBarArea(h)));
+    const QRect page = pageArea(h);
+    QVERIFY2(page.contains(panel.geometry()), qPrintable(QStringLiteral("%1,%2 in %3,%4 %5x%6")
+                                                          .arg(panel.x()).arg(panel.y())
+                                                          .arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height())));
+    QVERIFY(panel.y() - page.top() >= page.height() / 3);
+    for (int i = 0; i < h.window->tabs().count(); ++i)
+        QVERIFY(!panel.geometry().intersects(
+            h.window->tabs().tabBar()->tabRect(i).translated(tabBarArea(h).topLeft())));
+
+    // A smaller window takes the panel along.
+    h.window->resize(size - QSize(200, 100));
+    QTRY_VERIFY(pageArea(h).contains(panel.geometry()));
+    QVERIFY(!panel.geometry().intersects(tabBarArea(h)));
+}
+
+// Where the user drops the panel is kept in the settings file and is where
+// the next window puts it.
+void TestMainWindow::studyPanelPlaceRemembered()
+{
+    Harness h(QStringLiteral("about:blank"));
+    h.window->resize(1024, 700);
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    StudyPanel& panel = h.window->studyPanel();
+    panel.show();
+    QTRY_VERIFY(!panel.geometry().intersects(tabBarArea(h)));
+    // A press and release without a move is no drop: nothing is written.
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(10, 5));
+    QVERIFY(!QFile::exists(h.settings.filePath));
+
+    QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseMove(&panel, QPoint(10 - 300, 5 - 200));
+    QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(10 - 300, 5 - 200));
+    const QPoint dropped = panel.pos() - pageArea(h).topLeft();
+    const std::optional<Settings> saved = Settings::load(h.settings.filePath);
+    QVERIFY(saved && saved->fallbacks.isEmpty());
+    QCOMPARE(saved->panelPlace, std::optional<QPoint>(dropped));
+
+    MainWindow next(*saved, h.clock, *h.store, h.data.dataDir());
+    next.resize(1024, 700);
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    StudyPanel& again = next.studyPanel();
+    again.show();
+    QWidget* page = next.tabs().currentWidget();
+    QTRY_COMPARE(again.pos() - page->mapTo(again.parentWidget(), QPoint()), dropped);
+    // A window too small for that place keeps the panel inside.
+    next.resize(500, 400);
+    QTRY_VERIFY(again.parentWidget()->rect().contains(again.geometry()));
 }
 
 void TestMainWindow::studyPanelDrag_data()
