@@ -212,7 +212,7 @@ private slots:
         QWebEngineView* view = window.tabs().view(0);
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Welcome to the Veltrano study assistant"), 60000);
         const QString page = evaluate(view, QStringLiteral("document.body.innerText")).toString();
-        for (const QString& needed : { QStringLiteral("Add a learner"), QStringLiteral("portal/host"), home,
+        for (const QString& needed : { QStringLiteral("Add a learner"), QStringLiteral("“Settings” in the toolbar"), home,
                  settings.filePath, settings.portalHost })
             QVERIFY2(page.contains(needed), qPrintable(needed));
         QCOMPARE(evaluate(view, QStringLiteral("document.querySelectorAll('#settingsFile b').length")).toInt(), 0);
