@@ -31,7 +31,13 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QXmlStreamReader>
 #include <QMessageBox>
 #include <QTest>
 
@@ -123,6 +129,85 @@ QStringList placementProblems(QWidget* top, QWidget* main)
     return problems;
 }
 
+// The interface's marked texts that English translates, as patterns of
+// their source: found in the English interface, one was shown without its
+// translation. A placeholder stands for any text; texts of a character or two
+// (a bracket, a colon) stand inside other texts too, and portal words kept
+// as they are (“我的专题班”) are no fault.
+const QList<QRegularExpression>& markedTexts()
+{
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> found;
+        QFile file(QStringLiteral(KOVREL_TEST_DATA "/../../translations/kovrel_en.ts"));
+        if (!file.open(QIODevice::ReadOnly))
+            return found;
+        static const QRegularExpression placeholder(QStringLiteral("%[0-9]+"));
+        QXmlStreamReader xml(&file);
+        QString source;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("source")) {
+                source = xml.readElementText();
+                continue;
+            }
+            if (xml.name() != QLatin1String("translation"))
+                continue;
+            const QString translation = xml.readElementText();
+            QStringList parts = source.split(placeholder);
+            const QString literal = parts.join(QString());
+            const bool chinese = std::any_of(
+                literal.begin(), literal.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+            if (!chinese || literal.trimmed().size() < 3 || translation == source)
+                continue;
+            for (QString& part : parts)
+                part = QRegularExpression::escape(part);
+            found << QRegularExpression(parts.join(QStringLiteral(".*")), QRegularExpression::DotMatchesEverythingOption);
+        }
+        return found;
+    }();
+    return patterns;
+}
+
+// Every text a person reads in `top`: captions, labels, titles, tooltips, hints.
+QStringList shownTexts(QWidget* top)
+{
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    QStringList texts;
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(top))
+            continue;
+        texts << w->windowTitle() << w->toolTip();
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            texts << group->title();
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            texts << edit->placeholderText();
+        else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+QStringList untranslatedTexts(QWidget* top)
+{
+    QStringList problems;
+    for (const QString& text : shownTexts(top)) {
+        for (const QRegularExpression& marked : markedTexts()) {
+            if (marked.match(text).hasMatch())
+                problems << QStringLiteral("shown untranslated: \"%1\" in \"%2\"").arg(marked.pattern(), text);
+        }
+    }
+    return problems;
+}
+
 void saveShot(QWidget* top, const QString& name)
 {
     const QString language = qEnvironmentVariable("KOVREL_TEST_LANGUAGE");
@@ -207,8 +292,9 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
         return m_window->studyPanel().window();
     }
     if (which == QLatin1String("message")) {
+        // One of the program's longest boxes, in the language under test.
         m_message.emplace(m_window->showMessage(MessageIcon::Information,
-            QStringLiteral("请先在“学员管理”中添加学员，再点“一键登陆”。若网页中没有显示登陆成功，则检查学员信息是否正确。")));
+            QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。")));
         QMessageBox* box = nullptr;
         (void)QTest::qWaitFor(
             [&box] {
@@ -298,6 +384,11 @@ void LayoutScaleTest::windowFits()
     saveShot(top, QString(window).replace(QLatin1Char(' '), QLatin1Char('-')));
     const QStringList clipped = clippedControls(top) + placementProblems(top, m_window.get());
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    if (qEnvironmentVariable("KOVREL_TEST_LANGUAGE") == QLatin1String("en")) {
+        QVERIFY(!markedTexts().isEmpty());
+        const QStringList untranslated = untranslatedTexts(top);
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+    }
 }
 
 KOVREL_GUI_TEST_MAIN(LayoutScaleTest)
