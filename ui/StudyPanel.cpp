@@ -31,6 +31,19 @@ QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, co
     return label;
 }
 
+// A value beside its caption: where it was laid out, or further right when the
+// caption is longer in this language or font, so that the two never overlap.
+QLabel* addValue(QWidget* parent, const QLabel* caption, const QString& text, QRect geometry, const QString& name)
+{
+    // A full-width colon carries its own space; a narrow one wants a space after it.
+    const QFontMetrics metrics = caption->fontMetrics();
+    const int gap = caption->text().endsWith(QChar(0xFF1A)) ? 0 : metrics.horizontalAdvance(QLatin1Char(' '));
+    const int left = std::max(geometry.left(), caption->x() + metrics.horizontalAdvance(caption->text()) + gap);
+    geometry.setWidth(std::max(40, geometry.right() - left + 1));
+    geometry.moveLeft(left);
+    return addLabel(parent, text, geometry, name);
+}
+
 void setTextColour(QLabel* label, const QColor& colour, bool bold)
 {
     QPalette palette = label->palette();
@@ -63,20 +76,19 @@ void StudyPanel::buildContent()
     auto* title = addLabel(this, tr("自动挂机学习中..."), QRect(10, 10, 300, 22));
     setTextColour(title, Qt::red, true);
 
-    addLabel(this, tr("当前学习模式："), QRect(10, 44, 100, 20));
-    m_mode = addLabel(this, tr("单课程学习模式 [注意：此模式下不会自动换课]"),
+    const QLabel* modeCaption = addLabel(this, tr("当前学习模式："), QRect(10, 44, 100, 20));
+    m_mode = addValue(this, modeCaption, tr("单课程学习模式 [注意：此模式下不会自动换课]"),
         QRect(108, 44, 292, 20), QStringLiteral("pnl_ts_stuMode"));
     setTextColour(m_mode, Qt::blue, true);
 
-    addLabel(this, tr("当前课程名称："), QRect(10, 70, 100, 20));
-    m_course = addLabel(this, QString(), QRect(108, 70, 292, 20), QStringLiteral("pnl_ts_curKC"));
+    const QLabel* courseCaption = addLabel(this, tr("当前课程名称："), QRect(10, 70, 100, 20));
+    m_course = addValue(this, courseCaption, QString(), QRect(108, 70, 292, 20), QStringLiteral("pnl_ts_curKC"));
 
-    addLabel(this, tr("课程要求学习时间（分钟）："), QRect(10, 96, 190, 20));
-    m_minutes = addLabel(this, tr("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
+    const QLabel* minutesCaption = addLabel(this, tr("课程要求学习时间（分钟）："), QRect(10, 96, 190, 20));
+    m_minutes = addValue(this, minutesCaption, tr("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
 
-    addLabel(this, tr("学习计时（秒）："), QRect(10, 122, 120, 20));
-    m_seconds
-        = addLabel(this, QStringLiteral("0"), QRect(130, 122, 260, 20), QStringLiteral("pnl_ts_thistime"));
+    const QLabel* secondsCaption = addLabel(this, tr("学习计时（秒）："), QRect(10, 122, 120, 20));
+    m_seconds = addValue(this, secondsCaption, QStringLiteral("0"), QRect(130, 122, 260, 20), QStringLiteral("pnl_ts_thistime"));
 
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("Pnl_ts_btn"));

@@ -96,6 +96,39 @@ QStringList clippedControls(QWidget* top)
 // What is wrong with where `top` lies: outside the available area, or (any
 // window but `main`) away from the middle of `main` without the area's edge
 // to explain it. The frame counts: it is what the user sees.
+// Where a label's text is drawn: its width, from the side it is aligned to.
+QRect textRect(const QLabel* label)
+{
+    const QRect box = label->geometry();
+    const int width = std::min(box.width(), label->fontMetrics().horizontalAdvance(label->text()));
+    QRect drawn(box.topLeft(), QSize(width, box.height()));
+    if (label->alignment() & Qt::AlignRight)
+        drawn.moveRight(box.right());
+    else if (label->alignment() & Qt::AlignHCenter)
+        drawn.moveCenter(box.center());
+    return drawn;
+}
+
+// Labels side by side whose texts are drawn over each other (a caption longer
+// in this language running into its value).
+QStringList overlappingTexts(QWidget* top)
+{
+    QStringList problems;
+    const QList<QLabel*> labels = top->findChildren<QLabel*>();
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        for (qsizetype j = i + 1; j < labels.size(); ++j) {
+            const QLabel* a = labels[i];
+            const QLabel* b = labels[j];
+            if (a->parentWidget() != b->parentWidget() || !a->isVisibleTo(top) || !b->isVisibleTo(top)
+                || a->text().isEmpty() || b->text().isEmpty() || a->wordWrap() || b->wordWrap())
+                continue;
+            if (textRect(a).intersects(textRect(b)))
+                problems << QStringLiteral("\"%1\" is drawn over \"%2\"").arg(a->text(), b->text());
+        }
+    }
+    return problems;
+}
+
 QStringList placementProblems(QWidget* top, QWidget* main)
 {
     QStringList problems;
@@ -382,7 +415,7 @@ void LayoutScaleTest::windowFits()
     // One more turn of the event loop: layouts settle after the first show.
     QCoreApplication::processEvents();
     saveShot(top, QString(window).replace(QLatin1Char(' '), QLatin1Char('-')));
-    const QStringList clipped = clippedControls(top) + placementProblems(top, m_window.get());
+    const QStringList clipped = clippedControls(top) + placementProblems(top, m_window.get()) + overlappingTexts(top);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     if (qEnvironmentVariable("KOVREL_TEST_LANGUAGE") == QLatin1String("en")) {
         QVERIFY(!markedTexts().isEmpty());
