@@ -49,8 +49,20 @@ LoginPanel::LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow
     hide();
 
     connect(m_close, &QPushButton::clicked, this, &LoginPanel::dismiss);
-    connect(m_login, &QPushButton::clicked, this,
-        [this] { Guard::detach(dropResult(loginChosenLearner()), QStringLiteral("btn_logClick"), this); });
+    connect(m_login, &QPushButton::clicked, this, [this] {
+        // The portal keeps one login per window: a second learner logging in
+        // here would find no login form. Each learner studies in its own window.
+        const QString name = m_users->currentText();
+        const QString here = m_flow.currentLearner();
+        if (!name.isEmpty() && !here.isEmpty() && name != here) {
+            AppLog::instance().note(this,
+                QStringLiteral("login of \"%1\" asked in the window of \"%2\": it opens in its own window").arg(name, here));
+            finishLogin();
+            emit newWindowRequested(name);
+            return;
+        }
+        Guard::detach(dropResult(loginChosenLearner()), QStringLiteral("btn_logClick"), this);
+    });
     connect(m_newWindow, &QPushButton::clicked, this, [this] {
         const QString name = m_users->currentText();
         finishLogin();

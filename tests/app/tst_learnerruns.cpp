@@ -10,6 +10,8 @@
 #include "browser/WebPage.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
+#include "portal/LoginFlow.h"
+#include "support/AwaitTask.h"
 #include "core/DataFolder.h"
 #include "core/Settings.h"
 #include "courses/CourseAutomation.h"
@@ -272,29 +274,35 @@ private slots:
 
     // The learner list of the one-key login panel and of the learner dialog
     // open a learner in a window of its own, logged in there; asking again
-    // brings that window forward.
+    // brings that window forward. 登陆 for another learner than the one the
+    // window is logged in for does the same: the portal would show no login form.
     void listsOpenALearnerWindow_data()
     {
-        QTest::addColumn<bool>("fromDialog");
-        QTest::newRow("one-key login panel") << false;
-        QTest::newRow("learner dialog") << true;
+        QTest::addColumn<QString>("via");
+        QTest::newRow("one-key login panel") << "panel";
+        QTest::newRow("learner dialog") << "dialog";
+        QTest::newRow("登陆 over another learner's login") << "login";
     }
 
     void listsOpenALearnerWindow()
     {
-        QFETCH(bool, fromDialog);
+        QFETCH(QString, via);
         build();
         MainWindow& w = m_first->window();
         QComboBox* list = nullptr;
         QPushButton* button = nullptr;
-        if (fromDialog) {
+        if (via == QLatin1String("login")) {
+            QVERIFY(AwaitTask::await(m_first->loginPanel().loginByName(QStringLiteral("甲"))));
+            QCOMPARE(count("zhang", "loginsOk"), 1);
+        }
+        if (via == QLatin1String("dialog")) {
             m_first->learnerDialog().openDialog();
             list = m_first->learnerDialog().findChild<QComboBox*>(QStringLiteral("xg_ccxy"));
             button = m_first->learnerDialog().findChild<QPushButton*>(QStringLiteral("xg_newWindow"));
         } else {
             m_first->loginPanel().start();
             list = w.findChild<QComboBox*>(QStringLiteral("cbb_userlist"));
-            button = w.findChild<QPushButton*>(QStringLiteral("btn_logNewWindow"));
+            button = w.findChild<QPushButton*>(via == QLatin1String("login") ? "btn_log" : "btn_logNewWindow");
         }
         QVERIFY(list && button);
         QTRY_VERIFY(list->findText(QStringLiteral("乙")) >= 0);
@@ -303,7 +311,9 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(m_runs->windowOf(QStringLiteral("乙")), kLongMs);
         QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 1, kLongMs);
-        QCOMPARE(count("zhang", "loginsOk"), 0);
+        QCOMPARE(count("zhang", "loginsOk"), via == QLatin1String("login") ? 1 : 0);
+        if (via == QLatin1String("login"))
+            QCOMPARE(m_first->login().currentLearner(), QStringLiteral("甲"));
         LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
         QCOMPARE(m_runs->open(QStringLiteral("乙")), second);
         QCOMPARE(m_runs->windowCount(), 2);
