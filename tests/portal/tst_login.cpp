@@ -342,7 +342,9 @@ private slots:
         QVERIFY(m_sim.expire(u.account));
         addSimLearner(u, QStringLiteral("not-the-password"));
         const int failedBefore = counter(u.account, "loginsFailed");
-        loginThroughPanel(QStringLiteral("张三学员"));
+        // By name, as a script logs in: the 登陆 button would open another
+        // learner than the window's own in a window of its own.
+        QVERIFY(!AwaitTask::await(m_panel->loginByName(QStringLiteral("张三学员"))));
 
         QCOMPARE(counter(u.account, "loginsFailed"), failedBefore + 2);
         QCOMPARE(status(), kStillShown);
