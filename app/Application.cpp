@@ -5,31 +5,31 @@
 #include "app/DemoPortal.h"
 #include "app/DemoSetup.h"
 #include "app/ExitCode.h"
-#include "app/HistoryRecorder.h"
 #include "app/LearnerCli.h"
 #include "app/LearnerRuns.h"
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
 #include "app/ReportCli.h"
 #include "app/RunNotices.h"
-#include "app/RunResume.h"
 #include "app/RunningWindow.h"
-#include "core/FolderLock.h"
-#include "store/HistoryStore.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupFiles.h"
 #include "app/StoreCli.h"
-#include "core/AppLog.h"
-#include "core/Clock.h"
-#include "core/DataFolder.h"
-#include "core/Guard.h"
-#include "core/Settings.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
 #include "browser/Workspace.h"
+#include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/DataFolder.h"
+#include "core/FolderLock.h"
+#include "core/Guard.h"
+#include "core/Settings.h"
 #include "courses/CourseAutomation.h"
 #include "courses/CoursePage.h"
 #include "courses/CourseRules.h"
+#include "history/HistoryRecorder.h"
+#include "history/HistoryStore.h"
+#include "history/RunResume.h"
 #include "portal/LoginFlow.h"
 #include "store/DesktopKeyring.h"
 #include "store/LearnerStore.h"
@@ -158,7 +158,7 @@ QCoro::Task<> offerResume(QPointer<MainWindow> window, HistoryRun run, CommandLi
         recorder->leaveInterrupted(run.id);
         co_return;
     }
-    RunResume::script(run, *cl);
+    cl->carryOn(RunResume::script(run));
     if (cl->quickSwitch)
         courses->cycle().setQuickSwitch(true);
     recorder->carryOn(run.id);
@@ -237,7 +237,7 @@ int Application::run(const CommandLine& commandLine)
             if (cl.exitWhenDone)
                 return ExitCode::RanOut;
         } else {
-            RunResume::script(*unfinished, cl);
+            cl.carryOn(RunResume::script(*unfinished));
             if (cl.quickSwitch)
                 settings.quickSwitch = true;
         }

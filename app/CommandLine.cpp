@@ -270,6 +270,20 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     return cl;
 }
 
+void CommandLine::carryOn(const ResumeScript& resume)
+{
+    login = resume.learner;
+    autoMode = resume.autoMode;
+    openUrl = resume.openUrl;
+    clicks.clear();
+    specialClass = resume.specialClass;
+    allCourses = resume.allCourses;
+    courses = resume.courses;
+    if (resume.netSpeed)
+        netSpeed = resume.netSpeed;
+    quickSwitch = quickSwitch || resume.quickSwitch;
+}
+
 DialogAnswers CommandLine::dialogAnswers() const
 {
     DialogAnswers answers;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "courses/DialogAnswers.h"
+#include "history/RunResume.h"
 
 #include <QList>
 #include <QString>
@@ -60,4 +61,7 @@ struct CommandLine {
 
     // The auto-switch dialogs' answers a scripted or headless run gives.
     DialogAnswers dialogAnswers() const;
+    // The scripted start becomes the one that carries a run on; a
+    // --quick-switch given stays.
+    void carryOn(const ResumeScript& resume);
 };

@@ -2,7 +2,6 @@
 
 #include "app/CommandLine.h"
 #include "app/ExitCode.h"
-#include "app/HistoryRecorder.h"
 #include "app/LearnerWindow.h"
 #include "app/QuitSignals.h"
 #include "app/RunNotices.h"
@@ -16,6 +15,7 @@
 #include "core/Settings.h"
 #include "courses/CourseAutomation.h"
 #include "courses/PortalCheck.h"
+#include "history/HistoryRecorder.h"
 #include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
 #include "store/LearnerDialog.h"

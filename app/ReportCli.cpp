@@ -3,8 +3,8 @@
 #include "app/CliOutput.h"
 #include "app/CommandLine.h"
 #include "core/AppLog.h"
-#include "store/HistoryReport.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryReport.h"
+#include "history/HistoryStore.h"
 #include "ui/HistoryChart.h"
 
 #include <QTextStream>

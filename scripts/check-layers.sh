@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own (or of a
 # layer beside it), naming the file, the line and the include. The layers, from
-# the bottom: core <- browser <- store <- portal <- courses <- ui <- app, with
-# update beside store (it needs core only).
+# the bottom: core <- browser <- store <- portal <- courses <- history <- ui <- app,
+# with update beside store (it needs core only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,8 +13,9 @@ declare -A allowed=(
   [update]="core update"
   [portal]="core browser store portal"
   [courses]="core browser store portal courses"
-  [ui]="core browser store update portal courses ui"
-  [app]="core browser store update portal courses ui app"
+  [history]="core browser store portal courses history"
+  [ui]="core browser store update portal courses history ui"
+  [app]="core browser store update portal courses history ui app"
 )
 
 status=0

@@ -2,7 +2,7 @@
 
 #include "core/AppLog.h"
 #include "core/TextHelpers.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "ui/HistoryChart.h"
 
 #include <QChart>

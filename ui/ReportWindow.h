@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/HistoryReport.h"
+#include "history/HistoryReport.h"
 
 #include <QDialog>
 #include <QList>

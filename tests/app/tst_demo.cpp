@@ -1,5 +1,5 @@
-#include "app/RunResume.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
+#include "history/RunResume.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

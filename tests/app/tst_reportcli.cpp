@@ -1,7 +1,7 @@
 // `kovrel report` over a history the test writes: the exact text and CSV of
 // two runs (one ended, one cut short), the filters, and every refusal.
 #include "core/TextHelpers.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "support/TestFiles.h"
 
 #include <QDateTime>

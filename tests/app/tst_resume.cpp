@@ -1,9 +1,9 @@
 // A headless run killed with SIGKILL mid-run, then `--resume`: the history
 // the killed process left opens, and the resumed run logs the same learner
 // in, reaches the same course list and studies to the end.
-#include "store/HistoryStore.h"
-#include "support/SimServer.h"
+#include "history/HistoryStore.h"
 #include "support/ProgramRun.h"
+#include "support/SimServer.h"
 #include "support/TestFiles.h"
 
 #include <QDateTime>

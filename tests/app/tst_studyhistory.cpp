@@ -5,8 +5,8 @@
 
 #include "courses/CourseAutomation.h"
 #include "courses/StudyCycle.h"
-#include "store/HistoryReport.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryReport.h"
+#include "history/HistoryStore.h"
 #include "support/GuiTestMain.h"
 
 #include <QDir>

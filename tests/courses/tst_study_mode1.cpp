@@ -2,15 +2,15 @@
 // credited and counted is the proof, the status texts tell which path ran.
 #include "support/StudyRun.h"
 
-#include "ui/MainWindow.h"
-#include "ui/StudyPanel.h"
 #include "browser/TabHost.h"
 #include "courses/CourseAutomation.h"
 #include "courses/PlayerMonitor.h"
 #include "courses/StudyCycle.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "store/LearnerStore.h"
 #include "support/GuiTestMain.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
 
 #include <QMessageBox>
 #include <QSignalSpy>

@@ -25,7 +25,7 @@ ts="$src/translations/kovrel_en.ts"
 run_lupdate() {
   (cd "$src" && "$lupdate" -silent -extensions cpp,h -locations none -no-obsolete \
     -I . -source-language zh_CN -target-language en_US \
-    core browser store update portal courses ui app -ts "$1")
+    core browser store update portal courses history ui app -ts "$1")
 }
 
 if [ "$update" = "--update" ]; then

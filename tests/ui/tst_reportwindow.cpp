@@ -1,7 +1,7 @@
 // The "学习报告" window over a history the test writes: the chart drawn off
 // screen with every course's line in it, the runs to choose from, their
 // tables, and what the save buttons write.
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "ui/HistoryChart.h"
 #include "ui/ReportWindow.h"
 

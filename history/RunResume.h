@@ -1,13 +1,24 @@
 #pragma once
 
 #include "core/LogText.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
-struct CommandLine;
+// What a scripted start takes from the run it carries on.
+struct ResumeScript {
+    QString learner;
+    int autoMode = 1;                 // 1 or 2
+    QString openUrl;                  // mode 1: the course list's address
+    int specialClass = 1;             // 1..5
+    bool allCourses = true;
+    QList<int> courses;               // 1-based, when not all
+    std::optional<int> netSpeed;      // 0..4, when the run chose one
+    bool quickSwitch = false;
+};
 
 // Carrying on a run the program did not see to its end (killed, crashed,
 // the computer went down), as the history recorded it.
@@ -18,11 +29,11 @@ namespace RunResume {
 // (damaged, foreign, locked) says why in `unreadable`.
 std::optional<HistoryRun> unfinishedRun(const QString& dataDir, QString* unreadable = nullptr);
 
-// Fills the scripted run that carries `run` on: its learner logged in, its
+// The scripted run that carries `run` on: its learner logged in, its
 // course list reached (mode 1: the stored address; mode 2: the portal's
 // landing page, from which the class is entered again), its mode started
 // with its choices.
-void script(const HistoryRun& run, CommandLine& cl);
+ResumeScript script(const HistoryRun& run);
 
 // The question the window asks, naming the learner, the mode and the choices.
 LogText question(const HistoryRun& run);

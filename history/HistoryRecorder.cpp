@@ -1,4 +1,4 @@
-#include "app/HistoryRecorder.h"
+#include "history/HistoryRecorder.h"
 
 #include "core/AppLog.h"
 #include "core/Clock.h"
@@ -6,7 +6,7 @@
 #include "core/TextHelpers.h"
 #include "courses/CourseAutomation.h"
 #include "courses/CourseList.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 
 #include <QDateTime>
 #include <QJsonArray>

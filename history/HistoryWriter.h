@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 // be written never in the run's way.
 #include "core/AppLog.h"
 #include "core/TextHelpers.h"
-#include "store/HistoryStore.h"
-#include "store/HistoryWriter.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryWriter.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

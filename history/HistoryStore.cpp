@@ -1,4 +1,4 @@
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 
 #include "core/AppLog.h"
 #include "core/NewFile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/LogText.h"
-#include "store/HistoryStore.h"
+#include "history/HistoryStore.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,7 @@
-#include "app/RunResume.h"
+#include "history/RunResume.h"
 
-#include "app/CommandLine.h"
 #include "core/AppLog.h"
-#include "store/HistoryReport.h"
+#include "history/HistoryReport.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -38,25 +37,25 @@ std::optional<HistoryRun> unfinishedRun(const QString& dataDir, QString* unreada
     return runs.constLast();
 }
 
-void script(const HistoryRun& run, CommandLine& cl)
+ResumeScript script(const HistoryRun& run)
 {
     const QJsonObject choices = choicesOf(run);
-    cl.login = run.learner;
-    cl.autoMode = run.mode == 2 ? 2 : 1;
-    cl.openUrl = cl.autoMode == 1 ? run.courseList : QString();
-    cl.clicks.clear();
-    cl.specialClass = std::clamp(choices.value(QStringLiteral("specialClass")).toInt(1), 1, 5);
+    ResumeScript resume;
+    resume.learner = run.learner;
+    resume.autoMode = run.mode == 2 ? 2 : 1;
+    resume.openUrl = resume.autoMode == 1 ? run.courseList : QString();
+    resume.specialClass = std::clamp(choices.value(QStringLiteral("specialClass")).toInt(1), 1, 5);
     const QJsonValue courses = choices.value(QStringLiteral("courses"));
-    cl.allCourses = !courses.isArray();
-    cl.courses.clear();
+    resume.allCourses = !courses.isArray();
     for (const QJsonValue& n : courses.toArray())
-        cl.courses.append(n.toInt());
+        resume.courses.append(n.toInt());
     if (choices.contains(QStringLiteral("netSpeed")))
-        cl.netSpeed = std::clamp(choices.value(QStringLiteral("netSpeed")).toInt(), 0, 4);
-    cl.quickSwitch = cl.quickSwitch || choices.value(QStringLiteral("quickSwitch")).toBool();
+        resume.netSpeed = std::clamp(choices.value(QStringLiteral("netSpeed")).toInt(), 0, 4);
+    resume.quickSwitch = choices.value(QStringLiteral("quickSwitch")).toBool();
     // One arg() for all: a name holding "%3" stays the name.
     AppLog::instance().note(QStringLiteral("resuming run %1 of learner %2, mode %3, choices %4")
-                                .arg(QString::number(run.id), run.learner, QString::number(cl.autoMode), run.choices));
+                                .arg(QString::number(run.id), run.learner, QString::number(resume.autoMode), run.choices));
+    return resume;
 }
 
 LogText question(const HistoryRun& run)

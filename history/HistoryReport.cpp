@@ -1,4 +1,4 @@
-#include "store/HistoryReport.h"
+#include "history/HistoryReport.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -3,8 +3,8 @@
 #include "courses/StudyCycle.h"
 #include "courses/StudyEvents.h"
 #include "courses/StudySession.h"
+#include "history/HistoryWriter.h"
 #include "portal/LoginFlow.h"
-#include "store/HistoryWriter.h"
 
 #include <QObject>
 #include <QString>

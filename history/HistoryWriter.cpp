@@ -1,4 +1,4 @@
-#include "store/HistoryWriter.h"
+#include "history/HistoryWriter.h"
 
 #include "core/AppLog.h"
 
