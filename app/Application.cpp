@@ -59,16 +59,16 @@ int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString&
     if (cl.learnersCommand || cl.storeCommand)
         return CliOutput::refuse(QStringLiteral("the settings file %1 cannot be read: %2").arg(file, why));
     const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法读取设置文件 %1：%2。"), file, why)
-        + LogText(QT_TRANSLATE_NOOP("Log",
-            "设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。"));
+        + LogText(QT_TRANSLATE_NOOP(
+            "Log", "设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。"));
     DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
     AppLog::instance().message(text.source());
     if (!cl.headless) {
         // The file that would name the language is the one that cannot be read: the locale decides.
         Language::install(Language::choose(QString()));
-        QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "错误"), text.shown(),
-            QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "错误"),
+            text.shown(), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("kovrelMessage"));
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -89,10 +89,12 @@ int refuseBusyFolder(const CommandLine& cl, const QString& dataDir, const Folder
     if (!cl.headless) {
         const QString holder = lock.holderPid() > 0 ? QString::number(lock.holderPid()) : QStringLiteral("?");
         const LogText text = LogText::composed(
-            QT_TRANSLATE_NOOP("Log", "数据文件夹 %1 正在被另一个 kovrel（进程 %2）使用：同一个数据文件夹只能由一个 kovrel 学习。"
-                                     "请使用已经打开的窗口，或者先退出它。"),
+            QT_TRANSLATE_NOOP("Log",
+                "数据文件夹 %1 正在被另一个 kovrel（进程 %2）使用：同一个数据文件夹只能由一个 kovrel 学习。"
+                "请使用已经打开的窗口，或者先退出它。"),
             dataDir, holder);
-        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "错误"), text.shown(), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "错误"), text.shown(),
+            QMessageBox::Ok);
         box.setObjectName(QStringLiteral("kovrelMessage"));
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -112,7 +114,7 @@ QCoro::Task<bool> listRanOut(Workspace ws)
         if (table >= 0)
             co_return CourseRules::runOut(co_await ws.page.tableRowCount(0, table));
         const std::optional<QString> text = co_await ws.page.pageText(0);
-        co_return text && LoginFlow::showsUserGreeting(*text);
+        co_return text&& LoginFlow::showsUserGreeting(*text);
     } catch (const PageError&) {
         co_return false;
     }
@@ -121,8 +123,10 @@ QCoro::Task<bool> listRanOut(Workspace ws)
 void endCarriedAsRanOut(LearnerWindow* learner, qint64 carried, bool exitWhenDone)
 {
     learner->history().endCarriedAsRanOut();
-    AppLog::instance().note(QStringLiteral("--resume: run %1 has no course left on its list: it ends as ran out").arg(carried));
-    learner->window().setStatus(LogText(QT_TRANSLATE_NOOP("Log", "上次的学习已经没有未完成的课程，无需继续。")));
+    AppLog::instance().note(
+        QStringLiteral("--resume: run %1 has no course left on its list: it ends as ran out").arg(carried));
+    learner->window().setStatus(
+        LogText(QT_TRANSLATE_NOOP("Log", "上次的学习已经没有未完成的课程，无需继续。")));
     if (exitWhenDone)
         QCoreApplication::exit(ExitCode::RanOut);
 }
@@ -130,8 +134,8 @@ void endCarriedAsRanOut(LearnerWindow* learner, qint64 carried, bool exitWhenDon
 // A carried-on run whose list has nothing left ran out before its end could
 // be written: it ends so, instead of a start that fails and is retried for ever.
 // Auto-switch 2 learns it from its own start, which reads the chosen courses.
-QCoro::Task<bool> startOrEndCarried(
-    CourseAutomation* courses, LearnerWindow* learner, StudyMode mode, DialogAnswers answers, bool exitWhenDone)
+QCoro::Task<bool> startOrEndCarried(CourseAutomation* courses, LearnerWindow* learner, StudyMode mode,
+    DialogAnswers answers, bool exitWhenDone)
 {
     const qint64 carried = learner->history().carriedOn();
     if (carried > 0 && mode == StudyMode::UnfinishedCourses && co_await listRanOut(learner->workspace())) {
@@ -185,7 +189,8 @@ int Application::run(const CommandLine& commandLine)
     if (cl.reportCommand)
         return ReportCli::run(cl, DataFolder::path(cl.dataDir));
     // The learners commands' stdout carries their own output, the check's its lines.
-    AppLog::instance().setEchoToStdout(cl.headless && !cl.learnersCommand && !cl.storeCommand && !cl.checkCommand);
+    AppLog::instance().setEchoToStdout(
+        cl.headless && !cl.learnersCommand && !cl.storeCommand && !cl.checkCommand);
     const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;
     QString why;
     const std::optional<Settings> loaded = Settings::load(configFile, &why);
@@ -217,7 +222,8 @@ int Application::run(const CommandLine& commandLine)
         return refuseBusyFolder(cl, dataDir, folderLock);
     case FolderLock::Taken::Unwritable:
         // Its files cannot be written either: the start goes on and says what fails.
-        AppLog::instance().note(QStringLiteral("the data folder %1 is not locked: %2").arg(dataDir, folderLock.holderText()));
+        AppLog::instance().note(
+            QStringLiteral("the data folder %1 is not locked: %2").arg(dataDir, folderLock.holderText()));
         break;
     }
     QString historyUnreadable;
@@ -252,7 +258,8 @@ int Application::run(const CommandLine& commandLine)
         demo->setLearners(cl.demoLearners);
         const std::optional<QString> baseUrl = demo->startNow();
         if (!baseUrl) {
-            QTextStream(stderr) << "kovrel: the demo portal did not start: " << demo->errorString() << Qt::endl;
+            QTextStream(stderr) << "kovrel: the demo portal did not start: " << demo->errorString()
+                                << Qt::endl;
             return 1;
         }
         DemoSetup::adjust(settings, cl, *baseUrl);

@@ -12,4 +12,4 @@ int run(const CommandLine& cl);
 // Qt's own texts (standard buttons, line-edit menus) in Chinese like the rest
 // of the window; false when the translation is not installed.
 bool installQtTranslations();
-}
+} // namespace Application

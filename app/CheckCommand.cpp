@@ -41,7 +41,8 @@ int CheckCommand::refusal(LearnerStore& store, const QString& learner)
     if (row.status == StoreStatus::NotFound)
         return CliOutput::refuse(QStringLiteral("check: there is no learner named %1").arg(learner));
     if (!row.ok())
-        return CliOutput::refuse(QStringLiteral("check: the learner database cannot be read (the log says why)"));
+        return CliOutput::refuse(
+            QStringLiteral("check: the learner database cannot be read (the log says why)"));
     return 0;
 }
 
@@ -70,7 +71,8 @@ QCoro::Task<> CheckCommand::run()
         held = report.allHeld();
     } catch (const std::exception& e) {
         // The check ends whatever happened: a script waits for its exit code.
-        AppLog::instance().note(&ws.tabs, QStringLiteral("portal check stopped by an error: %1").arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(&ws.tabs,
+            QStringLiteral("portal check stopped by an error: %1").arg(QString::fromUtf8(e.what())));
     }
     QCoreApplication::exit(held ? ExitCode::CheckHeld : ExitCode::CheckFailed);
 }

@@ -9,7 +9,7 @@ class QTextStream;
 // lines in the order it wrote them.
 namespace CliOutput {
 
-constexpr int kRefused = 2;   // the exit code of a refused command
+constexpr int kRefused = 2; // the exit code of a refused command
 
 QTextStream& out();
 QTextStream& err();

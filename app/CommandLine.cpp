@@ -92,7 +92,8 @@ QString checkReport(CommandLine& cl, const QCommandLineParser& p, const QStringL
     cl.reportLearner = p.value(QStringLiteral("learner"));
     if (p.isSet(QStringLiteral("learner")) && cl.reportLearner.trimmed().isEmpty())
         return QStringLiteral("--learner takes a learner's name");
-    const QString run = p.isSet(QStringLiteral("run")) ? p.value(QStringLiteral("run")) : QStringLiteral("last");
+    const QString run
+        = p.isSet(QStringLiteral("run")) ? p.value(QStringLiteral("run")) : QStringLiteral("last");
     if (run != QLatin1String("last") && run != QLatin1String("all"))
         return QStringLiteral("--run takes last or all");
     cl.reportAllRuns = run == QLatin1String("all");
@@ -109,12 +110,16 @@ QString checkReport(CommandLine& cl, const QCommandLineParser& p, const QStringL
 QString helpText(const QList<QCommandLineOption>& options)
 {
     QStringList lines {
-        QStringLiteral("Usage: kovrel [--data-dir DIR] [--config FILE] [--time-scale X] [--headless] [--demo]"),
-        QStringLiteral("              [--login NAME]... [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
-        QStringLiteral("               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]"),
+        QStringLiteral(
+            "Usage: kovrel [--data-dir DIR] [--config FILE] [--time-scale X] [--headless] [--demo]"),
+        QStringLiteral(
+            "              [--login NAME]... [--open URL] [--click TEXT]... [--auto 1|2 [--special-class N]"),
+        QStringLiteral(
+            "               [--courses all|1,3,..] [--net-speed 0-4]] [--quick-switch] [--exit-when-done]"),
         QStringLiteral("              [--resume [--exit-when-done]]"),
         QStringLiteral("       kovrel --demo [--learners N]"),
-        QStringLiteral("       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
+        QStringLiteral(
+            "       kovrel learners list | add NAME --url URL --account ACC --minutes M | remove NAME"),
         QStringLiteral("       kovrel store rekey [--keyring]"),
         QStringLiteral("       kovrel report [--learner NAME] [--run last|all] [--format text|csv|html]"),
         QStringLiteral("       kovrel check --login NAME [--open URL] [--click TEXT]... [--special-class N]"),
@@ -123,8 +128,9 @@ QString helpText(const QList<QCommandLineOption>& options)
                        "learners add reads the password from standard input."),
         QStringLiteral("store rekey re-seals the stored passwords under a new database password read from "
                        "standard input, or with --keyring under a new key kept in the desktop keyring."),
-        QStringLiteral("check walks the portal once as a run would (login, course list, special class, one "
-                       "player) and says which expected thing is missing; exit 0 all found, 1 not, 2 bad use."),
+        QStringLiteral(
+            "check walks the portal once as a run would (login, course list, special class, one "
+            "player) and says which expected thing is missing; exit 0 all found, 1 not, 2 bad use."),
         QString(),
         QStringLiteral("Options:"),
     };
@@ -156,34 +162,65 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     p.addHelpOption();
     p.addVersionOption();
     const QList<QCommandLineOption> options {
-        {QStringLiteral("data-dir"), QStringLiteral("Data folder (default: XDG data home + pelmar/kovrel_201501)."), QStringLiteral("DIR")},
-        {QStringLiteral("config"), QStringLiteral("Settings file (default: XDG config home + pelmar/kovrel.ini)."), QStringLiteral("FILE")},
-        {QStringLiteral("time-scale"), QStringLiteral("Multiply every wait and timer by X."), QStringLiteral("X")},
-        {QStringLiteral("headless"), QStringLiteral("Run with no window on screen; log to stdout.")},
-        {QStringLiteral("demo"), QStringLiteral("Start the built-in demo portal and use it as home page.")},
-        {QStringLiteral("login"), QStringLiteral("Run the one-key login for learner NAME after start-up (repeatable: one window each)."), QStringLiteral("NAME")},
-        {QStringLiteral("learners"), QStringLiteral("With --demo: N demo learners (1 to 10) studying side by side."), QStringLiteral("N")},
-        {QStringLiteral("open"), QStringLiteral("After the login, load URL in tab 0 (a path is taken on the portal host)."), QStringLiteral("URL")},
-        {QStringLiteral("click"), QStringLiteral("Then click the first link of tab 0 whose text is TEXT (repeatable)."), QStringLiteral("TEXT")},
-        {QStringLiteral("auto"), QStringLiteral("Then start auto-switch mode 1 or 2."), QStringLiteral("MODE")},
-        {QStringLiteral("special-class"), QStringLiteral("Special class 1 to 5 for mode 2."), QStringLiteral("N")},
-        {QStringLiteral("courses"), QStringLiteral("Courses to tick in mode 2: all, or numbers such as 1,3."), QStringLiteral("LIST")},
-        {QStringLiteral("net-speed"), QStringLiteral("Network-speed choice 0 (fast) to 4 (very slow)."), QStringLiteral("N")},
-        {QStringLiteral("quick-switch"), QStringLiteral("Between study ticks, look at the course every 30 s and switch, reopen or log in again at once.")},
-        {QStringLiteral("resume"), QStringLiteral("Carry on the last run if it did not end: its learner, course list, mode and choices.")},
-        {QStringLiteral("exit-when-done"), QStringLiteral("Exit when the run ends: 0 when done, non-zero when refused.")},
-        {QStringLiteral("url"), QStringLiteral("learners add: the login page address."), QStringLiteral("URL")},
-        {QStringLiteral("account"), QStringLiteral("learners add: the portal account."), QStringLiteral("ACC")},
-        {QStringLiteral("minutes"), QStringLiteral("learners add: minutes per course (10..10000)."), QStringLiteral("M")},
-        {QStringLiteral("keyring"), QStringLiteral("store rekey: keep the new key in the desktop keyring.")},
-        {QStringLiteral("learner"), QStringLiteral("report: only the runs of learner NAME."), QStringLiteral("NAME")},
-        {QStringLiteral("run"), QStringLiteral("report: the last run (default) or all runs."), QStringLiteral("last|all")},
-        {QStringLiteral("format"), QStringLiteral("report: text (default), csv or html."), QStringLiteral("FORMAT")},
+        { QStringLiteral("data-dir"),
+            QStringLiteral("Data folder (default: XDG data home + pelmar/kovrel_201501)."),
+            QStringLiteral("DIR") },
+        { QStringLiteral("config"),
+            QStringLiteral("Settings file (default: XDG config home + pelmar/kovrel.ini)."),
+            QStringLiteral("FILE") },
+        { QStringLiteral("time-scale"), QStringLiteral("Multiply every wait and timer by X."),
+            QStringLiteral("X") },
+        { QStringLiteral("headless"), QStringLiteral("Run with no window on screen; log to stdout.") },
+        { QStringLiteral("demo"), QStringLiteral("Start the built-in demo portal and use it as home page.") },
+        { QStringLiteral("login"),
+            QStringLiteral(
+                "Run the one-key login for learner NAME after start-up (repeatable: one window each)."),
+            QStringLiteral("NAME") },
+        { QStringLiteral("learners"),
+            QStringLiteral("With --demo: N demo learners (1 to 10) studying side by side."),
+            QStringLiteral("N") },
+        { QStringLiteral("open"),
+            QStringLiteral("After the login, load URL in tab 0 (a path is taken on the portal host)."),
+            QStringLiteral("URL") },
+        { QStringLiteral("click"),
+            QStringLiteral("Then click the first link of tab 0 whose text is TEXT (repeatable)."),
+            QStringLiteral("TEXT") },
+        { QStringLiteral("auto"), QStringLiteral("Then start auto-switch mode 1 or 2."),
+            QStringLiteral("MODE") },
+        { QStringLiteral("special-class"), QStringLiteral("Special class 1 to 5 for mode 2."),
+            QStringLiteral("N") },
+        { QStringLiteral("courses"),
+            QStringLiteral("Courses to tick in mode 2: all, or numbers such as 1,3."),
+            QStringLiteral("LIST") },
+        { QStringLiteral("net-speed"), QStringLiteral("Network-speed choice 0 (fast) to 4 (very slow)."),
+            QStringLiteral("N") },
+        { QStringLiteral("quick-switch"),
+            QStringLiteral("Between study ticks, look at the course every 30 s and switch, reopen or log in "
+                           "again at once.") },
+        { QStringLiteral("resume"),
+            QStringLiteral(
+                "Carry on the last run if it did not end: its learner, course list, mode and choices.") },
+        { QStringLiteral("exit-when-done"),
+            QStringLiteral("Exit when the run ends: 0 when done, non-zero when refused.") },
+        { QStringLiteral("url"), QStringLiteral("learners add: the login page address."),
+            QStringLiteral("URL") },
+        { QStringLiteral("account"), QStringLiteral("learners add: the portal account."),
+            QStringLiteral("ACC") },
+        { QStringLiteral("minutes"), QStringLiteral("learners add: minutes per course (10..10000)."),
+            QStringLiteral("M") },
+        { QStringLiteral("keyring"),
+            QStringLiteral("store rekey: keep the new key in the desktop keyring.") },
+        { QStringLiteral("learner"), QStringLiteral("report: only the runs of learner NAME."),
+            QStringLiteral("NAME") },
+        { QStringLiteral("run"), QStringLiteral("report: the last run (default) or all runs."),
+            QStringLiteral("last|all") },
+        { QStringLiteral("format"), QStringLiteral("report: text (default), csv or html."),
+            QStringLiteral("FORMAT") },
     };
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("learners"),
-                            QStringLiteral("learners list | add NAME --url URL --account ACC --minutes M | remove NAME "
-                                           "(add reads the password from standard input); store, report, check"));
+        QStringLiteral("learners list | add NAME --url URL --account ACC --minutes M | remove NAME "
+                       "(add reads the password from standard input); store, report, check"));
 
     if (!p.parse(arguments)) {
         cl.outcome = Outcome::Error;
@@ -197,7 +234,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     }
     if (p.isSet(QStringLiteral("version"))) {
         cl.outcome = Outcome::Version;
-        cl.text = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
+        cl.text
+            = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
         return cl;
     }
 

@@ -12,12 +12,12 @@
 DemoLearner DemoLearner::get(int number)
 {
     if (number <= 1)
-        return {QStringLiteral("演示学员"), QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("演示学员"), 3,
-                QStringLiteral("/portal/index.action")};
+        return { QStringLiteral("演示学员"), QStringLiteral("demo"), QStringLiteral("demo"),
+            QStringLiteral("演示学员"), 3, QStringLiteral("/portal/index.action") };
     // The simulator's further demo users (veltrano-sim --demo-users).
     const QString account = QStringLiteral("demo%1").arg(number);
     const QString name = QStringLiteral("演示学员%1").arg(number);
-    return {name, account, account, name, 3, QStringLiteral("/portal/index.action")};
+    return { name, account, account, name, 3, QStringLiteral("/portal/index.action") };
 }
 
 DemoPortal::DemoPortal(double timeScale, QString program, QObject* parent)
@@ -51,8 +51,8 @@ QString DemoPortal::programFor(const QString& programDir)
 
 QStringList DemoPortal::arguments() const
 {
-    QStringList args{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                     QStringLiteral("--time-scale"), QString::number(m_timeScale)};
+    QStringList args { QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+        QStringLiteral("--time-scale"), QString::number(m_timeScale) };
     if (m_learners > 1)
         args << QStringLiteral("--demo-users") << QString::number(m_learners);
     return args;

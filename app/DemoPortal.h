@@ -10,12 +10,12 @@
 // The learner of the built-in demo scenario of veltrano-sim. The password is
 // the simulator's demo account on 127.0.0.1, not a secret of anyone's.
 struct DemoLearner {
-    QString name;          // 学员姓名 in the store
+    QString name; // 学员姓名 in the store
     QString account;
     QString password;
-    QString displayName;   // what the portal greets
-    int minutesPerCourse;  // 每科学习时间
-    QString homePath;      // login and home page path on the simulator
+    QString displayName; // what the portal greets
+    int minutesPerCourse; // 每科学习时间
+    QString homePath; // login and home page path on the simulator
 
     // Learner `number` (1..10) of the demo; the first is the one demo learner of a plain demo.
     static DemoLearner get(int number = 1);

@@ -1,9 +1,9 @@
 #include "app/DemoSetup.h"
 
-#include "core/AppLog.h"
 #include "app/CommandLine.h"
-#include "core/DataFolder.h"
 #include "app/DemoPortal.h"
+#include "core/AppLog.h"
+#include "core/DataFolder.h"
 #include "core/Settings.h"
 #include "store/LearnerStore.h"
 
@@ -25,10 +25,10 @@ void adjust(Settings& settings, CommandLine& options, const QString& baseUrl)
     if (!options.login.isEmpty())
         return;
     options.login = DemoLearner::get().name;
-    options.logins = {options.login};
+    options.logins = { options.login };
     for (int n = 2; n <= options.demoLearners; ++n)
         options.logins << DemoLearner::get(n).name;
-    options.clicks = {QStringLiteral("未完成课程")};
+    options.clicks = { QStringLiteral("未完成课程") };
     options.autoMode = 1;
 }
 
@@ -59,15 +59,18 @@ bool prepareStore(LearnerStore& store, const QString& baseUrl, int learners)
 
 LogText statusText(const QString& baseUrl, double timeScale)
 {
-    return LogText::composed(QT_TRANSLATE_NOOP("Log", "演示模式：模拟门户 %1，时间倍率 %2（程序里的 1 分钟实际只需 %3 秒）。"),
+    return LogText::composed(
+        QT_TRANSLATE_NOOP("Log", "演示模式：模拟门户 %1，时间倍率 %2（程序里的 1 分钟实际只需 %3 秒）。"),
         baseUrl, QString::number(timeScale), QString::number(60.0 * timeScale));
 }
 
 QString finishedText()
 {
-    return QStringLiteral(QT_TRANSLATE_NOOP("Log", "演示已结束。\n\n"
+    return QStringLiteral(QT_TRANSLATE_NOOP("Log",
+        "演示已结束。\n\n"
         "刚才您看到了本软件的一次完整挂机：用演示学员一键登陆本机上的模拟学习平台，打开“未完成课程”，"
-        "逐门打开课程播放页并保持播放，一门学完自动换下一门，直到没有未完成的课程（状态栏变红即表示学完了）。\n\n"
+        "逐门打开课程播放页并保持播放，一门学完自动换下一门，直到没有未完成的课程（状态栏变红即表示学完了）。"
+        "\n\n"
         "要用自己的帐号学习：关闭本窗口，不带 --demo 启动软件，在“学员管理”中添加学员，再点“一键登陆”。"));
 }
 

@@ -81,9 +81,9 @@ int add(const CommandLine& cl, const QString& dataDir, const Settings& settings)
     if (const auto missing = LearnerChecks::firstMissing(draft))
         return refuse(QStringLiteral("learners add: %1 is empty").arg(fieldText(*missing)));
     if (const auto control = LearnerChecks::firstWithControl(draft))
-        return refuse(
-            QStringLiteral("learners add: %1 holds a control character (a line break, tab, escape, an invisible mark ...)")
-                .arg(fieldText(*control)));
+        return refuse(QStringLiteral(
+            "learners add: %1 holds a control character (a line break, tab, escape, an invisible mark ...)")
+                          .arg(fieldText(*control)));
     if (!LearnerChecks::isWebAddress(draft.url))
         return refuse(QStringLiteral("learners add: %1 is not an http:// or https:// address")
                           .arg(fieldText(LearnerChecks::LearnerField::Url)));
@@ -96,7 +96,8 @@ int add(const CommandLine& cl, const QString& dataDir, const Settings& settings)
                           .arg(fieldText(LearnerChecks::LearnerField::Password)));
     draft.password = password.text.trimmed();
     if (LearnerChecks::firstWithControl(draft) == LearnerChecks::LearnerField::Password)
-        return refuse(QStringLiteral("learners add: %1 holds a control character (a line break, tab, escape, an invisible mark ...)")
+        return refuse(QStringLiteral(
+            "learners add: %1 holds a control character (a line break, tab, escape, an invisible mark ...)")
                           .arg(fieldText(LearnerChecks::LearnerField::Password)));
     if (const auto tooLong = LearnerChecks::firstTooLong(draft))
         return refuse(QStringLiteral("learners add: %1 is too long").arg(fieldText(*tooLong)));

@@ -38,7 +38,8 @@ constexpr int kQuietNominalMs = 120000;
 constexpr int kQuietRealFloorMs = 2000;
 constexpr int kQuietPollMs = 500;
 
-const QString kAllRunsQuestion = QStringLiteral(QT_TRANSLATE_NOOP("Log", "还有学员在各自的窗口中学习。关闭本窗口将结束所有学员的学习并退出软件，确定要退出吗？"));
+const QString kAllRunsQuestion = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Log", "还有学员在各自的窗口中学习。关闭本窗口将结束所有学员的学习并退出软件，确定要退出吗？"));
 
 QCoro::Task<> tell(QPointer<MainWindow> window, LogText text)
 {
@@ -134,8 +135,9 @@ void LearnerRuns::wireRequests(LearnerWindow& window)
 
 void LearnerRuns::wireExit(LearnerWindow& window, ScriptRunner* script, int slot)
 {
-    connect(&window.courses(), &CourseAutomation::runEnded, this,
-        [this, slot](RunEnd how) { report(slot, how == RunEnd::RanOut ? ExitCode::RanOut : ExitCode::GaveUp); });
+    connect(&window.courses(), &CourseAutomation::runEnded, this, [this, slot](RunEnd how) {
+        report(slot, how == RunEnd::RanOut ? ExitCode::RanOut : ExitCode::GaveUp);
+    });
     if (script)
         script->setFinisher([this, slot](int code) { report(slot, code); });
 }
@@ -179,8 +181,9 @@ void LearnerRuns::startQueuedScripts()
     while (m_scriptsRunning < kScriptsAtOnce && !m_scriptQueue.isEmpty()) {
         const QString name = m_scriptQueue.takeFirst();
         const int slot = int(m_options.logins.indexOf(name));
-        if (windowOf(name)
-            || std::any_of(m_runs.begin(), m_runs.end(), [&name](const auto& r) { return r->name == name; })) {
+        if (windowOf(name) || std::any_of(m_runs.begin(), m_runs.end(), [&name](const auto& r) {
+                return r->name == name;
+            })) {
             // The user opened it meanwhile: its window is not opened twice.
             AppLog::instance().note(QStringLiteral("script: learner \"%1\" is open already").arg(name));
             forget(slot);
@@ -200,7 +203,8 @@ LearnerWindow* LearnerRuns::open(const QString& name, LearnerWindow* from)
         if (run->name == name && run->closing) {
             const LogText text
                 = LogText::composed(QT_TRANSLATE_NOOP("Log", "学员“%1”的窗口正在关闭，请稍后再打开。"), name);
-            Guard::detach(tell(from ? &from->window() : &m_first.window(), text), QStringLiteral("LearnerRuns"));
+            Guard::detach(
+                tell(from ? &from->window() : &m_first.window(), text), QStringLiteral("LearnerRuns"));
             return nullptr;
         }
     }
@@ -237,10 +241,12 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from,
     run->name = name;
     run->slot = scripted ? scriptSlot : m_nextSlot++;
     // A named profile keeps its cookies and cache on disk, in the learner's own folder.
-    run->profile = std::make_unique<QWebEngineProfile>(QStringLiteral("kovrel-learner-%1").arg(learner.value.id));
+    run->profile
+        = std::make_unique<QWebEngineProfile>(QStringLiteral("kovrel-learner-%1").arg(learner.value.id));
     run->profile->setPersistentStoragePath(folder + QStringLiteral("storage"));
     run->profile->setCachePath(folder + QStringLiteral("cache"));
-    run->window = std::make_unique<LearnerWindow>(m_settings, m_clock, m_store, m_dataDir, run->profile.get());
+    run->window
+        = std::make_unique<LearnerWindow>(m_settings, m_clock, m_store, m_dataDir, run->profile.get());
     LearnerWindow& lw = *run->window;
     MainWindow& w = lw.window();
     w.setWindowTitle(QStringLiteral("%1 - %2").arg(name, w.windowTitle()));
@@ -259,9 +265,8 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from,
     run->script = std::make_unique<ScriptRunner>(
         scripted ? m_options : *m_loginOnly, m_settings.portalHost, lw.workspace(), lw.loginPanel());
     run->script->setLearner(name);
-    run->script->setAutoStarter([courses = &lw.courses(), answers = m_options.dialogAnswers()](StudyMode mode) {
-        return courses->startAnswered(mode, answers);
-    });
+    run->script->setAutoStarter([courses = &lw.courses(), answers = m_options.dialogAnswers()](
+                                    StudyMode mode) { return courses->startAnswered(mode, answers); });
     if (m_options.exitWhenDone) {
         if (!m_exits.count(run->slot))
             m_exits[run->slot] = std::nullopt;
@@ -270,7 +275,8 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from,
     if (scripted) {
         run->holdsScriptSlot = true;
         ++m_scriptsRunning;
-        connect(run->script.get(), &ScriptRunner::stepsFinished, this, [this, raw] { releaseScriptSlot(raw); });
+        connect(
+            run->script.get(), &ScriptRunner::stepsFinished, this, [this, raw] { releaseScriptSlot(raw); });
     }
 
     // The first window may hide in the tray while a further one closes.
@@ -306,7 +312,8 @@ void LearnerRuns::updateLogNames()
 
 void LearnerRuns::updateFirstClose()
 {
-    const bool others = std::any_of(m_runs.begin(), m_runs.end(), [](const auto& run) { return !run->closing; });
+    const bool others
+        = std::any_of(m_runs.begin(), m_runs.end(), [](const auto& run) { return !run->closing; });
     m_first.window().setCloseQuestion(others ? kAllRunsQuestion : QString());
 }
 
@@ -350,7 +357,8 @@ void LearnerRuns::onClosed(Run* run)
     if (run->closing)
         return;
     run->closing = true;
-    AppLog::instance().note(QStringLiteral("the window of learner \"%1\" closed: its run ends").arg(run->name));
+    AppLog::instance().note(
+        QStringLiteral("the window of learner \"%1\" closed: its run ends").arg(run->name));
     LearnerWindow& lw = *run->window;
     lw.courses().stop(QStringLiteral("the learner's window closed"));
     lw.window().tabs().releaseLoadWaits();
@@ -383,14 +391,16 @@ void LearnerRuns::freeWhenQuiet(Run* run, int quietSoFarMs)
         QTimer::singleShot(kQuietPollMs, this, [this, run, quiet] { freeWhenQuiet(run, quiet); });
         return;
     }
-    const auto it = std::find_if(m_runs.begin(), m_runs.end(), [run](const auto& r) { return r.get() == run; });
+    const auto it
+        = std::find_if(m_runs.begin(), m_runs.end(), [run](const auto& r) { return r.get() == run; });
     if (it == m_runs.end())
         return;
     const QString name = run->name;
     std::unique_ptr<Run> gone = std::move(*it);
     m_runs.erase(it);
     gone.reset();
-    AppLog::instance().note(QStringLiteral("the window of learner \"%1\" and its browser profile are freed").arg(name));
+    AppLog::instance().note(
+        QStringLiteral("the window of learner \"%1\" and its browser profile are freed").arg(name));
     emit windowFreed(name);
 }
 

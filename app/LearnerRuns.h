@@ -84,12 +84,12 @@ private:
     const CommandLine& m_options;
     LearnerWindow& m_first;
     std::vector<std::unique_ptr<Run>> m_runs;
-    std::unique_ptr<CommandLine> m_loginOnly;   // the steps of a window opened by the user: the login
+    std::unique_ptr<CommandLine> m_loginOnly; // the steps of a window opened by the user: the login
     // Logins and first player loads at once: more would only slow every one
     // of them down on a small machine, and their fixed waits do not stretch.
     static constexpr int kScriptsAtOnce = 3;
     QStringList m_scriptQueue;
-    int m_scriptsRunning = 0;   // scripted learners whose steps are not over yet
+    int m_scriptsRunning = 0; // scripted learners whose steps are not over yet
     // --exit-when-done: the exit code of each learner's run once it has ended.
     std::map<int, std::optional<int>> m_exits;
     int m_nextSlot = 1;

@@ -31,7 +31,8 @@ namespace {
 // The window may be gone when the check ends: it is asked for again after each wait.
 QCoro::Task<> tellOfNewerVersion(QPointer<MainWindow> window, Settings settings, QString dataDir)
 {
-    const std::optional<LogText> notice = co_await updateNotice(settings.updateHost, settings.updatePath, dataDir);
+    const std::optional<LogText> notice
+        = co_await updateNotice(settings.updateHost, settings.updatePath, dataDir);
     if (!notice || !window)
         co_return;
     co_await window->showMessage(MessageIcon::Information, *notice);
@@ -51,7 +52,8 @@ QCoro::Task<> checkInWindow(QPointer<CheckDialog> dialog, PortalCheck* check, Co
     LoginFlow* login, QString learner, int specialClass)
 {
     if (courses->isStudying() || login->busy() || check->running()) {
-        dialog->showSummary(LogText(QT_TRANSLATE_NOOP("Log", "正在自动学习或登陆：请先停止，再检查门户。")), false);
+        dialog->showSummary(
+            LogText(QT_TRANSLATE_NOOP("Log", "正在自动学习或登陆：请先停止，再检查门户。")), false);
         co_return;
     }
     CheckOptions options;
@@ -70,9 +72,8 @@ QCoro::Task<> checkInWindow(QPointer<CheckDialog> dialog, PortalCheck* check, Co
 
 } // namespace
 
-LearnerWindow::LearnerWindow(
-    const Settings& settings, const Clock& clock, LearnerStore& store, const QString& dataDir,
-    QWebEngineProfile* profile)
+LearnerWindow::LearnerWindow(const Settings& settings, const Clock& clock, LearnerStore& store,
+    const QString& dataDir, QWebEngineProfile* profile)
     : m_clock(clock)
     , m_window(std::make_unique<MainWindow>(settings, clock, store, dataDir, profile))
     , m_waits(std::make_unique<NetworkWait>(clock, *m_window))
@@ -100,7 +101,8 @@ LearnerWindow::LearnerWindow(
     QObject::connect(login, &LoginFlow::reloginEnded, w,
         [w, login] { w->studyPanel().setRequiredMinutes(login->currentLearnerMinutes()); });
     CourseAutomation* courses = m_courses.get();
-    w->setStudyingCheck([courses = QPointer<CourseAutomation>(courses)] { return courses && courses->isStudying(); });
+    w->setStudyingCheck(
+        [courses = QPointer<CourseAutomation>(courses)] { return courses && courses->isStudying(); });
     QObject::connect(w, &MainWindow::studyStopRequested, courses,
         [courses] { courses->stop(QStringLiteral("the user closed the window")); });
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
@@ -136,11 +138,13 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
     QObject::connect(m_loginPanel, &LoginPanel::learnersWanted, learners, &LearnerDialog::openDialog);
     // Trusted in the login's box: kept in the settings for every later start
     // and run, headless ones too.
-    QObject::connect(m_loginPanel, &LoginPanel::certificateTrusted, w, [w, path = settings.filePath](const CertificateTrust& trust) {
-        QString why;
-        if (!Settings::saveTrustedCertificates(path, trust, &why))
-            AppLog::instance().note(w, QStringLiteral("the trusted certificate is not kept: %1").arg(why));
-    });
+    QObject::connect(m_loginPanel, &LoginPanel::certificateTrusted, w,
+        [w, path = settings.filePath](const CertificateTrust& trust) {
+            QString why;
+            if (!Settings::saveTrustedCertificates(path, trust, &why))
+                AppLog::instance().note(
+                    w, QStringLiteral("the trusted certificate is not kept: %1").arg(why));
+        });
     CourseAutomation* courses = m_courses.get();
     QObject::connect(&toolbar, &ToolbarRow::unfinishedCoursesRequested, courses,
         [courses] { courses->startFromButton(StudyMode::UnfinishedCourses); });
@@ -149,12 +153,13 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
     auto* settingsDialog = m_settingsDialog = new SettingsDialog(settings.filePath, store, *w, w);
     QObject::connect(&toolbar, &ToolbarRow::settingsRequested, settingsDialog, &SettingsDialog::openDialog);
     // The study settings reach the running cycle; the addresses wait for the next start.
-    QObject::connect(settingsDialog, &SettingsDialog::settingsSaved, courses, [courses, w](const Settings& saved) {
-        w->tabs().setCertificateTrust(saved.trustedCertificates);
-        courses->cycle().setGiveUpMs(saved.giveUpMinutes * 60000);
-        courses->cycle().setQuickSwitch(saved.quickSwitch);
-        courses->presence().setAnswering(saved.answerQuestions, saved.presenceButtons);
-    });
+    QObject::connect(
+        settingsDialog, &SettingsDialog::settingsSaved, courses, [courses, w](const Settings& saved) {
+            w->tabs().setCertificateTrust(saved.trustedCertificates);
+            courses->cycle().setGiveUpMs(saved.giveUpMinutes * 60000);
+            courses->cycle().setQuickSwitch(saved.quickSwitch);
+            courses->presence().setAnswering(saved.answerQuestions, saved.presenceButtons);
+        });
     // Made on first use: most runs never open it, and its chart is the heaviest of the dialogs.
     QObject::connect(&toolbar, &ToolbarRow::reportRequested, w, [w, dataDir] {
         auto* report = w->findChild<ReportWindow*>(QString(), Qt::FindDirectChildrenOnly);
@@ -180,8 +185,9 @@ void LearnerWindow::wirePortalCheck(LearnerStore& store, const QString& dataDir)
                 QStringLiteral("portal check"), dialog);
         });
     // For the learner chosen in the one-key-login panel the toolbar opens.
-    QObject::connect(m_loginPanel, &LoginPanel::checkRequested, dialog, [dialog, &store](const QString& name) {
-        const Stored<QStringList> names = store.names();
-        dialog->openFor(names.ok() ? names.value : QStringList { name }, name);
-    });
+    QObject::connect(
+        m_loginPanel, &LoginPanel::checkRequested, dialog, [dialog, &store](const QString& name) {
+            const Stored<QStringList> names = store.names();
+            dialog->openFor(names.ok() ? names.value : QStringList { name }, name);
+        });
 }

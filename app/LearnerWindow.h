@@ -54,9 +54,9 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<NetworkWait> m_waits;
     std::unique_ptr<LoginFlow> m_login;
-    LoginPanel* m_loginPanel = nullptr;   // a child of the window
-    LearnerDialog* m_learnerDialog = nullptr;   // a child of the window
-    SettingsDialog* m_settingsDialog = nullptr;   // a child of the window
+    LoginPanel* m_loginPanel = nullptr; // a child of the window
+    LearnerDialog* m_learnerDialog = nullptr; // a child of the window
+    SettingsDialog* m_settingsDialog = nullptr; // a child of the window
     std::unique_ptr<CourseAutomation> m_courses;
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<HistoryRecorder> m_recorder;

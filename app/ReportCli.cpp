@@ -24,7 +24,8 @@ int ReportCli::run(const CommandLine& cl, const QString& dataDir)
     if (runs.isEmpty()) {
         return refuse(cl.reportLearner.isEmpty()
                 ? QStringLiteral("the study history holds no run yet")
-                : QStringLiteral("the study history holds no run of learner %1").arg(AppLog::oneLine(cl.reportLearner)));
+                : QStringLiteral("the study history holds no run of learner %1")
+                      .arg(AppLog::oneLine(cl.reportLearner)));
     }
     if (!cl.reportAllRuns)
         runs = { runs.constLast() };
@@ -41,8 +42,7 @@ int ReportCli::run(const CommandLine& cl, const QString& dataDir)
         for (const RunSummary& s : std::as_const(summaries))
             charts.append(HistoryChart::png(s));
         out = HistoryReport::html(summaries, charts);
-    }
-    else
+    } else
         out = HistoryReport::text(summaries);
     // The names are the portal's text: on a terminal they must not act on it.
     if (cl.reportFormat == QLatin1String("text") || ::isatty(STDOUT_FILENO))

@@ -41,7 +41,8 @@ RunningWindow::RunningWindow(const QString& dataDir, std::function<void()> raise
     QLocalServer::removeServer(path);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path)) {
-        AppLog::instance().note(QStringLiteral("a second start cannot bring this window forward: %1").arg(m_server->errorString()));
+        AppLog::instance().note(QStringLiteral("a second start cannot bring this window forward: %1")
+                                    .arg(m_server->errorString()));
         return;
     }
     connect(m_server, &QLocalServer::newConnection, this, &RunningWindow::answer);
@@ -61,7 +62,8 @@ void RunningWindow::answer()
                 return;
             }
             if (socket->readLine(kAsk.size() + 1) == kAsk) {
-                AppLog::instance().note(QStringLiteral("a second start on this data folder: the window is brought to the front"));
+                AppLog::instance().note(
+                    QStringLiteral("a second start on this data folder: the window is brought to the front"));
                 m_raise();
                 socket->write(kDone);
                 socket->flush();

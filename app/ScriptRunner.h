@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browser/PageSteps.h"
-#include "browser/Workspace.h"
 #include "browser/TabHost.h"
+#include "browser/Workspace.h"
 #include "courses/StudySession.h"
 
 #include <QCoro/QCoroTask>

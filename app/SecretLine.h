@@ -9,8 +9,8 @@
 struct SecretLine {
     enum class Status {
         Read,
-        NoLine,    // standard input ended before a line: nothing was typed
-        NotUtf8,   // a replacement character would become part of a password that matches nothing
+        NoLine, // standard input ended before a line: nothing was typed
+        NotUtf8, // a replacement character would become part of a password that matches nothing
     };
     Status status = Status::NoLine;
     QString text;

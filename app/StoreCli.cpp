@@ -25,7 +25,8 @@ std::optional<StoreKey> newKey(bool toKeyring, int keyringTimeoutMs, QString& wh
     if (toKeyring) {
         StoreKey key = QCoro::waitFor(StoreKeys::newKeyringKey(keyringTimeoutMs));
         if (!key.unavailable.isEmpty()) {
-            why = QStringLiteral("store rekey: the desktop keyring did not take the new key (%1)").arg(key.unavailable);
+            why = QStringLiteral("store rekey: the desktop keyring did not take the new key (%1)")
+                      .arg(key.unavailable);
             return std::nullopt;
         }
         return key;
@@ -57,7 +58,8 @@ void tellWhatNext(const StoreKey& key, const Settings& settings)
             << DesktopKeyring::service() << "\"); store/password and KOVREL_DB_PASSWORD no longer open it\n";
     } else {
         out << "before the next start, set store/password in " << settings.filePath
-            << " to the new password, or KOVREL_DB_PASSWORD; until then kovrel cannot open the learner database\n";
+            << " to the new password, or KOVREL_DB_PASSWORD; until then kovrel cannot open the learner "
+               "database\n";
     }
     out.flush();
 }
@@ -74,7 +76,8 @@ int rekey(const CommandLine& cl, const QString& dataDir, const Settings& setting
     LearnerStore store(path, std::move(current.key));
     // The current key is checked before a new one is asked for or made.
     if (!store.keyKind().ok())
-        return refuse(QStringLiteral("store rekey: the learner database cannot be used: %1").arg(store.lastError()));
+        return refuse(
+            QStringLiteral("store rekey: the learner database cannot be used: %1").arg(store.lastError()));
 
     QString why;
     std::optional<StoreKey> next = newKey(cl.toKeyring, keyringTimeoutMs, why);
@@ -88,7 +91,8 @@ int rekey(const CommandLine& cl, const QString& dataDir, const Settings& setting
     }
     // The old keyring entry seals nothing any more.
     if (!oldEntry.isEmpty() && oldEntry != next->keyringEntry) {
-        const DesktopKeyring::Answer removed = QCoro::waitFor(DesktopKeyring::remove(oldEntry, keyringTimeoutMs));
+        const DesktopKeyring::Answer removed
+            = QCoro::waitFor(DesktopKeyring::remove(oldEntry, keyringTimeoutMs));
         if (!removed.ok) {
             CliOutput::err() << "kovrel: note: the old keyring entry \"" << oldEntry
                              << "\" could not be removed: " << removed.error << Qt::endl;

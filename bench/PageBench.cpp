@@ -46,7 +46,8 @@ QString tableHtml(int rows, int columns)
 // Serves fixed pages on 127.0.0.1 (a free port): two of these are two origins.
 class LoopbackPages : public QTcpServer {
 public:
-    explicit LoopbackPages(QMap<QString, QString> pages) : m_pages(std::move(pages))
+    explicit LoopbackPages(QMap<QString, QString> pages)
+        : m_pages(std::move(pages))
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
@@ -68,8 +69,8 @@ private:
         const QString path = QUrl(QString::fromUtf8(line.value(1))).path();
         const QByteArray body = m_pages.value(path).toUtf8();
         socket->write("HTTP/1.1 " + QByteArray(m_pages.contains(path) ? "200 OK" : "404 Not Found")
-                      + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
     QMap<QString, QString> m_pages;
@@ -128,7 +129,7 @@ double bareScriptsMs(QWebEnginePage* page, const QStringList& scripts, int n)
             return;
         }
         page->runJavaScript(scripts.at(left % scripts.size()), QWebEngineScript::ApplicationWorld,
-                            [&](const QVariant&) { next(); });
+            [&](const QVariant&) { next(); });
     };
     QElapsedTimer timer;
     timer.start();
@@ -140,7 +141,7 @@ double bareScriptsMs(QWebEnginePage* page, const QStringList& scripts, int n)
 // Engine callback, no coroutine: what a page call is measured against.
 double bareRoundTripMs(QWebEnginePage* page, int n)
 {
-    return bareScriptsMs(page, {QStringLiteral("1")}, n);
+    return bareScriptsMs(page, { QStringLiteral("1") }, n);
 }
 
 // Mean milliseconds of n calls; -1 when one of them failed (it says why).
@@ -212,8 +213,9 @@ QCoro::Task<double> frameClickMs(PageBridge* bridge, FramePath frame, int n)
 QCoro::Task<double> lateOnlyMs(PageBridge* bridge, int n)
 {
     return timedMs(n, [bridge](int) -> QCoro::Task<bool> {
-        co_await bridge->run(0, QStringLiteral("(function (id) { __kovrelLate(id, {v: 1}); return {p: 1, id: id}; })"
-                                               "(window.__benchLate = (window.__benchLate || 1e12) + 1)"));
+        co_await bridge->run(0,
+            QStringLiteral("(function (id) { __kovrelLate(id, {v: 1}); return {p: 1, id: id}; })"
+                           "(window.__benchLate = (window.__benchLate || 1e12) + 1)"));
         co_return true;
     });
 }
@@ -223,14 +225,15 @@ QCoro::Task<double> lateOnlyMs(PageBridge* bridge, int n)
 QCoro::Task<double> lateAfterTaskMs(PageBridge* bridge, int n)
 {
     return timedMs(n, [bridge](int) -> QCoro::Task<bool> {
-        co_await bridge->run(0, QStringLiteral("(function (id) {"
-                                               "  var c = new MessageChannel();"
-                                               "  c.port2.onmessage = function () {"
-                                               "    c.port1.close(); c.port2.close(); __kovrelLate(id, {v: 1});"
-                                               "  };"
-                                               "  c.port1.postMessage(0);"
-                                               "  return {p: 1, id: id};"
-                                               "})(window.__benchLate = (window.__benchLate || 1e12) + 1)"));
+        co_await bridge->run(0,
+            QStringLiteral("(function (id) {"
+                           "  var c = new MessageChannel();"
+                           "  c.port2.onmessage = function () {"
+                           "    c.port1.close(); c.port2.close(); __kovrelLate(id, {v: 1});"
+                           "  };"
+                           "  c.port1.postMessage(0);"
+                           "  return {p: 1, id: id};"
+                           "})(window.__benchLate = (window.__benchLate || 1e12) + 1)"));
         co_return true;
     });
 }
@@ -239,22 +242,24 @@ QCoro::Task<double> lateAfterTaskMs(PageBridge* bridge, int n)
 // origin and the second on another port (another origin).
 int runFrames(TabHost& tabs, PageBridge& bridge, int n)
 {
-    LoopbackPages other({{QStringLiteral("/frame.html"), framePage()}});
+    LoopbackPages other({ { QStringLiteral("/frame.html"), framePage() } });
     if (!other.listen(QHostAddress::LocalHost, 0))
         return 1;
-    const QString top = QStringLiteral("<!DOCTYPE html><title>frames</title>"
-                                       "<iframe src=\"/frame.html\"></iframe><iframe src=\"%1/frame.html\"></iframe>")
-                            .arg(other.origin());
-    LoopbackPages portal({{QStringLiteral("/"), top}, {QStringLiteral("/frame.html"), framePage()}});
-    if (!portal.listen(QHostAddress::LocalHost, 0) || !loadUrl(tabs, QUrl(portal.origin() + QStringLiteral("/")))) {
+    const QString top
+        = QStringLiteral("<!DOCTYPE html><title>frames</title>"
+                         "<iframe src=\"/frame.html\"></iframe><iframe src=\"%1/frame.html\"></iframe>")
+              .arg(other.origin());
+    LoopbackPages portal({ { QStringLiteral("/"), top }, { QStringLiteral("/frame.html"), framePage() } });
+    if (!portal.listen(QHostAddress::LocalHost, 0)
+        || !loadUrl(tabs, QUrl(portal.origin() + QStringLiteral("/")))) {
         out << "the frames page did not load" << Qt::endl;
         return 1;
     }
-    const FramePath same{0};
-    const FramePath cross{1};
+    const FramePath same { 0 };
+    const FramePath cross { 1 };
     constexpr int rounds = 7;
     const int perRound = qMax(1, n / rounds);
-    bareRoundTripMs(tabs.page(0), 20);   // warm-up
+    bareRoundTripMs(tabs.page(0), 20); // warm-up
     QCoro::waitFor(frameCellMs(&bridge, cross, 20));
     double bare = 1e9, sameCell = 1e9, crossCell = 1e9, sameClick = 1e9, crossClick = 1e9, late = 1e9,
            lateTask = 1e9;
@@ -262,10 +267,10 @@ int runFrames(TabHost& tabs, PageBridge& bridge, int n)
         bare = qMin(bare, bareRoundTripMs(tabs.page(0), perRound));
         late = qMin(late, QCoro::waitFor(lateOnlyMs(&bridge, perRound)));
         lateTask = qMin(lateTask, QCoro::waitFor(lateAfterTaskMs(&bridge, perRound)));
-        const double figures[] = {QCoro::waitFor(frameCellMs(&bridge, same, perRound)),
-                                  QCoro::waitFor(frameCellMs(&bridge, cross, perRound)),
-                                  QCoro::waitFor(frameClickMs(&bridge, same, perRound)),
-                                  QCoro::waitFor(frameClickMs(&bridge, cross, perRound))};
+        const double figures[] = { QCoro::waitFor(frameCellMs(&bridge, same, perRound)),
+            QCoro::waitFor(frameCellMs(&bridge, cross, perRound)),
+            QCoro::waitFor(frameClickMs(&bridge, same, perRound)),
+            QCoro::waitFor(frameClickMs(&bridge, cross, perRound)) };
         for (double f : figures)
             if (f < 0)
                 return 1;
@@ -280,7 +285,8 @@ int runFrames(TabHost& tabs, PageBridge& bridge, int n)
         << Qt::endl;
     out << QStringLiteral("bare runJavaScript round trip: %1 ms").arg(bare, 0, 'f', 3) << Qt::endl;
     const auto line = [&](const char* what, double same, double cross) {
-        out << QStringLiteral("%1: same-origin frame %2 ms (%3x bare), cross-origin frame %4 ms (%5x bare, %6x same-origin)")
+        out << QStringLiteral(
+            "%1: same-origin frame %2 ms (%3x bare), cross-origin frame %4 ms (%5x bare, %6x same-origin)")
                    .arg(QLatin1String(what))
                    .arg(same, 0, 'f', 3)
                    .arg(same / bare, 0, 'f', 2)
@@ -321,8 +327,8 @@ int runCalls(TabHost& tabs, PageBridge& bridge, int n)
     QStringList cellScripts;
     for (int i = 0; i < 200; ++i)
         cellScripts.append(PageScripts::bindCall(PageScripts::tableCellText(0, i % 200, i % 5), 1000));
-    const QStringList envelope{QStringLiteral("({v: 1})")};
-    bareRoundTripMs(page, 20);   // warm-up
+    const QStringList envelope { QStringLiteral("({v: 1})") };
+    bareRoundTripMs(page, 20); // warm-up
     if (QCoro::waitFor(cellTextMs(&bridge, 20)) < 0)
         return 1;
     enum Kind { Bare, Envelope, BareCell, Trivial, Cell, Rows, Kinds };
@@ -332,12 +338,24 @@ int runCalls(TabHost& tabs, PageBridge& bridge, int n)
             const int kind = (b + k) % Kinds;
             double ms = 0;
             switch (kind) {
-            case Bare: ms = bareRoundTripMs(page, block); break;
-            case Envelope: ms = bareScriptsMs(page, envelope, block); break;
-            case BareCell: ms = bareScriptsMs(page, cellScripts, block); break;
-            case Trivial: ms = QCoro::waitFor(trivialMs(&bridge, block)); break;
-            case Cell: ms = QCoro::waitFor(cellTextMs(&bridge, block)); break;
-            case Rows: ms = QCoro::waitFor(rowCountMs(&bridge, block)); break;
+            case Bare:
+                ms = bareRoundTripMs(page, block);
+                break;
+            case Envelope:
+                ms = bareScriptsMs(page, envelope, block);
+                break;
+            case BareCell:
+                ms = bareScriptsMs(page, cellScripts, block);
+                break;
+            case Trivial:
+                ms = QCoro::waitFor(trivialMs(&bridge, block));
+                break;
+            case Cell:
+                ms = QCoro::waitFor(cellTextMs(&bridge, block));
+                break;
+            case Rows:
+                ms = QCoro::waitFor(rowCountMs(&bridge, block));
+                break;
             }
             if (ms < 0)
                 return 1;
@@ -345,7 +363,8 @@ int runCalls(TabHost& tabs, PageBridge& bridge, int n)
         }
     }
     const double bare = median(samples[Bare]);
-    out << QStringLiteral("calls: %1 blocks of %2 of each kind in turn (median block), table 200 rows x 5 columns")
+    out << QStringLiteral(
+        "calls: %1 blocks of %2 of each kind in turn (median block), table 200 rows x 5 columns")
                .arg(blocks)
                .arg(block)
         << Qt::endl;
@@ -387,19 +406,20 @@ void report(const QString& phase, const ProcessUsage& a, const ProcessUsage& b, 
 
 int runIdle(TabHost& tabs, const Clock& clock, double minutes, double baselineMinutes)
 {
-    pump(5000);   // let the page and the engine settle
+    pump(5000); // let the page and the engine settle
     const qint64 renderer = tabs.page(0)->renderProcessPid();
     if (baselineMinutes > 0) {
         const ProcessUsage a = ProcessUsage::now(renderer);
         pump(int(baselineMinutes * 60000));
-        report(QStringLiteral("idle, no operation waiting"), a, ProcessUsage::now(renderer), baselineMinutes * 60);
+        report(QStringLiteral("idle, no operation waiting"), a, ProcessUsage::now(renderer),
+            baselineMinutes * 60);
     }
     bool running = true;
     QCoro::Task<> wait = holdWait(&clock, &running);
     const ProcessUsage a = ProcessUsage::now(renderer);
     pump(int(minutes * 60000));
     report(QStringLiteral("idle, an operation awaiting delay(600000)"), a, ProcessUsage::now(renderer),
-           minutes * 60);
+        minutes * 60);
     running = false;
     return 0;
 }
@@ -418,12 +438,13 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("calls | frames | idle"));
-    parser.addOption({QStringLiteral("iterations"), QStringLiteral("Calls per measurement."), QStringLiteral("n"),
-                      QStringLiteral("500")});
-    parser.addOption({QStringLiteral("minutes"), QStringLiteral("Idle measurement with a waiting operation."),
-                      QStringLiteral("m"), QStringLiteral("10")});
-    parser.addOption({QStringLiteral("baseline-minutes"), QStringLiteral("Idle measurement without one first."),
-                      QStringLiteral("m"), QStringLiteral("1")});
+    parser.addOption({ QStringLiteral("iterations"), QStringLiteral("Calls per measurement."),
+        QStringLiteral("n"), QStringLiteral("500") });
+    parser.addOption(
+        { QStringLiteral("minutes"), QStringLiteral("Idle measurement with a waiting operation."),
+            QStringLiteral("m"), QStringLiteral("10") });
+    parser.addOption({ QStringLiteral("baseline-minutes"),
+        QStringLiteral("Idle measurement without one first."), QStringLiteral("m"), QStringLiteral("1") });
     parser.process(app);
     const QString mode = parser.positionalArguments().value(0, QStringLiteral("calls"));
 
@@ -444,6 +465,6 @@ int main(int argc, char* argv[])
     PageBridge bridge(*tabs, clock);
     if (mode == QLatin1String("idle"))
         return runIdle(*tabs, clock, parser.value(QStringLiteral("minutes")).toDouble(),
-                       parser.value(QStringLiteral("baseline-minutes")).toDouble());
+            parser.value(QStringLiteral("baseline-minutes")).toDouble());
     return runCalls(*tabs, bridge, qMax(1, parser.value(QStringLiteral("iterations")).toInt()));
 }

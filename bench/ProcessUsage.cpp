@@ -41,7 +41,7 @@ ProcessUsage ProcessUsage::now(qint64 otherPid)
     rusage self {};
     getrusage(RUSAGE_SELF, &self);
     usage.cpuSeconds = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec)
-                       + double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+        + double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString status = tasks.filePath(task + QStringLiteral("/status"));

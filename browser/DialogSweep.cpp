@@ -1,8 +1,8 @@
 #include "browser/DialogSweep.h"
 
+#include "browser/PageDialog.h"
 #include "core/Clock.h"
 #include "core/Guard.h"
-#include "browser/PageDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,21 +1,21 @@
 #include "browser/PageBridge.h"
 
-#include "core/Clock.h"
 #include "browser/PageScripts.h"
 #include "browser/PendingCall.h"
 #include "browser/TabHost.h"
-#include "core/TextHelpers.h"
 #include "browser/WebPage.h"
 #include "core/AppLog.h"
+#include "core/Clock.h"
+#include "core/TextHelpers.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
-#include <QMouseEvent>
-#include <QWebEngineView>
-#include <QDeadlineTimer>
 #include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include <chrono>
 
@@ -48,7 +48,11 @@ FetchedPage fetchedPage(const QVariantMap& reply)
 
 } // namespace
 
-PageBridge::PageBridge(TabHost& tabs, const Clock& clock) : m_tabs(tabs), m_clock(clock) {}
+PageBridge::PageBridge(TabHost& tabs, const Clock& clock)
+    : m_tabs(tabs)
+    , m_clock(clock)
+{
+}
 
 int PageBridge::callTimeoutMs() const
 {
@@ -80,9 +84,10 @@ namespace {
 
 void failWithPage(WebPage* page, PendingCall* call)
 {
-    QObject::connect(page, &QObject::destroyed, call, [call] { call->fail(QStringLiteral("the tab closed")); });
+    QObject::connect(
+        page, &QObject::destroyed, call, [call] { call->fail(QStringLiteral("the tab closed")); });
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, call,
-                     [call] { call->fail(QStringLiteral("the page's renderer ended")); });
+        [call] { call->fail(QStringLiteral("the page's renderer ended")); });
 }
 
 } // namespace
@@ -100,11 +105,11 @@ QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script, boo
     failWithPage(page, call.get());
     page->beginCall();
     page->runJavaScript(bound, QWebEngineScript::ApplicationWorld,
-                        [call, guard = QPointer<WebPage>(page)](const QVariant& answer) {
-                            if (guard)
-                                guard->endCall();
-                            call->answer(answer);
-                        });
+        [call, guard = QPointer<WebPage>(page)](const QVariant& answer) {
+            if (guard)
+                guard->endCall();
+            call->answer(answer);
+        });
     // Only for a call that went through a frame of another origin: it asks
     // the page for its late answer, which may have come before the reply.
     QPointer<WebPage> caller = page;
@@ -112,9 +117,11 @@ QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script, boo
 
     const int timeoutMs = callTimeoutMs();
     QDeadlineTimer deadline(timeoutMs);
-    const auto finished = co_await qCoro(call.get(), &PendingCall::finished, std::chrono::milliseconds(timeoutMs));
+    const auto finished
+        = co_await qCoro(call.get(), &PendingCall::finished, std::chrono::milliseconds(timeoutMs));
     if (!finished)
-        throw PageError(QStringLiteral("tab %1 gave no answer within %2 ms").arg(tab).arg(timeoutMs).toStdString());
+        throw PageError(
+            QStringLiteral("tab %1 gave no answer within %2 ms").arg(tab).arg(timeoutMs).toStdString());
     if (call->failed())
         throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(call->failure()).toStdString());
 
@@ -129,24 +136,24 @@ QCoro::Task<PageScripts::Reply> PageBridge::runOnce(int tab, QString script, boo
         auto late = PendingCall::create();
         failWithPage(caller, late.get());
         QObject::connect(caller, &WebPage::lateAnswer, late.get(),
-                         [id, l = late.get()](qint64 answered, const QVariant& answer) {
-                             if (answered == id)
-                                 l->answer(answer);
-                         });
+            [id, l = late.get()](qint64 answered, const QVariant& answer) {
+                if (answered == id)
+                    l->answer(answer);
+            });
         const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
         const auto answered = co_await qCoro(late.get(), &PendingCall::finished, remaining);
         if (caller)
             caller->takeLateAnswer(id);
         // A frame that never answers (loading, held by a dialog, gone) is none.
         if (!answered)
-            co_return PageScripts::Reply{};
+            co_return PageScripts::Reply {};
         if (late->failed())
             throw PageError(QStringLiteral("tab %1: %2").arg(tab).arg(late->failure()).toStdString());
         envelope = late->value();
     }
     reply = PageScripts::decode(*envelope);
     if (reply.kind == PageScripts::Reply::Kind::Later)
-        reply = PageScripts::Reply{};
+        reply = PageScripts::Reply {};
     co_return reply;
 }
 
@@ -164,9 +171,11 @@ QCoro::Task<bool> PageBridge::runFlag(int tab, QString script)
     co_return value && value->toBool();
 }
 
-QCoro::Task<std::optional<QString>> PageBridge::tableCellText(int tab, int table, int row, int column, FramePath frame)
+QCoro::Task<std::optional<QString>> PageBridge::tableCellText(
+    int tab, int table, int row, int column, FramePath frame)
 {
-    const std::optional<QString> text = co_await runText(tab, PageScripts::tableCellText(table, row, column, frame));
+    const std::optional<QString> text
+        = co_await runText(tab, PageScripts::tableCellText(table, row, column, frame));
     if (!text)
         co_return std::nullopt;
     co_return trimControl(*text);
@@ -242,7 +251,8 @@ QCoro::Task<std::optional<QList<PageLink>>> PageBridge::links(int tab, FramePath
     QList<PageLink> result;
     for (const QVariant& item : value->toList()) {
         const QVariantMap link = item.toMap();
-        result.append({link.value(QStringLiteral("text")).toString(), link.value(QStringLiteral("html")).toString()});
+        result.append(
+            { link.value(QStringLiteral("text")).toString(), link.value(QStringLiteral("html")).toString() });
     }
     co_return result;
 }
@@ -268,8 +278,8 @@ QCoro::Task<std::optional<PresenceLook>> PageBridge::presence(int tab, FramePath
     if (!value)
         co_return std::nullopt;
     const QVariantMap look = value->toMap();
-    co_return PresenceLook{look.value(QStringLiteral("q")).toString(), look.value(QStringLiteral("paused")).toInt(),
-                           look.value(QStringLiteral("frames")).toInt()};
+    co_return PresenceLook { look.value(QStringLiteral("q")).toString(),
+        look.value(QStringLiteral("paused")).toInt(), look.value(QStringLiteral("frames")).toInt() };
 }
 
 QCoro::Task<int> PageBridge::resumeMedia(int tab, FramePath frame)
@@ -278,7 +288,8 @@ QCoro::Task<int> PageBridge::resumeMedia(int tab, FramePath frame)
     co_return value ? value->toInt() : 0;
 }
 
-QCoro::Task<PressOutcome> PageBridge::press(int tab, FramePath frame, int index, std::function<void()> clicked)
+QCoro::Task<PressOutcome> PageBridge::press(
+    int tab, FramePath frame, int index, std::function<void()> clicked)
 {
     const std::optional<QVariant> box = co_await run(tab, PageScripts::armPress(frame, index));
     if (!box)
@@ -306,16 +317,18 @@ QCoro::Task<PressOutcome> PageBridge::press(int tab, FramePath frame, int index,
             // A busy renderer may take it later still. A script's click now
             // would be ignored by a page that wants a user's, and taken twice
             // by one that does not: the study's own checks tell if it came.
-            AppLog::instance().note(&m_tabs, QStringLiteral("tab %1: %2 was clicked, but the page had not seen it "
-                                                            "within %3 ms")
-                                                 .arg(tab)
-                                                 .arg(what)
-                                                 .arg(callTimeoutMs()));
+            AppLog::instance().note(&m_tabs,
+                QStringLiteral("tab %1: %2 was clicked, but the page had not seen it "
+                               "within %3 ms")
+                    .arg(tab)
+                    .arg(what)
+                    .arg(callTimeoutMs()));
         co_return PressOutcome::Pressed;
     } else if (why.isEmpty()) {
         why = QStringLiteral("a frame on its way could not be placed");
     }
-    AppLog::instance().note(&m_tabs, QStringLiteral("tab %1: %2 clicked by script: %3").arg(tab).arg(what, why));
+    AppLog::instance().note(
+        &m_tabs, QStringLiteral("tab %1: %2 clicked by script: %3").arg(tab).arg(what, why));
     if (!co_await runFlag(tab, PageScripts::clickTarget(frame, index)))
         co_return PressOutcome::Missing;
     if (clicked)
@@ -334,7 +347,7 @@ QCoro::Task<std::optional<QPointF>> PageBridge::pagePoint(int tab, FramePath fra
         if (!origin)
             co_return std::nullopt;
         at += QPointF(origin->toMap().value(QStringLiteral("x")).toDouble(),
-                      origin->toMap().value(QStringLiteral("y")).toDouble());
+            origin->toMap().value(QStringLiteral("y")).toDouble());
     }
     co_return at;
 }
@@ -399,14 +412,15 @@ QCoro::Task<std::optional<FetchedPage>> PageBridge::fetchPage(int tab, QString u
     const std::optional<QVariant> id = co_await run(tab, PageScripts::fetchStart(url, boundRealMs));
     if (!id)
         co_return std::nullopt;
-    const auto pause = std::chrono::milliseconds(std::max(kFetchPollFloorMs, m_clock.scaled(kFetchPollNominalMs)));
+    const auto pause
+        = std::chrono::milliseconds(std::max(kFetchPollFloorMs, m_clock.scaled(kFetchPollNominalMs)));
     // The page aborts the fetch at the bound; the extra poll takes that answer.
     const QDeadlineTimer deadline(boundRealMs + pause.count());
     while (!deadline.hasExpired()) {
         co_await QCoro::sleepFor(pause);
         const std::optional<QVariant> reply = co_await run(tab, PageScripts::fetchResult(id->toInt()));
         if (!reply)
-            co_return std::nullopt;   // the document went, and its fetch with it
+            co_return std::nullopt; // the document went, and its fetch with it
         const QVariantMap map = reply->toMap();
         if (map.contains(QStringLiteral("pending")))
             continue;

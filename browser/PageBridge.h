@@ -5,8 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointF>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -29,28 +29,28 @@ using FramePath = QList<int>;
 
 // How a real click on a link went.
 enum class PressOutcome {
-    Missing,    // no such link (or document)
-    Pressed,    // a mouse press and release sent to it as a user's would (logged when not seen in time)
-    Scripted,   // it has no visible box, or it lies outside the view: element.click() (logged)
+    Missing, // no such link (or document)
+    Pressed, // a mouse press and release sent to it as a user's would (logged when not seen in time)
+    Scripted, // it has no visible box, or it lies outside the view: element.click() (logged)
 };
 
 // What a look at a player's document found (see PageBridge::presence).
 struct PresenceLook {
-    QString question;   // the text of its question's button; empty without a question
+    QString question; // the text of its question's button; empty without a question
     int pausedMedia = 0;
-    int frames = 0;     // its embedded objects, the frames to look at next
+    int frames = 0; // its embedded objects, the frames to look at next
 };
 
 struct PageLink {
-    QString text;   // innerText, untrimmed
-    QString html;   // innerHTML
+    QString text; // innerText, untrimmed
+    QString html; // innerHTML
 };
 
 // A page fetched aside in a tab's page context (see PageBridge::fetchPage).
 struct FetchedPage {
-    int status = 0;                        // HTTP status
-    QString text;                          // body text (textContent, scripts left out)
-    QList<QList<QStringList>> tables;      // every table's rows of cell texts, in document order
+    int status = 0; // HTTP status
+    QString text; // body text (textContent, scripts left out)
+    QList<QList<QStringList>> tables; // every table's rows of cell texts, in document order
 };
 
 // Awaitable access to the pages of the tabs. Every call resolves tab, document
@@ -63,7 +63,8 @@ public:
 
     // Trimmed text (codes <= 32 stripped, NBSP kept) of a table cell of the
     // tab's document or of a frame; nullopt when document, table, row or cell is missing.
-    QCoro::Task<std::optional<QString>> tableCellText(int tab, int table, int row, int column, FramePath frame = {});
+    QCoro::Task<std::optional<QString>> tableCellText(
+        int tab, int table, int row, int column, FramePath frame = {});
     // Leading rows of the table that have a first cell; 0 for a missing table.
     QCoro::Task<int> tableRowCount(int tab, int table);
     QCoro::Task<int> tableCount(int tab);

@@ -40,7 +40,8 @@ bool confirm(const WebPage& page, QWidget* owner, const QString& text)
     return accepted;
 }
 
-bool prompt(const WebPage& page, QWidget* owner, const QString& text, const QString& defaultValue, QString* result)
+bool prompt(
+    const WebPage& page, QWidget* owner, const QString& text, const QString& defaultValue, QString* result)
 {
     QPointer<PageDialog> dialog = new PageDialog(owner, text);
     QLineEdit* edit = dialog->addLineEdit(defaultValue);

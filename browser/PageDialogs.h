@@ -13,7 +13,8 @@ class WebPage;
 namespace PageDialogs {
 void alert(const WebPage& page, QWidget* owner, const QString& text);
 bool confirm(const WebPage& page, QWidget* owner, const QString& text);
-bool prompt(const WebPage& page, QWidget* owner, const QString& text, const QString& defaultValue, QString* result);
+bool prompt(
+    const WebPage& page, QWidget* owner, const QString& text, const QString& defaultValue, QString* result);
 // The leave-page prompt (reaches the page as a confirm with the engine's fixed text).
 bool leavePage(const WebPage& page, QWidget* owner);
 } // namespace PageDialogs

@@ -449,7 +449,7 @@ var __kovrelLate = (function () {
 // JSON is valid JavaScript; the two line separators are escaped for older engines.
 QString literal(const QJsonValue& value)
 {
-    const QJsonArray wrapper{value};
+    const QJsonArray wrapper { value };
     QString text = QString::fromUtf8(QJsonDocument(wrapper).toJson(QJsonDocument::Compact));
     text = text.mid(1, text.size() - 2);
     text.replace(QChar(0x2028), QLatin1String("\\u2028"));
@@ -463,7 +463,7 @@ QString call(const char* op, const QList<int>& frame = {}, const QJsonObject& ar
     for (int index : frame)
         path.append(index);
     return QStringLiteral(
-               "(typeof __kovrel === 'object' ? __kovrel.run(%1, %2, %3, __kovrelCall) : { missing: 1 })")
+        "(typeof __kovrel === 'object' ? __kovrel.run(%1, %2, %3, __kovrelCall) : { missing: 1 })")
         .arg(literal(QLatin1String(op)), literal(path), literal(args));
 }
 
@@ -488,7 +488,7 @@ QString withAgent(const QString& callScript, const QString& key)
 
 QString bindCall(const QString& callScript, int frameWaitMs)
 {
-    const QJsonObject context{{"wait", frameWaitMs}};
+    const QJsonObject context { { "wait", frameWaitMs } };
     return QStringLiteral("var __kovrelCall = %1;\n%2").arg(literal(context), callScript);
 }
 
@@ -516,54 +516,117 @@ Reply decode(const QVariant& answer)
 
 QString tableCellText(int table, int row, int column, const QList<int>& frame)
 {
-    return call("tableCellText", frame, {{"t", table}, {"r", row}, {"c", column}});
+    return call("tableCellText", frame, { { "t", table }, { "r", row }, { "c", column } });
 }
 
-QString tableRowCount(int table) { return call("tableRowCount", {}, {{"t", table}}); }
-QString tableCount() { return call("tableCount"); }
-QString pageText(const QList<int>& frame) { return call("pageText", frame); }
-QString bodyHtml(const QList<int>& frame) { return call("bodyHtml", frame); }
-QString pageSource(const QList<int>& frame) { return call("pageSource", frame); }
-QString title(const QList<int>& frame) { return call("title", frame); }
-QString hasFrame(const QList<int>& frame) { return call("hasFrame", frame); }
-QString embeddedCount(const QList<int>& frame) { return call("embeddedCount", frame); }
-QString frameCount(const QList<int>& frame) { return call("frameCount", frame); }
-QString documentText(const QList<int>& frame) { return call("documentText", frame); }
-QString links(const QList<int>& frame) { return call("links", frame); }
-QString clickLink(const QList<int>& frame, int index) { return call("clickLink", frame, {{"i", index}}); }
+QString tableRowCount(int table)
+{
+    return call("tableRowCount", {}, { { "t", table } });
+}
+QString tableCount()
+{
+    return call("tableCount");
+}
+QString pageText(const QList<int>& frame)
+{
+    return call("pageText", frame);
+}
+QString bodyHtml(const QList<int>& frame)
+{
+    return call("bodyHtml", frame);
+}
+QString pageSource(const QList<int>& frame)
+{
+    return call("pageSource", frame);
+}
+QString title(const QList<int>& frame)
+{
+    return call("title", frame);
+}
+QString hasFrame(const QList<int>& frame)
+{
+    return call("hasFrame", frame);
+}
+QString embeddedCount(const QList<int>& frame)
+{
+    return call("embeddedCount", frame);
+}
+QString frameCount(const QList<int>& frame)
+{
+    return call("frameCount", frame);
+}
+QString documentText(const QList<int>& frame)
+{
+    return call("documentText", frame);
+}
+QString links(const QList<int>& frame)
+{
+    return call("links", frame);
+}
+QString clickLink(const QList<int>& frame, int index)
+{
+    return call("clickLink", frame, { { "i", index } });
+}
 namespace {
 QJsonObject pressTarget(int index)
 {
-    return index == kMarked ? QJsonObject{{"m", 1}} : QJsonObject{{"i", index}};
+    return index == kMarked ? QJsonObject { { "m", 1 } } : QJsonObject { { "i", index } };
 }
 } // namespace
 
-QString armPress(const QList<int>& frame, int index) { return call("armPress", frame, pressTarget(index)); }
-QString pressSeen(const QList<int>& frame, int index) { return call("pressSeen", frame, pressTarget(index)); }
-QString clickTarget(const QList<int>& frame, int index) { return call("clickTarget", frame, pressTarget(index)); }
+QString armPress(const QList<int>& frame, int index)
+{
+    return call("armPress", frame, pressTarget(index));
+}
+QString pressSeen(const QList<int>& frame, int index)
+{
+    return call("pressSeen", frame, pressTarget(index));
+}
+QString clickTarget(const QList<int>& frame, int index)
+{
+    return call("clickTarget", frame, pressTarget(index));
+}
 
 QString presence(const QList<int>& frame, const QStringList& texts)
 {
-    return call("presence", frame, {{"texts", QJsonArray::fromStringList(texts)}});
+    return call("presence", frame, { { "texts", QJsonArray::fromStringList(texts) } });
 }
 
-QString resumeMedia(const QList<int>& frame) { return call("resumeMedia", frame); }
-QString frameOrigin(const QList<int>& frame, int embedded) { return call("frameOrigin", frame, {{"k", embedded}}); }
+QString resumeMedia(const QList<int>& frame)
+{
+    return call("resumeMedia", frame);
+}
+QString frameOrigin(const QList<int>& frame, int embedded)
+{
+    return call("frameOrigin", frame, { { "k", embedded } });
+}
 
 QString setInputValue(const QString& name, const QString& value)
 {
-    return call("setInputValue", {}, {{"name", name}, {"value", value}});
+    return call("setInputValue", {}, { { "name", name }, { "value", value } });
 }
 
-QString inputValue(const QString& name) { return call("inputValue", {}, {{"name", name}}); }
-QString submitForm(const QString& name) { return call("submitForm", {}, {{"name", name}}); }
-QString clickElement(const QString& name) { return call("clickElement", {}, {{"name", name}}); }
+QString inputValue(const QString& name)
+{
+    return call("inputValue", {}, { { "name", name } });
+}
+QString submitForm(const QString& name)
+{
+    return call("submitForm", {}, { { "name", name } });
+}
+QString clickElement(const QString& name)
+{
+    return call("clickElement", {}, { { "name", name } });
+}
 
 QString fetchStart(const QString& url, int boundMs)
 {
-    return call("fetchStart", {}, {{"url", url}, {"bound", boundMs}});
+    return call("fetchStart", {}, { { "url", url }, { "bound", boundMs } });
 }
 
-QString fetchResult(int id) { return call("fetchResult", {}, {{"id", id}}); }
+QString fetchResult(int id)
+{
+    return call("fetchResult", {}, { { "id", id } });
+}
 
 } // namespace PageScripts

@@ -53,8 +53,8 @@ QString pageSource(const QList<int>& frame);
 QString title(const QList<int>& frame);
 QString hasFrame(const QList<int>& frame);
 QString embeddedCount(const QList<int>& frame);
-QString frameCount(const QList<int>& frame);      // the document's frames collection
-QString documentText(const QList<int>& frame);    // the document element's innerText (pageText: the body's)
+QString frameCount(const QList<int>& frame); // the document's frames collection
+QString documentText(const QList<int>& frame); // the document element's innerText (pageText: the body's)
 
 QString links(const QList<int>& frame);
 QString clickLink(const QList<int>& frame, int index);

@@ -10,11 +10,11 @@ class TabHost;
 // How one step towards a page of tab 0 went.
 enum class PageStep {
     Done,
-    NotAnAddress,   // --open: the text is no address
-    NoSuchLink,     // --click: tab 0 has no link with that text
-    LinkGone,       // --click: the link went away before it was clicked
-    TimedOut,       // the page did not load within the page wait
-    LoadFailed,     // the page failed to load
+    NotAnAddress, // --open: the text is no address
+    NoSuchLink, // --click: tab 0 has no link with that text
+    LinkGone, // --click: the link went away before it was clicked
+    TimedOut, // the page did not load within the page wait
+    LoadFailed, // the page failed to load
 };
 
 // The steps by which a script reaches a page in tab 0, as a user would:

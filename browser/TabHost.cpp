@@ -23,8 +23,10 @@ constexpr int kRealLoadFloorMs = 15000;
 } // namespace
 
 TabHost::TabHost(const Clock& clock, QWidget* parent, QWebEngineProfile* profile)
-    : QTabWidget(parent), m_clock(clock), m_profile(profile ? profile : QWebEngineProfile::defaultProfile()),
-      m_closeSecond(new QPushButton(QStringLiteral("X"), this))
+    : QTabWidget(parent)
+    , m_clock(clock)
+    , m_profile(profile ? profile : QWebEngineProfile::defaultProfile())
+    , m_closeSecond(new QPushButton(QStringLiteral("X"), this))
 {
     setObjectName(QStringLiteral("pgc1"));
     // The portal's pages are Chinese whatever the desktop's language is.

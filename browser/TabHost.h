@@ -21,9 +21,9 @@ class WebPage;
 // How a wait for a page ended.
 enum class PageLoad {
     Loaded,
-    Failed,     // the load ended in an error page, or its tab closed
-    TimedOut,   // nothing finished within the bound
-    Released,   // the user dismissed the wait (the login panel's close): go on as if loaded
+    Failed, // the load ended in an error page, or its tab closed
+    TimedOut, // nothing finished within the bound
+    Released, // the user dismissed the wait (the login panel's close): go on as if loaded
 };
 
 // The tab widget `pgc1`. Tab 0 (the course list) lives for the whole run and
@@ -44,10 +44,10 @@ public:
     explicit TabHost(const Clock& clock, QWidget* parent = nullptr, QWebEngineProfile* profile = nullptr);
     ~TabHost() override;
 
-    QWebEngineView* view(int index) const;   // nullptr when there is no such tab
+    QWebEngineView* view(int index) const; // nullptr when there is no such tab
     WebPage* page(int index) const;
 
-    QString url(int index) const;            // the tab's current address; empty without tab
+    QString url(int index) const; // the tab's current address; empty without tab
     void navigate(int index, const QUrl& url);
     void stop(int index);
     void reload(int index);
@@ -63,8 +63,8 @@ public:
     // Ends every pending page wait at once with PageLoad::Released.
     void releaseLoadWaits();
 
-    void closeSecondTab();                   // closes tab 1; status bar untouched
-    void closeActiveTab();                   // closes the active tab unless it is tab 0; resets the status bar
+    void closeSecondTab(); // closes tab 1; status bar untouched
+    void closeActiveTab(); // closes the active tab unless it is tab 0; resets the status bar
 
     // The page that a new-window request of any tab loads into: a fresh tab 1
     // (replacing an existing one), made active. Called by WebPage::createWindow.

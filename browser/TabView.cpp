@@ -2,7 +2,8 @@
 
 #include <QWebEnginePage>
 
-TabView::TabView(QWidget* parent) : QWebEngineView(parent)
+TabView::TabView(QWidget* parent)
+    : QWebEngineView(parent)
 {
     // A page opened as a new window is handed its engine side only after the
     // view has it, and starts out hidden there when the widget is not on show.

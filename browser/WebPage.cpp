@@ -1,19 +1,19 @@
 #include "browser/WebPage.h"
 
-#include "core/AppLog.h"
 #include "browser/PageDialogs.h"
 #include "browser/PageScripts.h"
 #include "browser/TabHost.h"
+#include "core/AppLog.h"
 #include "core/CertificateTrust.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QSslCertificate>
-#include <QWebEngineCertificateError>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QRandomGenerator>
+#include <QSslCertificate>
 #include <QTimer>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -40,7 +40,8 @@ bool isNetworkDomain(QWebEngineLoadingInfo::ErrorDomain domain)
 } // namespace
 
 WebPage::WebPage(QWebEngineProfile* profile, TabHost& tabs, QObject* parent)
-    : QWebEnginePage(profile, parent), m_tabs(tabs)
+    : QWebEnginePage(profile, parent)
+    , m_tabs(tabs)
 {
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     // The portal opens its players with window.open and with scripted clicks.
@@ -63,15 +64,16 @@ void WebPage::onCertificateError(const QWebEngineCertificateError& error)
     QWebEngineCertificateError e = error;
     const QSslCertificate leaf = e.certificateChain().value(0);
     const QString host = CertificateTrust::hostOf(e.url());
-    const QString fingerprint = leaf.isNull() ? QString()
-                                              : CertificateTrust::normalized(QString::fromLatin1(
-                                                    leaf.digest(QCryptographicHash::Sha256).toHex()));
+    const QString fingerprint = leaf.isNull()
+        ? QString()
+        : CertificateTrust::normalized(QString::fromLatin1(leaf.digest(QCryptographicHash::Sha256).toHex()));
     const CertificateTrust& trust = m_tabs.certificateTrust();
     const CertificateTrust::Verdict verdict = trust.judge(host, fingerprint);
     if (verdict == CertificateTrust::Verdict::Trusted && e.isOverridable()) {
-        AppLog::instance().note(this, QStringLiteral("the certificate of %1 is not valid (%2) but trusted by the "
-                                                     "settings: %3")
-                                          .arg(host, e.description(), fingerprint));
+        AppLog::instance().note(this,
+            QStringLiteral("the certificate of %1 is not valid (%2) but trusted by the "
+                           "settings: %3")
+                .arg(host, e.description(), fingerprint));
         e.acceptCertificate();
         return;
     }
@@ -88,12 +90,13 @@ void WebPage::onCertificateError(const QWebEngineCertificateError& error)
     m_certificateFailure.reason = e.description();
     if (verdict == CertificateTrust::Verdict::Changed)
         m_certificateFailure.remembered = trust.fingerprintsFor(host);
-    AppLog::instance().note(this, QStringLiteral("refused the certificate of %1: %2; SHA-256 %3%4")
-                                      .arg(host, e.description(), fingerprint,
-                                           verdict == CertificateTrust::Verdict::Changed
-                                               ? QStringLiteral("; the settings trust %1 for this host")
-                                                     .arg(m_certificateFailure.remembered.join(QStringLiteral(", ")))
-                                               : QString()));
+    AppLog::instance().note(this,
+        QStringLiteral("refused the certificate of %1: %2; SHA-256 %3%4")
+            .arg(host, e.description(), fingerprint,
+                verdict == CertificateTrust::Verdict::Changed
+                    ? QStringLiteral("; the settings trust %1 for this host")
+                          .arg(m_certificateFailure.remembered.join(QStringLiteral(", ")))
+                    : QString()));
 }
 
 void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -133,8 +136,8 @@ void WebPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
 
 QString WebPage::leavePageText()
 {
-    return QCoreApplication::translate(
-        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    return QCoreApplication::translate("QWebEnginePage",
+        "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
 namespace {
@@ -188,7 +191,8 @@ QWebEnginePage* WebPage::createWindow(WebWindowType)
 // until it is answered, so the page must not be destroyed before.
 class WebPage::DialogScope {
 public:
-    explicit DialogScope(WebPage& page) : m_page(page)
+    explicit DialogScope(WebPage& page)
+        : m_page(page)
     {
         ++m_page.m_openDialogs;
         m_page.beginCall();
@@ -240,8 +244,8 @@ void WebPage::onWindowCloseRequested()
 
 void WebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode)
 {
-    const QString statusName = QString::fromLatin1(
-        QMetaEnum::fromType<RenderProcessTerminationStatus>().valueToKey(int(status)));
+    const QString statusName
+        = QString::fromLatin1(QMetaEnum::fromType<RenderProcessTerminationStatus>().valueToKey(int(status)));
     if (!m_crashWindow.isValid() || m_crashWindow.elapsed() > kCrashWindowMs) {
         m_crashWindow.start();
         m_crashesInWindow = 0;
@@ -272,8 +276,8 @@ QString WebPage::tabName() const
     return QStringLiteral("tab %1").arg(m_tabs.indexOfPage(this));
 }
 
-void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
-                                       const QString& sourceID)
+void WebPage::javaScriptConsoleMessage(
+    JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber, const QString& sourceID)
 {
     if (m_answerKey.isEmpty() || !message.startsWith(m_answerKey)) {
         QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
@@ -290,7 +294,7 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
     // Kept for a call that asks after it came; a call that gave up never
     // asks, so only the newest few stay.
     constexpr qsizetype kKeptAnswers = 32;
-    m_lateAnswers.append({id, envelope});
+    m_lateAnswers.append({ id, envelope });
     if (m_lateAnswers.size() > kKeptAnswers)
         m_lateAnswers.removeFirst();
     emit lateAnswer(id, envelope);

@@ -77,11 +77,20 @@ bool AppLog::openPrivate()
     return true;
 }
 
-void AppLog::status(const QString& text) { write(text); }
+void AppLog::status(const QString& text)
+{
+    write(text);
+}
 
-void AppLog::message(const QString& text) { write(QStringLiteral("message: ") + text); }
+void AppLog::message(const QString& text)
+{
+    write(QStringLiteral("message: ") + text);
+}
 
-void AppLog::note(const QString& text) { write(QStringLiteral("note: ") + text); }
+void AppLog::note(const QString& text)
+{
+    write(QStringLiteral("note: ") + text);
+}
 
 void AppLog::status(const QObject* from, const QString& text)
 {
@@ -119,7 +128,8 @@ QString AppLog::terminalSafe(const QString& text)
     safe.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        const bool lineEnd = c == u'\n' || (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'));
+        const bool lineEnd
+            = c == u'\n' || (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'));
         if (isControl(c) && !lineEnd)
             safe += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
         else

@@ -24,9 +24,9 @@ public:
     void setEchoToStdout(bool echo) { m_echo = echo; }
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
 
-    void status(const QString& text);          // a status-bar message
-    void message(const QString& text);         // a message-box text
-    void note(const QString& text);            // swallowed errors, fall-backs, diagnostics
+    void status(const QString& text); // a status-bar message
+    void message(const QString& text); // a message-box text
+    void note(const QString& text); // swallowed errors, fall-backs, diagnostics
 
     // The same lines, for `from` (an object of a window, or its page, its
     // tabs, a dialog in it): prefixed with the learner its window is marked with.

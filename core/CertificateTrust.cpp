@@ -107,7 +107,7 @@ QStringList CertificateTrust::fingerprintsFor(const QString& host) const
 
 void CertificateTrust::add(const QString& host, const QString& fingerprint)
 {
-    const Entry entry{normalizedHost(host), normalized(fingerprint)};
+    const Entry entry { normalizedHost(host), normalized(fingerprint) };
     if (entry.fingerprint.isEmpty() || m_entries.contains(entry))
         return;
     m_entries.append(entry);

@@ -14,8 +14,8 @@ class QUrl;
 class CertificateTrust {
 public:
     struct Entry {
-        QString host;          // lower case, ":port" unless 443
-        QString fingerprint;   // "AB:CD:...", 32 bytes
+        QString host; // lower case, ":port" unless 443
+        QString fingerprint; // "AB:CD:...", 32 bytes
         bool operator==(const Entry&) const = default;
     };
     enum class Verdict { Trusted, Unknown, Changed };

@@ -5,7 +5,8 @@
 #include <chrono>
 #include <cmath>
 
-Clock::Clock(double timeScale) : m_scale(timeScale > 0 ? timeScale : 1.0)
+Clock::Clock(double timeScale)
+    : m_scale(timeScale > 0 ? timeScale : 1.0)
 {
     m_since.start();
 }

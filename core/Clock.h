@@ -25,5 +25,5 @@ public:
 private:
     double m_scale;
     QElapsedTimer m_since;
-    qint64 m_nominalBefore = 0;   // nominal time run up under earlier scales
+    qint64 m_nominalBefore = 0; // nominal time run up under earlier scales
 };

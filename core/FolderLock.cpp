@@ -29,7 +29,9 @@ QString FolderLock::holderText() const
     switch (m_lock.error()) {
     case QLockFile::LockFailedError:
         if (m_holderPid > 0)
-            return QStringLiteral("kovrel process %1 on %2 studies from it").arg(m_holderPid).arg(m_holderHost);
+            return QStringLiteral("kovrel process %1 on %2 studies from it")
+                .arg(m_holderPid)
+                .arg(m_holderHost);
         return QStringLiteral("another kovrel process studies from it");
     case QLockFile::PermissionError:
         return QStringLiteral("its lock file %1 cannot be written").arg(m_lock.fileName());

@@ -11,16 +11,16 @@ public:
     explicit FolderLock(const QString& dataDir);
 
     enum class Taken {
-        Held,         // this process holds the folder now
-        Busy,         // another live process holds it
-        Unwritable,   // the lock file cannot be made (a read-only folder): nobody can hold it
+        Held, // this process holds the folder now
+        Busy, // another live process holds it
+        Unwritable, // the lock file cannot be made (a read-only folder): nobody can hold it
     };
     Taken take();
     // Why take() failed: the holder's process number and host, or the file's error.
     QString holderText() const;
     qint64 holderPid() const { return m_holderPid; }
 
-    static QString pathIn(const QString& dataDir);   // dataDir + "kovrel.lock"
+    static QString pathIn(const QString& dataDir); // dataDir + "kovrel.lock"
 
 private:
     QLockFile m_lock;

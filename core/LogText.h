@@ -16,7 +16,10 @@ public:
     LogText() = default;
     // A fixed text, or one from outside (a page, the system) that has no translation and shows as it is.
     LogText(const QString& source) { m_parts.append({ source, {} }); }
-    LogText(const char* source) : LogText(QString::fromUtf8(source)) { }
+    LogText(const char* source)
+        : LogText(QString::fromUtf8(source))
+    {
+    }
 
     // `sourceTemplate` with %1, %2, ... filled from `args` in one pass.
     template <typename... Args> static LogText composed(const char* sourceTemplate, const Args&... args)
@@ -35,8 +38,8 @@ public:
         return joined;
     }
 
-    QString source() const;   // what the log and the scripts see
-    QString shown() const;    // what the window shows
+    QString source() const; // what the log and the scripts see
+    QString shown() const; // what the window shows
     bool isEmpty() const { return source().isEmpty(); }
 
     static constexpr const char* kContext = "Log";

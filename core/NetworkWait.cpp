@@ -10,7 +10,8 @@ QString waitText(int nominalMs)
 
 LogText waitStatus(int nominalMs)
 {
-    return LogText::composed(QT_TRANSLATE_NOOP("Log", "软件等待网页显示，软件暂停%1毫秒！"), QString::number(nominalMs));
+    return LogText::composed(
+        QT_TRANSLATE_NOOP("Log", "软件等待网页显示，软件暂停%1毫秒！"), QString::number(nominalMs));
 }
 
 NetworkWait::NetworkWait(const Clock& clock, Shell& shell)

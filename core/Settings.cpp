@@ -21,7 +21,7 @@ bool Settings::plausibleHost(const QString& host)
         return false;
     const QUrl url(QStringLiteral("http://") + host + QStringLiteral("/"));
     return url.isValid() && !url.host().isEmpty() && url.path() == QLatin1String("/")
-           && !host.contains(QLatin1Char('/'));
+        && !host.contains(QLatin1Char('/'));
 }
 
 namespace {
@@ -91,7 +91,8 @@ std::optional<bool> parseSwitch(const QString& text)
 // true/false (or 1/0); anything else keeps the default.
 void readSwitch(const QSettings& ini, Settings& s, const char* key, bool& value)
 {
-    const QString text = ini.value(QLatin1String(key), value ? QStringLiteral("true") : QStringLiteral("false")).toString();
+    const QString text
+        = ini.value(QLatin1String(key), value ? QStringLiteral("true") : QStringLiteral("false")).toString();
     if (const std::optional<bool> on = parseSwitch(text))
         value = *on;
     else
@@ -126,14 +127,15 @@ void readMinutes(const QSettings& ini, Settings& s, const char* key, int& value)
 
 QStringList Settings::defaultPresenceButtons()
 {
-    return {QStringLiteral("继续学习"), QStringLiteral("我还在"), QStringLiteral("继续观看"), QStringLiteral("继续"),
-            QStringLiteral("确定")};
+    return { QStringLiteral("继续学习"), QStringLiteral("我还在"), QStringLiteral("继续观看"),
+        QStringLiteral("继续"), QStringLiteral("确定") };
 }
 
 QStringList Settings::textList(const QString& text)
 {
     QStringList texts;
-    for (const QString& part : QString(text).replace(QChar(0xFF0C), QLatin1Char(',')).split(QLatin1Char(','))) {
+    for (const QString& part :
+        QString(text).replace(QChar(0xFF0C), QLatin1Char(',')).split(QLatin1Char(','))) {
         const QString t = part.trimmed();
         if (!t.isEmpty() && !texts.contains(t))
             texts << t;
@@ -157,7 +159,8 @@ bool synced(QSettings& ini, const QString& path, QString* why)
 // hands an unquoted comma list back as a list).
 QString joinedText(const QVariant& raw)
 {
-    return raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(',')) : raw.toString();
+    return raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(','))
+                                                  : raw.toString();
 }
 
 // "x,y" in whole pixels, within what any screen could hold.
@@ -198,7 +201,7 @@ bool Settings::savePanelPlace(const QString& path, const QPoint& place, QString*
 QString Settings::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/pelmar/kovrel.ini");
+        + QStringLiteral("/pelmar/kovrel.ini");
 }
 
 std::optional<Settings> Settings::load(const QString& path, QString* why)

@@ -14,7 +14,7 @@ struct Settings {
     // Until the user sets it, the host is a name that resolves nowhere.
     static QString placeholderHost() { return QStringLiteral("portal.veltrano.example"); }
     QString portalHost = placeholderHost();
-    QString updateHost;                       // empty: no update check
+    QString updateHost; // empty: no update check
     QString updatePath = QStringLiteral("/update.html");
     QString storePassword = builtInStorePassword();
     // store/password or KOVREL_DB_PASSWORD is set: a new learner database is
@@ -50,7 +50,7 @@ struct Settings {
         bool courseFinished = true;
         bool reloginFailed = true;
         bool portalAway = true;
-        int portalAwayMinutes = 10;   // portal minutes of a faulty course list before telling
+        int portalAwayMinutes = 10; // portal minutes of a faulty course list before telling
     } notify;
 
     // What fell back to its default, one text per key (also logged).
@@ -76,9 +76,10 @@ struct Settings {
 
     // Writes portal/trustedCertificates into the file at `path`, keeping the
     // rest; false (and why) when the file cannot be written.
-    static bool saveTrustedCertificates(const QString& path, const CertificateTrust& trust, QString* why = nullptr);
+    static bool saveTrustedCertificates(
+        const QString& path, const CertificateTrust& trust, QString* why = nullptr);
     // Writes ui/panelPosition the same way.
     static bool savePanelPlace(const QString& path, const QPoint& place, QString* why = nullptr);
 
-    QString portalIndexUrl() const;   // "http://" + host + "/portal/index.action"
+    QString portalIndexUrl() const; // "http://" + host + "/portal/index.action"
 };

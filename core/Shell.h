@@ -30,7 +30,10 @@ public:
     virtual QCoro::Task<> showMessage(MessageIcon icon, LogText text) = 0;
     // The same for a box that sends the user to the status bar: the box
     // carries the status text as its detail, whole.
-    virtual QCoro::Task<> showMessageWithStatus(MessageIcon icon, LogText text) { return showMessage(icon, text); }
+    virtual QCoro::Task<> showMessageWithStatus(MessageIcon icon, LogText text)
+    {
+        return showMessage(icon, text);
+    }
     // A Yes/No question whose default is No, awaited the same way; true for Yes.
     virtual QCoro::Task<bool> askYesNo(MessageIcon icon, LogText question) = 0;
     // The same, with a button that says what it does (`action`) and one that

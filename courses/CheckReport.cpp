@@ -36,22 +36,25 @@ int CheckReport::firstFailure() const
 
 bool CheckReport::allHeld() const
 {
-    return !m_lines.isEmpty() && std::all_of(m_lines.begin(), m_lines.end(),
-        [](const CheckLine& line) { return line.state == CheckLine::State::Held; });
+    return !m_lines.isEmpty() && std::all_of(m_lines.begin(), m_lines.end(), [](const CheckLine& line) {
+        return line.state == CheckLine::State::Held;
+    });
 }
 
 LogText CheckReport::summary() const
 {
     const int total = int(m_lines.size());
     if (allHeld())
-        return LogText::composed(QT_TRANSLATE_NOOP("Log", "门户检查：%1 项全部通过。"), QString::number(total));
+        return LogText::composed(
+            QT_TRANSLATE_NOOP("Log", "门户检查：%1 项全部通过。"), QString::number(total));
     const int failed = firstFailure();
     if (failed < 0)
         return LogText(QT_TRANSLATE_NOOP("Log", "门户检查没有做完。"));
     const auto prevented = std::count_if(m_lines.begin(), m_lines.end(),
         [](const CheckLine& line) { return line.state == CheckLine::State::Prevented; });
-    return LogText::composed(QT_TRANSLATE_NOOP("Log", "门户检查：第 %1 项失败："), QString::number(failed + 1))
+    return LogText::composed(
+               QT_TRANSLATE_NOOP("Log", "门户检查：第 %1 项失败："), QString::number(failed + 1))
         + m_lines.at(failed).step
-        + LogText::composed(QT_TRANSLATE_NOOP("Log", "。%1 项通过，%2 项因此未检查。"), QString::number(failed),
-            QString::number(prevented));
+        + LogText::composed(QT_TRANSLATE_NOOP("Log", "。%1 项通过，%2 项因此未检查。"),
+            QString::number(failed), QString::number(prevented));
 }

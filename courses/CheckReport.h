@@ -9,14 +9,14 @@
 struct CheckLine {
     enum class State { Held, Failed, Prevented };
 
-    QString key;          // names the step's dump file; letters, digits and '-' only
-    LogText step;         // what is checked
-    LogText expected;     // the marker text or element a run relies on
-    LogText found;        // what the page showed
+    QString key; // names the step's dump file; letters, digits and '-' only
+    LogText step; // what is checked
+    LogText expected; // the marker text or element a run relies on
+    LogText found; // what the page showed
     State state = State::Prevented;
-    QString dumpFile;     // the page analysis written for a failed step; empty when none
+    QString dumpFile; // the page analysis written for a failed step; empty when none
 
-    static QString mark(State state);   // ✔, ✘ or –
+    static QString mark(State state); // ✔, ✘ or –
     // The line the log and the terminal get: number, mark, step, expected, found, dump.
     LogText line(int number, int total) const;
 };
@@ -25,7 +25,10 @@ struct CheckLine {
 class CheckReport {
 public:
     CheckReport() = default;
-    explicit CheckReport(QList<CheckLine> planned) : m_lines(std::move(planned)) { }
+    explicit CheckReport(QList<CheckLine> planned)
+        : m_lines(std::move(planned))
+    {
+    }
 
     const QList<CheckLine>& lines() const { return m_lines; }
     QList<CheckLine>& lines() { return m_lines; }

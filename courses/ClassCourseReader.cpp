@@ -57,7 +57,8 @@ QCoro::Task<bool> ClassCourseReader::clickSpecialClass(int waitBase)
             const int listed = co_await m_page.specialClassCount(0);
             m_classesListed = listed;
         }
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统将进入“我的专题班“，请耐心等待。")));
+        m_ws.shell.setStatus(
+            QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统将进入“我的专题班“，请耐心等待。")));
         co_await m_ws.waits.announceAndWait(waitBase);
         // The fixed wait suits a good day; on a busy machine the class page may still be arriving.
         if (link >= 0)
@@ -85,7 +86,8 @@ QCoro::Task<bool> ClassCourseReader::enterAndRead()
         throw PageError("no second tab to take the special class from");
     const std::unique_ptr<LoadWatch> classPage = m_ws.tabs.watchLoad(0);
     m_ws.tabs.navigate(0, QUrl(address));
-    co_await m_ws.waits.announceAndWait(8000, QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统将进入“我的专题班“，")));
+    co_await m_ws.waits.announceAndWait(
+        8000, QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统将进入“我的专题班“，")));
     co_await classPage->finished(TabHost::kLateLoadBoundMs);
 
     m_ws.tabs.setCurrentIndex(0);

@@ -1,6 +1,5 @@
 #include "courses/CourseAutomation.h"
 
-
 #include "browser/TabHost.h"
 #include "core/AppLog.h"
 #include "core/Guard.h"
@@ -20,8 +19,8 @@
 #include "courses/UnfinishedCoursesStudy.h"
 #include "portal/LoginFlow.h"
 
-#include <optional>
 #include <QWidget>
+#include <optional>
 
 namespace {
 
@@ -47,7 +46,8 @@ CourseAutomation::CourseAutomation(
     , m_unfinishedCourses(std::make_unique<UnfinishedCoursesStudy>(
           workspace, m_session, display, *m_opener, *m_netSpeedDialog, m_answers, m_events))
     , m_specialClass(std::make_unique<SpecialClassStudy>(workspace, m_session, *m_list, *m_reader, *m_opener,
-          SpecialClassDialogs { *m_specialClassDialog, *m_courseDialog, *m_netSpeedDialog }, m_answers, m_events))
+          SpecialClassDialogs { *m_specialClassDialog, *m_courseDialog, *m_netSpeedDialog }, m_answers,
+          m_events))
     , m_quickLook(std::make_unique<QuickLook>(workspace, m_session, *m_list))
     , m_cycle(std::make_unique<StudyCycle>(
           workspace, login, m_session, *m_unfinishedCourses, *m_specialClass, *m_quickLook))
@@ -165,7 +165,8 @@ QCoro::Task<bool> CourseAutomation::start(StudyMode mode)
             m_monitor->setRunning(true);
             setStudying(true);
             m_ws.shell.setButtonsEnabled(true);
-            AppLog::instance().note(&m_ws.tabs, QStringLiteral("the new start did not come about: the running study goes on"));
+            AppLog::instance().note(
+                &m_ws.tabs, QStringLiteral("the new start did not come about: the running study goes on"));
         }
     } else if (started) {
         emit runStarted(mode);

@@ -2,8 +2,10 @@
 
 #include "core/TextHelpers.h"
 
-
-CourseList::CourseList(QObject* parent) : QObject(parent) {}
+CourseList::CourseList(QObject* parent)
+    : QObject(parent)
+{
+}
 
 QString CourseList::name(int index) const
 {

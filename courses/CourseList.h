@@ -62,7 +62,7 @@ public:
     int nextUnfinished(int from) const;
 
 signals:
-    void namesChanged();   // names, ticks or links replaced or added
+    void namesChanged(); // names, ticks or links replaced or added
     void gridChanged();
 
 private:

@@ -184,7 +184,8 @@ QCoro::Task<> CourseOpener::pressStartLink(QString needle, bool inMarkup, int wa
 
 QCoro::Task<> CourseOpener::closeStalledPlayer()
 {
-    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习。")));
+    m_ws.shell.setStatus(
+        QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习。")));
     co_await m_ws.clock.delay(1000);
     m_ws.tabs.closeSecondTab();
 }

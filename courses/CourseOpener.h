@@ -16,19 +16,19 @@ struct StudySession;
 // How long opening a course waits for its player before pressing its start links.
 struct OpenWait {
     int baseMs = 0;
-    bool paced = false;     // lengthened by the network-speed choice and announced as such
-    QString status;         // what the status bar says meanwhile (fixed waits)
+    bool paced = false; // lengthened by the network-speed choice and announced as such
+    QString status; // what the status bar says meanwhile (fixed waits)
 
-    static OpenWait tenSeconds();        // "软件暂停10秒，请耐心等候。"
-    static OpenWait quietTenSeconds();   // the same wait without a word
+    static OpenWait tenSeconds(); // "软件暂停10秒，请耐心等候。"
+    static OpenWait quietTenSeconds(); // the same wait without a word
     static OpenWait network(int baseMs);
 };
 
 enum class OpenOutcome {
-    Opened,        // clicked, waited, player started
-    NoPlayLink,    // tab 0 has no play link: nothing clicked, the player's start links pressed all the same
-    NoSuchLink,    // tab 0 has no document or no such link: nothing was done
-    ClickFailed,   // the click failed (logged); the player was not started
+    Opened, // clicked, waited, player started
+    NoPlayLink, // tab 0 has no play link: nothing clicked, the player's start links pressed all the same
+    NoSuchLink, // tab 0 has no document or no such link: nothing was done
+    ClickFailed, // the click failed (logged); the player was not started
 };
 
 // Opens a course the way both study modes do: click its link in tab 0 (the
@@ -62,8 +62,10 @@ public:
     void restartStudySeconds();
 
 private:
-    QCoro::Task<OpenOutcome> clickAndStart(int link, std::optional<QString> name, OpenWait wait, QString context);
-    QCoro::Task<OpenOutcome> clickAndWait(int link, std::optional<QString> name, OpenWait wait, QString context);
+    QCoro::Task<OpenOutcome> clickAndStart(
+        int link, std::optional<QString> name, OpenWait wait, QString context);
+    QCoro::Task<OpenOutcome> clickAndWait(
+        int link, std::optional<QString> name, OpenWait wait, QString context);
     QCoro::Task<> wait(OpenWait wait);
     QCoro::Task<> pressStartLink(QString needle, bool inMarkup, int waitMs);
 

@@ -16,7 +16,10 @@ PageError noDocument(int tab)
 
 } // namespace
 
-CoursePage::CoursePage(PageBridge& bridge) : m_bridge(bridge) {}
+CoursePage::CoursePage(PageBridge& bridge)
+    : m_bridge(bridge)
+{
+}
 
 QCoro::Task<int> CoursePage::findCourseTable(int tab)
 {

@@ -85,7 +85,8 @@ qint64 nextLookMs(const StudySession& session, qint64 now)
     if (percent && *percent < 100 && session.minutesPerCourse > 0) {
         // A text is first seen up to one look after it changed, so the course may
         // end a look before this; near begins a look earlier still.
-        const qint64 endsBy = session.progressSeenAt + (100 - *percent) * percentTimeMs(session.minutesPerCourse);
+        const qint64 endsBy
+            = session.progressSeenAt + (100 - *percent) * percentTimeMs(session.minutesPerCourse);
         if (endsBy - now <= 2 * kQuickLookMs)
             pace = kNearLookMs;
     }
@@ -147,7 +148,8 @@ QuickReading unfinishedQuick(const FetchedPage& page, const StudySession& sessio
     return progressReading(fetchedCell(rows, 2, 4), session, now);
 }
 
-QuickReading classQuick(const FetchedPage& page, const CourseList& list, const StudySession& session, qint64 now)
+QuickReading classQuick(
+    const FetchedPage& page, const CourseList& list, const StudySession& session, qint64 now)
 {
     if (LoginFlow::showsLoginForm(page.text))
         return { QuickFinding::LoggedOut, {} };
@@ -157,7 +159,8 @@ QuickReading classQuick(const FetchedPage& page, const CourseList& list, const S
     const QList<QStringList>& rows = page.tables.at(table);
     const int row = session.courseIndex + 2;
     // A list that changed its shape is left to the tick, which reads it whole.
-    if (row >= CoursePage::rowCountIn(rows) || !sameName(fetchedCell(rows, row, 0), list.gridCell(session.courseIndex, 0)))
+    if (row >= CoursePage::rowCountIn(rows)
+        || !sameName(fetchedCell(rows, row, 0), list.gridCell(session.courseIndex, 0)))
         return {};
     const QString progress = fetchedCell(rows, row, 4);
     if (progress == QLatin1String("100%"))

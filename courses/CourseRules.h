@@ -29,9 +29,9 @@ bool stalled(const StudySession& session, qint64 now);
 bool runOut(int rows);
 
 enum class UnfinishedStep {
-    GoOn,     // the current course's progress moved, or has not stood still for long: keep its player
-    Reopen,   // the current course's progress stood still too long: reopen its player
-    Switch,   // another course is first, or no player is open: open the first row's course
+    GoOn, // the current course's progress moved, or has not stood still for long: keep its player
+    Reopen, // the current course's progress stood still too long: reopen its player
+    Switch, // another course is first, or no player is open: open the first row's course
 };
 // Unfinished courses: what to do with the first course row.
 // `now` is when the look began (clock time, nominal ms); `stallSeen`: a quick
@@ -40,15 +40,15 @@ UnfinishedStep unfinishedStep(
     const CourseRow& first, const StudySession& session, bool playerOpen, qint64 now, bool stallSeen = false);
 
 enum class ClassStep {
-    Finished,   // no ticked course below 100% is left
-    GoOn,       // the current course's progress moved, or has not stood still for long
-    Reopen,     // the current course stood still too long: reopen it, then open it once more
-    Open,       // open the course at `index`
+    Finished, // no ticked course below 100% is left
+    GoOn, // the current course's progress moved, or has not stood still for long
+    Reopen, // the current course stood still too long: reopen it, then open it once more
+    Open, // open the course at `index`
 };
 struct ClassDecision {
     ClassStep step = ClassStep::Finished;
-    int index = -1;      // the list row of the course to study
-    QString progress;    // its progress text
+    int index = -1; // the list row of the course to study
+    QString progress; // its progress text
 };
 // Special class: the first ticked course below 100% from the current one on.
 ClassDecision classStep(
@@ -57,15 +57,15 @@ ClassDecision classStep(
 // What a quick look between ticks, at a copy of the course list fetched
 // aside, finds about the current course.
 enum class QuickFinding {
-    Nothing,     // as before, or nothing readable: the tick will see
-    Moved,       // its progress text changed
-    Finished,    // it is done (or no course is left): switch now
-    Stalled,     // its text has stood still for quickStallAfterMs: reopen now
-    LoggedOut,   // the portal answered with its login form: log in again now
+    Nothing, // as before, or nothing readable: the tick will see
+    Moved, // its progress text changed
+    Finished, // it is done (or no course is left): switch now
+    Stalled, // its text has stood still for quickStallAfterMs: reopen now
+    LoggedOut, // the portal answered with its login form: log in again now
 };
 struct QuickReading {
     QuickFinding finding = QuickFinding::Nothing;
-    QString progress;    // the current course's text, when read
+    QString progress; // the current course's text, when read
 };
 constexpr qint64 kQuickLookMs = 30000;
 // How long a quick look lets a text stand still, from when it was seen new or
@@ -87,6 +87,7 @@ qint64 nextLookMs(const StudySession& session, qint64 now);
 // Unfinished courses: the current course is finished once another heads the list.
 QuickReading unfinishedQuick(const FetchedPage& page, const StudySession& session, qint64 now);
 // Special class: the current course (its list row) is finished at "100%".
-QuickReading classQuick(const FetchedPage& page, const CourseList& list, const StudySession& session, qint64 now);
+QuickReading classQuick(
+    const FetchedPage& page, const CourseList& list, const StudySession& session, qint64 now);
 
 } // namespace CourseRules

@@ -31,8 +31,11 @@ QPushButton* button(const char* objectName, const QString& text)
 } // namespace
 
 CourseSelectDialog::CourseSelectDialog(CourseList& list, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint), m_list(list), m_names(new QListWidget),
-      m_links(new QListWidget(this)), m_grid(new QTableWidget(this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
+    , m_list(list)
+    , m_names(new QListWidget)
+    , m_links(new QListWidget(this))
+    , m_grid(new QTableWidget(this))
 {
     setObjectName(QStringLiteral("Tfrm_cdfk"));
     setWindowTitle(tr("自动换课程"));
@@ -47,7 +50,8 @@ CourseSelectDialog::CourseSelectDialog(CourseList& list, QWidget* parent)
     m_links->hide();
     m_grid->hide();
     m_grid->setColumnCount(CourseList::GridColumns);
-    connect(m_names, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { takeTick(m_names->row(item)); });
+    connect(m_names, &QListWidget::itemChanged, this,
+        [this](QListWidgetItem* item) { takeTick(m_names->row(item)); });
 
     auto* ok = button("Button1", tr("确定"));
     auto* cancel = button("Button2", tr("取消"));
@@ -85,7 +89,8 @@ void CourseSelectDialog::confirm()
     }
     AppLog::instance().message(this, reminderText());
     // Logged as its source, shown in the interface's language.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), LogText(reminderText()).shown(), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(
+        QMessageBox::NoIcon, windowTitle(), LogText(reminderText()).shown(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("checkselReminder"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

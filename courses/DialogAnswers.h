@@ -8,8 +8,8 @@
 // (a scripted --auto run, a headless run, a test).
 struct DialogAnswers {
     bool scripted = false;
-    int specialClassIndex = 0;     // 0-based, as TselNo_frm's list position
+    int specialClassIndex = 0; // 0-based, as TselNo_frm's list position
     bool allCourses = true;
-    QList<int> courses;            // 1-based course numbers when not all
-    std::optional<int> netSpeed;   // unset: keep the current choice
+    QList<int> courses; // 1-based course numbers when not all
+    std::optional<int> netSpeed; // unset: keep the current choice
 };

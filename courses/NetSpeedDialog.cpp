@@ -2,8 +2,8 @@
 
 #include "core/NetworkWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,7 +50,9 @@ QPlainTextEdit* warningText()
 } // namespace
 
 NetSpeedDialog::NetSpeedDialog(NetworkWait& waits, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_waits(waits), m_speed(new QComboBox)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_waits(waits)
+    , m_speed(new QComboBox)
 {
     setObjectName(QStringLiteral("Tfrm_TSForm"));
     setWindowTitle(tr("重要提示："));

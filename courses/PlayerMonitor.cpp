@@ -19,8 +19,8 @@ FramePath firstFrame()
 
 } // namespace
 
-PlayerMonitor::PlayerMonitor(
-    Workspace workspace, const StudySession& session, StudyDisplay& display, PlayerPresence& presence, QObject* parent)
+PlayerMonitor::PlayerMonitor(Workspace workspace, const StudySession& session, StudyDisplay& display,
+    PlayerPresence& presence, QObject* parent)
     : QObject(parent)
     , m_ws(workspace)
     , m_session(session)
@@ -45,8 +45,7 @@ void PlayerMonitor::setRunning(bool on)
     if (!on) {
         m_timer.stop();
         m_countedUpTo = -1;
-    }
-    else if (!m_timer.isActive())
+    } else if (!m_timer.isActive())
         m_timer.start();
 }
 
@@ -106,7 +105,7 @@ QCoro::Task<bool> PlayerMonitor::playerShown()
         if (PlayerMarkers::frameShowsPlayer(*frameHtml))
             co_return true;
         const auto source = co_await m_ws.page.pageSource(1);
-        co_return source && PlayerMarkers::pageShowsPlayer(*source);
+        co_return source&& PlayerMarkers::pageShowsPlayer(*source);
     } catch (const PageError&) {
         // Tab 1 closed or stopped answering during the check: no player.
     }

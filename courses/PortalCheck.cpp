@@ -85,7 +85,8 @@ CheckReport PortalCheck::planned(int specialClass)
 {
     const LogText reached(QT_TRANSLATE_NOOP("Log", "登陆后打开（--open）或点到（--click）的网页"));
     QList<CheckLine> lines {
-        ::planned("address", QT_TRANSLATE_NOOP("Log", "打开登陆网址"), LogText(QT_TRANSLATE_NOOP("Log", "学员的登陆网址能打开"))),
+        ::planned("address", QT_TRANSLATE_NOOP("Log", "打开登陆网址"),
+            LogText(QT_TRANSLATE_NOOP("Log", "学员的登陆网址能打开"))),
         ::planned("login-fields", QT_TRANSLATE_NOOP("Log", "登陆口"),
             LogText(QT_TRANSLATE_NOOP("Log", "输入框 loginName 和 pass"))),
         ::planned("login", QT_TRANSLATE_NOOP("Log", "提交登陆"),
@@ -106,7 +107,7 @@ CheckReport PortalCheck::planned(int specialClass)
         lines << ::planned("page", QT_TRANSLATE_NOOP("Log", "课程列表网页"), reached);
     }
     lines << ::planned("course-table", QT_TRANSLATE_NOOP("Log", "课程表格"),
-                 LogText(QT_TRANSLATE_NOOP("Log", "第 2 行第 1 格为“课件名称”的表格")))
+        LogText(QT_TRANSLATE_NOOP("Log", "第 2 行第 1 格为“课件名称”的表格")))
           << ::planned("columns", QT_TRANSLATE_NOOP("Log", "表格的列"),
                  LogText(QT_TRANSLATE_NOOP("Log", "第 2 行第 5 列为“学习进度”")))
           << ::planned("course-rows", QT_TRANSLATE_NOOP("Log", "课程行"),
@@ -118,10 +119,12 @@ CheckReport PortalCheck::planned(int specialClass)
           << ::planned("player-frame", QT_TRANSLATE_NOOP("Log", "播放器的框架"),
                  LogText(QT_TRANSLATE_NOOP("Log", "第一个嵌入对象是可读的框架（任何来源）")))
           << ::planned("player-markers", QT_TRANSLATE_NOOP("Log", "播放器标记"),
-                 LogText(QT_TRANSLATE_NOOP("Log", "框架中有“教师简介”和“课程简介”或“id=myFlash”，"
-                                                  "或网页中有“是否退出正在观看的课件”")))
+                 LogText(QT_TRANSLATE_NOOP("Log",
+                     "框架中有“教师简介”和“课程简介”或“id=myFlash”，"
+                     "或网页中有“是否退出正在观看的课件”")))
           << ::planned("start-links", QT_TRANSLATE_NOOP("Log", "开始学习的链接"),
-                 LogText(QT_TRANSLATE_NOOP("Log", "框架中有 images/play.png、images/enter-gray.gif 或“进入课程”链接")))
+                 LogText(QT_TRANSLATE_NOOP(
+                     "Log", "框架中有 images/play.png、images/enter-gray.gif 或“进入课程”链接")))
           << ::planned("progress", QT_TRANSLATE_NOOP("Log", "学习进度走动"),
                  LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 分钟（两个学习周期）内进度变化"),
                      QString::number(kProgressTicks * StudyCycle::IntervalMs / 60000)));
@@ -186,22 +189,23 @@ QCoro::Task<bool> PortalCheck::loginSteps(QString learner)
     // The login itself, as the one-key login does it: the password goes into the form and nowhere else.
     const LoginOutcome outcome = co_await m_login.login(learner);
     if (outcome == LoginOutcome::NoLearner)
-        co_return co_await decide("address", false, LogText(QT_TRANSLATE_NOOP("Log", "学员数据库中读不到这个学员")), 0);
+        co_return co_await decide(
+            "address", false, LogText(QT_TRANSLATE_NOOP("Log", "学员数据库中读不到这个学员")), 0);
     if (outcome == LoginOutcome::PageFailed) {
         const WebPage* page = m_ws.tabs.page(0);
         LogText why = page ? page->networkFailure() : LogText();
         if (page && !page->certificateFailure().isEmpty())
             why = LoginFlow::certificateText(page->certificateFailure());
-        co_return co_await decide("address", false,
-            LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 打不开："), address) + why, 0);
+        co_return co_await decide(
+            "address", false, LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 打不开："), address) + why, 0);
     }
     co_await decide("address", true, LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 已打开"), address), 0);
 
     if (outcome == LoginOutcome::NoLoginFields) {
         const QStringList missing = co_await missingLoginFields();
-        const LogText found = missing.isEmpty()
-            ? LogText(QT_TRANSLATE_NOOP("Log", "输入框填写不进去"))
-            : LogText::composed(QT_TRANSLATE_NOOP("Log", "网页中没有 %1"), missing.join(QStringLiteral("、")));
+        const LogText found = missing.isEmpty() ? LogText(QT_TRANSLATE_NOOP("Log", "输入框填写不进去"))
+                                                : LogText::composed(QT_TRANSLATE_NOOP("Log", "网页中没有 %1"),
+                                                    missing.join(QStringLiteral("、")));
         co_return co_await decide("login-fields", false, found, 0);
     }
     co_await decide("login-fields", true, LogText(QT_TRANSLATE_NOOP("Log", "都已找到并填写")), 0);
@@ -212,12 +216,13 @@ QCoro::Task<bool> PortalCheck::loginSteps(QString learner)
     co_await decide("login", true, LogText(QT_TRANSLATE_NOOP("Log", "提交后登陆口不见了")), 0);
 
     const std::optional<QString> text = co_await m_ws.page.pageText(0);
-    const QString name = text && LoginFlow::showsUserGreeting(*text) ? LoginFlow::greetedName(*text).trimmed() : QString();
+    const QString name
+        = text && LoginFlow::showsUserGreeting(*text) ? LoginFlow::greetedName(*text).trimmed() : QString();
     if (outcome != LoginOutcome::LoggedIn || name.isEmpty())
         co_return co_await decide("greeting", false,
             LogText(QT_TRANSLATE_NOOP("Log", "网页中没有“退出系统”“个人中心”之间的问候语和姓名")), 0);
-    co_return co_await decide("greeting", true,
-        LogText::composed(QT_TRANSLATE_NOOP("Log", "欢迎您:%1"), shortened(name)), 0);
+    co_return co_await decide(
+        "greeting", true, LogText::composed(QT_TRANSLATE_NOOP("Log", "欢迎您:%1"), shortened(name)), 0);
 }
 
 QCoro::Task<QStringList> PortalCheck::missingLoginFields()
@@ -240,13 +245,17 @@ QCoro::Task<bool> PortalCheck::reachPage(CheckOptions options)
         const PageStep opened = co_await m_steps.open(options.openUrl);
         if (opened != PageStep::Done)
             co_return co_await decide(key, false,
-                LogText::composed(QT_TRANSLATE_NOOP("Log", "--open %1：网页没有打开"), shortened(options.openUrl)), 0);
+                LogText::composed(
+                    QT_TRANSLATE_NOOP("Log", "--open %1：网页没有打开"), shortened(options.openUrl)),
+                0);
     }
     for (const QString& text : std::as_const(options.clicks)) {
         const PageStep clicked = co_await m_steps.click(text);
         if (clicked == PageStep::NoSuchLink || clicked == PageStep::LinkGone)
             co_return co_await decide(key, false,
-                LogText::composed(QT_TRANSLATE_NOOP("Log", "--click %1：网页中没有这个链接"), shortened(text)), 0);
+                LogText::composed(
+                    QT_TRANSLATE_NOOP("Log", "--click %1：网页中没有这个链接"), shortened(text)),
+                0);
         if (clicked != PageStep::Done)
             co_return co_await decide(key, false,
                 LogText::composed(QT_TRANSLATE_NOOP("Log", "--click %1：网页没有打开"), shortened(text)), 0);
@@ -259,7 +268,8 @@ QCoro::Task<bool> PortalCheck::classSteps(int specialClass)
 {
     const bool listsClasses = co_await m_page.pageContains(0, QStringLiteral("我的专题班"));
     if (!listsClasses)
-        co_return co_await decide("classes", false, LogText(QT_TRANSLATE_NOOP("Log", "网页中没有“我的专题班”")), 0);
+        co_return co_await decide(
+            "classes", false, LogText(QT_TRANSLATE_NOOP("Log", "网页中没有“我的专题班”")), 0);
     co_await decide("classes", true, LogText(QT_TRANSLATE_NOOP("Log", "有")), 0);
 
     m_session->specialClassIndex = specialClass - 1;
@@ -267,7 +277,8 @@ QCoro::Task<bool> PortalCheck::classSteps(int specialClass)
     if (link < 0) {
         const int classes = co_await m_page.specialClassCount(0);
         co_return co_await decide("class-link", false,
-            LogText::composed(QT_TRANSLATE_NOOP("Log", "网页中只列出 %1 个专题班"), QString::number(classes)), 0);
+            LogText::composed(QT_TRANSLATE_NOOP("Log", "网页中只列出 %1 个专题班"), QString::number(classes)),
+            0);
     }
     co_await decide("class-link", true,
         LogText::composed(QT_TRANSLATE_NOOP("Log", "网页的第 %1 个链接"), QString::number(link + 1)), 0);
@@ -278,7 +289,8 @@ QCoro::Task<bool> PortalCheck::classSteps(int specialClass)
     const bool entered = co_await reader.readClassCourseList();
     if (!entered)
         co_return co_await decide("class-page", false,
-            LogText(QT_TRANSLATE_NOOP("Log", "专题班没有在新窗口中打开，或打开后读不出")), m_ws.tabs.count() > 1 ? 1 : 0);
+            LogText(QT_TRANSLATE_NOOP("Log", "专题班没有在新窗口中打开，或打开后读不出")),
+            m_ws.tabs.count() > 1 ? 1 : 0);
     if (m_ws.tabs.count() > 1)
         m_ws.tabs.closeSecondTab();
     co_return co_await decide("class-page", true, LogText(shortened(m_ws.tabs.url(0))), 0);
@@ -294,8 +306,8 @@ QCoro::Task<LogText> PortalCheck::headingsFound()
         const QString cell = co_await m_page.cellText(0, i, 1, 0);
         cells << QStringLiteral("%1:“%2”").arg(i + 1).arg(shortened(cell));
     }
-    co_return LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 个表格，第 2 行第 1 格依次为 %2"), QString::number(tables),
-        cells.join(QStringLiteral("，")));
+    co_return LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 个表格，第 2 行第 1 格依次为 %2"),
+        QString::number(tables), cells.join(QStringLiteral("，")));
 }
 
 QCoro::Task<std::optional<PortalCheck::Course>> PortalCheck::tableSteps()
@@ -325,26 +337,26 @@ QCoro::Task<std::optional<PortalCheck::Course>> PortalCheck::tableSteps()
         course.progress = co_await m_page.cellText(0, table, r, 4);
         if (!isPercent(course.progress)) {
             co_await decide("course-rows", false,
-                LogText::composed(QT_TRANSLATE_NOOP("Log", "第 %1 行第 5 列是“%2”，不是百分数"), QString::number(r + 1),
-                    shortened(course.progress)),
+                LogText::composed(QT_TRANSLATE_NOOP("Log", "第 %1 行第 5 列是“%2”，不是百分数"),
+                    QString::number(r + 1), shortened(course.progress)),
                 0);
             co_return std::nullopt;
         }
         courses << course;
     }
     if (courses.isEmpty()) {
-        co_await decide("course-rows", false,
-            LogText(QT_TRANSLATE_NOOP("Log", "表格中没有课程（也许都已学完）")), 0);
+        co_await decide(
+            "course-rows", false, LogText(QT_TRANSLATE_NOOP("Log", "表格中没有课程（也许都已学完）")), 0);
         co_return std::nullopt;
     }
     co_await decide("course-rows", true,
-        LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 门课程；第一门“%2”，进度 %3"), QString::number(courses.size()),
-            shortened(courses.first().name), courses.first().progress),
+        LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 门课程；第一门“%2”，进度 %3"),
+            QString::number(courses.size()), shortened(courses.first().name), courses.first().progress),
         0);
 
     const QList<int> play = co_await m_page.playLinks(0);
-    const LogText counted = LogText::composed(
-        QT_TRANSLATE_NOOP("Log", "%1 个“播放”链接，%2 门课程"), QString::number(play.size()), QString::number(courses.size()));
+    const LogText counted = LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 个“播放”链接，%2 门课程"),
+        QString::number(play.size()), QString::number(courses.size()));
     // The k-th link plays the k-th course: a page with more or fewer opens the wrong ones.
     if (!co_await decide("play-links", !play.isEmpty() && play.size() == courses.size(), counted, 0))
         co_return std::nullopt;
@@ -358,17 +370,21 @@ QCoro::Task<std::optional<PortalCheck::Course>> PortalCheck::tableSteps()
             co_return chosen;
         }
     }
-    co_await decide("player", false, LogText(QT_TRANSLATE_NOOP("Log", "专题班的课程都已到 100%，没有课程可打开")), 0);
+    co_await decide(
+        "player", false, LogText(QT_TRANSLATE_NOOP("Log", "专题班的课程都已到 100%，没有课程可打开")), 0);
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> PortalCheck::playerSteps(Course course)
 {
     CourseOpener opener(m_ws, *m_session, m_display);
-    const OpenOutcome opened = co_await opener.openPlayer(course.link, OpenWait::tenSeconds(), QStringLiteral("portal check"));
+    const OpenOutcome opened
+        = co_await opener.openPlayer(course.link, OpenWait::tenSeconds(), QStringLiteral("portal check"));
     if (opened != OpenOutcome::Opened || m_ws.tabs.count() < 2)
         co_return co_await decide("player", false,
-            LogText::composed(QT_TRANSLATE_NOOP("Log", "点击“%1”的“播放”后没有打开新窗口"), shortened(course.name)), 0);
+            LogText::composed(
+                QT_TRANSLATE_NOOP("Log", "点击“%1”的“播放”后没有打开新窗口"), shortened(course.name)),
+            0);
     co_await m_ws.tabs.settle(1);
     co_await decide("player", true, LogText(shortened(m_ws.tabs.url(1))), 1);
 
@@ -376,7 +392,8 @@ QCoro::Task<bool> PortalCheck::playerSteps(Course course)
     const bool reachable = co_await m_ws.page.hasFrame(1, firstFrame());
     if (!reachable)
         co_return co_await decide("player-frame", false,
-            LogText::composed(QT_TRANSLATE_NOOP("Log", "读不到第一个嵌入对象（共 %1 个）：不是框架，或框架没有文档"),
+            LogText::composed(
+                QT_TRANSLATE_NOOP("Log", "读不到第一个嵌入对象（共 %1 个）：不是框架，或框架没有文档"),
                 QString::number(embedded.value_or(0))),
             1);
     const QString title = (co_await m_ws.page.title(1, firstFrame())).value_or(QString());
@@ -388,22 +405,25 @@ QCoro::Task<bool> PortalCheck::playerSteps(Course course)
     const QString frameHtml = (co_await m_ws.page.bodyHtml(1, firstFrame())).value_or(QString());
     LogText markers;
     if (PlayerMarkers::frameShowsPlayer(frameHtml)) {
-        markers = frameHtml.contains(QStringLiteral("myFlash")) ? LogText(QStringLiteral("id=myFlash"))
-                                                               : LogText(QT_TRANSLATE_NOOP("Log", "“教师简介”和“课程简介”"));
+        markers = frameHtml.contains(QStringLiteral("myFlash"))
+            ? LogText(QStringLiteral("id=myFlash"))
+            : LogText(QT_TRANSLATE_NOOP("Log", "“教师简介”和“课程简介”"));
     } else {
         const QString source = (co_await m_ws.page.pageSource(1)).value_or(QString());
         if (PlayerMarkers::pageShowsPlayer(source))
             markers = LogText(QT_TRANSLATE_NOOP("Log", "网页中的“是否退出正在观看的课件”"));
     }
     if (markers.isEmpty())
-        co_return co_await decide("player-markers", false, LogText(QT_TRANSLATE_NOOP("Log", "一个也没有")), 1);
+        co_return co_await decide(
+            "player-markers", false, LogText(QT_TRANSLATE_NOOP("Log", "一个也没有")), 1);
     co_await decide("player-markers", true, markers, 1);
 
     const auto links = co_await m_ws.page.links(1, firstFrame());
     const QStringList starts = links ? CourseOpener::startLinksIn(*links) : QStringList();
     if (starts.isEmpty())
         co_return co_await decide("start-links", false,
-            LogText::composed(QT_TRANSLATE_NOOP("Log", "框架中的 %1 个链接都不是"), QString::number(links ? links->size() : 0)),
+            LogText::composed(QT_TRANSLATE_NOOP("Log", "框架中的 %1 个链接都不是"),
+                QString::number(links ? links->size() : 0)),
             1);
     co_await decide("start-links", true, LogText(starts.join(QStringLiteral("、"))), 1);
     co_await opener.startPlayer();
@@ -430,8 +450,8 @@ QCoro::Task<bool> PortalCheck::progressStep(Course course)
         switch (reading.finding) {
         case CourseRules::QuickFinding::Moved:
             co_return co_await decide("progress", true,
-                LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 → %2（%3 秒后）"), course.progress, shortened(reading.progress),
-                    seconds),
+                LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 → %2（%3 秒后）"), course.progress,
+                    shortened(reading.progress), seconds),
                 1);
         case CourseRules::QuickFinding::Finished:
             co_return co_await decide("progress", true,
@@ -444,8 +464,8 @@ QCoro::Task<bool> PortalCheck::progressStep(Course course)
             break;
         }
     }
-    co_return co_await decide("progress", false,
-        LogText::composed(QT_TRANSLATE_NOOP("Log", "仍是 %1"), course.progress), 1);
+    co_return co_await decide(
+        "progress", false, LogText::composed(QT_TRANSLATE_NOOP("Log", "仍是 %1"), course.progress), 1);
 }
 
 QCoro::Task<bool> PortalCheck::decide(const char* key, bool held, LogText found, int tab)
@@ -472,13 +492,15 @@ QCoro::Task<QString> PortalCheck::writeDump(QString key, int tab)
     try {
         lines = co_await dump.read(tab);
     } catch (const PageError& e) {
-        AppLog::instance().note(&m_ws.tabs, QStringLiteral("portal check: no page analysis of tab %1: %2")
-                                                .arg(tab)
-                                                .arg(QString::fromUtf8(e.what())));
+        AppLog::instance().note(&m_ws.tabs,
+            QStringLiteral("portal check: no page analysis of tab %1: %2")
+                .arg(tab)
+                .arg(QString::fromUtf8(e.what())));
         co_return QString();
     }
     if (!lines) {
-        AppLog::instance().note(&m_ws.tabs, QStringLiteral("portal check: tab %1 shows no document to analyse").arg(tab));
+        AppLog::instance().note(
+            &m_ws.tabs, QStringLiteral("portal check: tab %1 shows no document to analyse").arg(tab));
         co_return QString();
     }
     // Named after the step and the time only: nothing from the page reaches the path.
@@ -486,7 +508,8 @@ QCoro::Task<QString> PortalCheck::writeDump(QString key, int tab)
     const QString base = QDir(m_dumpFolder).filePath(QStringLiteral("check-%1-%2").arg(key, stamp));
     const QByteArray bytes = lines->fileBytes();
     for (int n = 1; n < 100; ++n) {
-        const QString path = n == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(base).arg(n);
+        const QString path
+            = n == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(base).arg(n);
         LogText error;
         switch (NewFile::write(path, bytes, &error)) {
         case NewFile::Placed::Created:

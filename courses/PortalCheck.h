@@ -25,7 +25,7 @@ struct CheckOptions {
     QString learner;
     QString openUrl;
     QStringList clicks;
-    int specialClass = 0;   // 1..5; 0 walks the list of unfinished courses
+    int specialClass = 0; // 1..5; 0 walks the list of unfinished courses
 };
 
 // The portal check: walks the portal once the way a run would (login, the
@@ -52,8 +52,8 @@ signals:
 
 private:
     struct Course {
-        int row = 2;          // its row in the course table
-        int link = -1;        // its "播放" link's number
+        int row = 2; // its row in the course table
+        int link = -1; // its "播放" link's number
         QString name;
         QString progress;
     };
@@ -83,6 +83,6 @@ private:
     std::unique_ptr<StudySession> m_session;
     std::unique_ptr<CourseList> m_list;
     CheckReport m_report;
-    int m_next = 0;   // the step to decide next
+    int m_next = 0; // the step to decide next
     bool m_running = false;
 };

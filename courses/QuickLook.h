@@ -25,5 +25,5 @@ private:
     Workspace m_ws;
     StudySession& m_session;
     const CourseList& m_list;
-    bool m_failing = false;   // the last look failed: the log has said so once
+    bool m_failing = false; // the last look failed: the log has said so once
 };

@@ -3,8 +3,8 @@
 #include "courses/DialogAnswers.h"
 #include "courses/StudySession.h"
 
-#include <QCoro/QCoroSignal>
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,15 +23,17 @@ QLabel* redLabel(const QString& text)
 } // namespace
 
 SpecialClassDialog::SpecialClassDialog(StudySession& session, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_session(session), m_combo(new QComboBox)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_session(session)
+    , m_combo(new QComboBox)
 {
     setObjectName(QStringLiteral("TselNo_frm"));
     setWindowTitle(tr("专题班对话框"));
     setFixedSize(318, 184);
 
     m_combo->setObjectName(QStringLiteral("ComboBox1"));
-    m_combo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                       QStringLiteral("5")});
+    m_combo->addItems({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+        QStringLiteral("5") });
     connect(m_combo, &QComboBox::activated, this, &SpecialClassDialog::chooseClass);
 
     auto* choice = new QHBoxLayout;
@@ -42,8 +44,8 @@ SpecialClassDialog::SpecialClassDialog(StudySession& session, QWidget* parent)
     auto* group = new QGroupBox;
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addLayout(choice);
-    for (const char* line : { QT_TR_NOOP("请选择你要学习的专题班之后，"), QT_TR_NOOP("点下面的确定，有点慢，请耐心"),
-             QT_TR_NOOP("等待。") })
+    for (const char* line : { QT_TR_NOOP("请选择你要学习的专题班之后，"),
+             QT_TR_NOOP("点下面的确定，有点慢，请耐心"), QT_TR_NOOP("等待。") })
         groupLayout->addWidget(new QLabel(tr(line)));
 
     auto* ok = new QPushButton(tr("确定"));

@@ -28,24 +28,25 @@ QString noLinkNumber(int index)
     return QStringLiteral("no play link number for course %1").arg(index);
 }
 
-const char* const kClassListUnread
-    = QT_TRANSLATE_NOOP("Log", "读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。");
+const char* const kClassListUnread = QT_TRANSLATE_NOOP("Log",
+    "读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。");
 
 // The usual refusal, and after it what is wrong this time: alone it would
 // send the user looking at the wrong page.
 LogText missingClassMessage(int chosen, int listed)
 {
     return LogText(kClassListUnread)
-        + LogText::composed(QT_TRANSLATE_NOOP("Log", "您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
-                                                     "请重新点“自动换课2”，选择页面上列出的专题班。"),
+        + LogText::composed(QT_TRANSLATE_NOOP("Log",
+                                "您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
+                                "请重新点“自动换课2”，选择页面上列出的专题班。"),
             QString::number(chosen), QString::number(listed));
 }
 
 } // namespace
 
 SpecialClassStudy::SpecialClassStudy(Workspace workspace, StudySession& session, CourseList& list,
-    ClassCourseReader& reader, CourseOpener& opener, SpecialClassDialogs dialogs, const DialogAnswers& answers,
-    StudyEvents& events)
+    ClassCourseReader& reader, CourseOpener& opener, SpecialClassDialogs dialogs,
+    const DialogAnswers& answers, StudyEvents& events)
     : m_ws(workspace)
     , m_session(session)
     , m_list(list)
@@ -85,7 +86,8 @@ QCoro::Task<bool> SpecialClassStudy::start()
     const int first = m_list.nextUnfinished(0);
     if (first < 0) {
         m_foundAllFinished = true;
-        co_await m_ws.shell.showMessage(MessageIcon::None, QStringLiteral(QT_TRANSLATE_NOOP("Log", "您选定的所有课都已全部到100%")));
+        co_await m_ws.shell.showMessage(
+            MessageIcon::None, QStringLiteral(QT_TRANSLATE_NOOP("Log", "您选定的所有课都已全部到100%")));
         m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "您选定的所有课都已全部到100%。")));
         m_ws.shell.setButtonsEnabled(true);
         m_session.mode = StudyMode::SingleCourse;
@@ -189,10 +191,12 @@ QCoro::Task<bool> SpecialClassStudy::reopen(int index)
     if (outcome == OpenOutcome::NoSuchLink)
         co_return false;
     if (outcome == OpenOutcome::ClickFailed) {
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。")));
+        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP(
+            "Log", "学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。")));
         co_await startPlayerAfterFailedClick();
     }
-    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习成功。")));
+    m_ws.shell.setStatus(
+        QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习成功。")));
     co_return true;
 }
 
@@ -207,8 +211,8 @@ QCoro::Task<bool> SpecialClassStudy::open(int index, QString progress, qint64 st
             noLinkNumber(index), &m_ws.tabs);
         co_return false;
     }
-    const OpenOutcome outcome = co_await m_opener.open(*link, m_list.gridCell(index, 0), OpenWait::network(8000),
-        QStringLiteral("FKTimerTimer: opening the special-class course"));
+    const OpenOutcome outcome = co_await m_opener.open(*link, m_list.gridCell(index, 0),
+        OpenWait::network(8000), QStringLiteral("FKTimerTimer: opening the special-class course"));
     if (outcome == OpenOutcome::NoSuchLink)
         co_return false;
     if (outcome == OpenOutcome::Opened) {
@@ -260,7 +264,8 @@ QCoro::Task<> SpecialClassStudy::reenterClass()
                     .arg(m_session.specialClassIndex + 2)
                     .arg(clicked ? "clicked" : "gone"));
         }
-        co_await m_ws.waits.announceAndWait(8000, QStringLiteral(QT_TRANSLATE_NOOP("Log", "帐号被退出前学习专题班，重新登陆后自动进入专题班，")));
+        co_await m_ws.waits.announceAndWait(8000,
+            QStringLiteral(QT_TRANSLATE_NOOP("Log", "帐号被退出前学习专题班，重新登陆后自动进入专题班，")));
         if (link >= 0)
             co_await classPage->finished(TabHost::kLateLoadBoundMs);
     } catch (const PageError& e) {

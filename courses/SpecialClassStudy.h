@@ -1,9 +1,9 @@
 #pragma once
 
 #include "browser/Workspace.h"
+#include "core/LogText.h"
 #include "courses/CoursePage.h"
 #include "courses/StudyModeRun.h"
-#include "core/LogText.h"
 
 #include <QString>
 
@@ -20,9 +20,9 @@ struct StudySession;
 
 // The dialogs auto-switch 2 asks; created once, so choices persist.
 struct SpecialClassDialogs {
-    SpecialClassDialog& specialClass;   // TselNo_frm
-    CourseSelectDialog& courses;        // Tfrm_cdfk
-    NetSpeedDialog& netSpeed;           // Tfrm_TSForm
+    SpecialClassDialog& specialClass; // TselNo_frm
+    CourseSelectDialog& courses; // Tfrm_cdfk
+    NetSpeedDialog& netSpeed; // Tfrm_TSForm
 };
 
 // Auto-switch 2: studies the ticked courses of one special class in list

@@ -20,7 +20,8 @@
 namespace {
 
 // A look found the current course done, between ticks or in a tick's minute on the list.
-const QString kCourseDoneNow = QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。"));
+const QString kCourseDoneNow
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：当前课程已学完，立即刷新选课页面换课。"));
 
 } // namespace
 
@@ -97,7 +98,7 @@ void StudyCycle::onQuickTimer()
 QCoro::Task<> StudyCycle::quickLook()
 {
     StudyModeRun* mode = runningMode();
-    const bool inPause = m_pausing;   // only a tick pauses, so m_busy is set too
+    const bool inPause = m_pausing; // only a tick pauses, so m_busy is set too
     if ((m_busy && !inPause) || m_looking || !mode)
         co_return;
     m_looking = true;
@@ -147,12 +148,14 @@ QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, CourseRules::QuickFindin
         m_ws.shell.setStatus(kCourseDoneNow);
         break;
     case CourseRules::QuickFinding::Stalled:
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。")));
+        m_ws.shell.setStatus(QStringLiteral(
+            QT_TRANSLATE_NOOP("Log", "快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。")));
         break;
     case CourseRules::QuickFinding::LoggedOut:
     case CourseRules::QuickFinding::Moved:
     case CourseRules::QuickFinding::Nothing:
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：用户已被退出，立即刷新选课页面重新登陆。")));
+        m_ws.shell.setStatus(
+            QStringLiteral(QT_TRANSLATE_NOOP("Log", "快速换课：用户已被退出，立即刷新选课页面重新登陆。")));
         break;
     }
     const bool goOn = co_await reloadAndCheckLogin(mode, false);
@@ -252,7 +255,8 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
     const QString courseList = m_session.courseListAddress;
     m_ws.tabs.setCurrentIndex(0);
     if (fixedWait)
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "刷新第一页面的选课页面，暂停60秒，请耐心等候。")));
+        m_ws.shell.setStatus(
+            QStringLiteral(QT_TRANSLATE_NOOP("Log", "刷新第一页面的选课页面，暂停60秒，请耐心等候。")));
     std::unique_ptr<LoadWatch> reloaded;
     if (!fixedWait)
         reloaded = m_ws.tabs.watchLoad(0);
@@ -279,7 +283,8 @@ QCoro::Task<bool> StudyCycle::reloadAndCheckLogin(StudyModeRun& mode, bool fixed
     const bool loggedOut = co_await m_login.isLoggedOut();
     if (!loggedOut)
         co_return true;
-    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "用户被退出，软件尝试重新自动登陆，请耐心等候。")));
+    m_ws.shell.setStatus(
+        QStringLiteral(QT_TRANSLATE_NOOP("Log", "用户被退出，软件尝试重新自动登陆，请耐心等候。")));
     co_await m_ws.clock.delay(1000);
     m_ws.tabs.closeSecondTab();
     co_return co_await relogin(mode, courseList);
@@ -293,8 +298,8 @@ QCoro::Task<bool> StudyCycle::pauseOnList()
     }
     m_pausing = true;
     const FlagReset pausing(this, m_pausing);
-    const auto cut = co_await qCoro(this, &StudyCycle::finishSeenInPause,
-                                    std::chrono::milliseconds(m_ws.clock.scaled(60000)));
+    const auto cut = co_await qCoro(
+        this, &StudyCycle::finishSeenInPause, std::chrono::milliseconds(m_ws.clock.scaled(60000)));
     co_return cut.has_value();
 }
 
@@ -317,7 +322,8 @@ QCoro::Task<bool> StudyCycle::relogin(StudyModeRun& mode, QString courseList)
     if (outcome != LoginOutcome::LoggedIn) {
         m_looksHeld = true;
         m_ws.shell.setStatusFailed(true);
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。")));
+        m_ws.shell.setStatus(QStringLiteral(
+            QT_TRANSLATE_NOOP("Log", "用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。")));
         emit reloginFailed();
         const QString loginPage = m_login.currentLearnerAddress();
         if (!loginPage.isEmpty())

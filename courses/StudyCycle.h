@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-
 class LoadWatch;
 class LoginFlow;
 class QuickLook;
@@ -20,8 +19,8 @@ struct StudySession;
 
 // How a run came to its end.
 enum class RunEnd {
-    RanOut,     // no course is left to study
-    GaveUp,     // the portal stayed faulty for the give-up time
+    RanOut, // no course is left to study
+    GaveUp, // the portal stayed faulty for the give-up time
 };
 
 // FKTimer and its tick: reload the course list, log in again when the portal
@@ -37,8 +36,9 @@ public:
     static constexpr int IntervalMs = 240000;
     static constexpr int DefaultGiveUpMs = 30 * 60000;
 
-    StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session, StudyModeRun& unfinishedCourses,
-        StudyModeRun& specialClass, QuickLook& quickLook, QObject* parent = nullptr);
+    StudyCycle(Workspace workspace, LoginFlow& login, const StudySession& session,
+        StudyModeRun& unfinishedCourses, StudyModeRun& specialClass, QuickLook& quickLook,
+        QObject* parent = nullptr);
 
     // Quick switching (off by default): follows the cycle on and off.
     void setQuickSwitch(bool on);
@@ -102,7 +102,7 @@ private:
     bool m_busy = false;
     bool m_quickSwitch = false;
     bool m_looking = false;
-    bool m_pausing = false;   // a timed tick waits its minute on the list
+    bool m_pausing = false; // a timed tick waits its minute on the list
     int m_ticksBegun = 0;
     // When the list the running tick reads was asked for: the progress it
     // reads dates from then, not from a cut minute's start.
@@ -112,5 +112,5 @@ private:
     // after a failed re-login (a wrong password is not tried more often than the ticks try it).
     bool m_looksHeld = false;
     int m_giveUpMs = DefaultGiveUpMs;
-    std::optional<qint64> m_faultSince;   // clock time of the first faulty tick; none while the ticks go well
+    std::optional<qint64> m_faultSince; // clock time of the first faulty tick; none while the ticks go well
 };

@@ -10,7 +10,7 @@ class CourseList;
 struct CourseReading {
     QString name;
     QString progress;
-    bool current = false;   // the course the run studies
+    bool current = false; // the course the run studies
 };
 
 // The moments of a study run that those who keep its record (the history)

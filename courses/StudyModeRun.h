@@ -5,7 +5,7 @@
 
 enum class TickOutcome {
     GoesOn,
-    Fault,      // the tick could not read its courses or open one; the next tick tries again
+    Fault, // the tick could not read its courses or open one; the next tick tries again
     RunEnded,
 };
 

@@ -4,9 +4,9 @@
 #include <QtGlobal>
 
 enum class StudyMode {
-    SingleCourse,       // no automation: the user studies one course by hand
-    UnfinishedCourses,  // auto-switch 1: the first row of the unfinished courses
-    SpecialClass,       // auto-switch 2: the ticked courses of one special class
+    SingleCourse, // no automation: the user studies one course by hand
+    UnfinishedCourses, // auto-switch 1: the first row of the unfinished courses
+    SpecialClass, // auto-switch 2: the ticked courses of one special class
 };
 
 // The run state of one learner's study: which mode runs, which course is
@@ -15,7 +15,7 @@ enum class StudyMode {
 // Nothing of it is saved.
 struct StudySession {
     StudyMode mode = StudyMode::SingleCourse;
-    int courseIndex = 0;            // special class: the course list row being studied
+    int courseIndex = 0; // special class: the course list row being studied
     QString courseName;
     QString lastProgress = QStringLiteral("0");
     // Clock time (nominal ms) of the look that last found lastProgress new:
@@ -26,7 +26,7 @@ struct StudySession {
     qint64 playerStartedAt = 0;
     // The learner's 每科学习时间; 0 when unknown (nobody was logged in by kovrel).
     int minutesPerCourse = 0;
-    int specialClassIndex = 0;      // 0-based choice of the special-class dialog
+    int specialClassIndex = 0; // 0-based choice of the special-class dialog
     // Where the running mode reads its courses: fixed when the mode starts (and
     // when a re-login re-enters the class), never taken from whatever tab 0 shows.
     QString courseListAddress;

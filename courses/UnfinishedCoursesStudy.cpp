@@ -16,9 +16,10 @@
 
 namespace {
 
-const QString kNotCoursePageMessage = QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。"));
-const QString kNotCoursePageStatus
-    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
+const QString kNotCoursePageMessage = QStringLiteral(
+    QT_TRANSLATE_NOOP("Log", "当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。"));
+const QString kNotCoursePageStatus = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Log", "当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
 
 bool showsCourseList(const QString& text)
 {
@@ -28,8 +29,9 @@ bool showsCourseList(const QString& text)
 
 } // namespace
 
-UnfinishedCoursesStudy::UnfinishedCoursesStudy(Workspace workspace, StudySession& session, StudyDisplay& display,
-    CourseOpener& opener, NetSpeedDialog& netSpeed, const DialogAnswers& answers, StudyEvents& events)
+UnfinishedCoursesStudy::UnfinishedCoursesStudy(Workspace workspace, StudySession& session,
+    StudyDisplay& display, CourseOpener& opener, NetSpeedDialog& netSpeed, const DialogAnswers& answers,
+    StudyEvents& events)
     : m_ws(workspace)
     , m_session(session)
     , m_display(display)
@@ -61,7 +63,8 @@ QCoro::Task<bool> UnfinishedCoursesStudy::start()
     const bool opened = co_await openFirstCourse();
     if (!opened)
         co_return false;
-    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统已进入自动换课1学习所有“未完成课程”的模式。")));
+    m_ws.shell.setStatus(
+        QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统已进入自动换课1学习所有“未完成课程”的模式。")));
     m_session.mode = StudyMode::UnfinishedCourses;
     m_ws.shell.setButtonsEnabled(true);
     co_return true;
@@ -86,8 +89,10 @@ QCoro::Task<bool> UnfinishedCoursesStudy::refusedByPage()
     // Without a document the check is skipped, as the page may still be on its way.
     if (!text || showsCourseList(*text))
         co_return false;
-    co_await refuse(QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前页面没有在有课程选择的页面，请先进入有课程选择的页面。")),
-        QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。")));
+    co_await refuse(QStringLiteral(QT_TRANSLATE_NOOP(
+                        "Log", "当前页面没有在有课程选择的页面，请先进入有课程选择的页面。")),
+        QStringLiteral(QT_TRANSLATE_NOOP(
+            "Log", "当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。")));
     co_return true;
 }
 
@@ -110,15 +115,16 @@ QCoro::Task<bool> UnfinishedCoursesStudy::refusedWithoutCourse()
     }
     if (!CourseRules::runOut(rows))
         co_return false;
-    const QString text = QStringLiteral(QT_TRANSLATE_NOOP("Log", "当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。"));
+    const QString text = QStringLiteral(
+        QT_TRANSLATE_NOOP("Log", "当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。"));
     co_await refuse(text, text);
     co_return true;
 }
 
 QCoro::Task<bool> UnfinishedCoursesStudy::openFirstCourse()
 {
-    const OpenOutcome outcome
-        = co_await m_opener.openFirstPlayLink(OpenWait::tenSeconds(), QStringLiteral("Btn_cdfkClick: opening the course"));
+    const OpenOutcome outcome = co_await m_opener.openFirstPlayLink(
+        OpenWait::tenSeconds(), QStringLiteral("Btn_cdfkClick: opening the course"));
     // The page check saw "播放" in its text: a start goes on as it always has, and the first tick tells.
     if (outcome == OpenOutcome::Opened || outcome == OpenOutcome::NoPlayLink)
         co_return true;
@@ -142,7 +148,8 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt, bool sta
         AppLog::instance().note(&m_ws.tabs,
             QStringLiteral("FKTimerTimer: tab 0 shows no course table (%1)").arg(m_ws.tabs.url(0)));
         m_ws.shell.setStatusFailed(true);
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。")));
+        m_ws.shell.setStatus(QStringLiteral(
+            QT_TRANSLATE_NOOP("Log", "刷新后的页面不是课程列表（网络或网站出错），等待下一次自动换课。")));
         co_return TickOutcome::Fault;
     }
     int rows = 0;
@@ -153,7 +160,8 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt, bool sta
         Guard::logError(
             QStringLiteral("FKTimerTimer: counting the course rows"), std::current_exception(), &m_ws.tabs);
         m_ws.shell.setStatusFailed(true);
-        m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。")));
+        m_ws.shell.setStatus(QStringLiteral(
+            QT_TRANSLATE_NOOP("Log", "自动换课时刷新读取课程信息出现异常出错。等待下一次自动换课。")));
         co_return TickOutcome::Fault;
     }
     if (CourseRules::runOut(rows)) {
@@ -165,7 +173,8 @@ QCoro::Task<TickOutcome> UnfinishedCoursesStudy::tick(qint64 startedAt, bool sta
     const std::optional<CourseRules::CourseRow> first = co_await readFirstRow(table);
     if (first) {
         emit m_events.coursesRead({ { first->name, first->progress, true } });
-        switch (CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2, startedAt, stallSeen)) {
+        switch (
+            CourseRules::unfinishedStep(*first, m_session, m_ws.tabs.count() >= 2, startedAt, stallSeen)) {
         case CourseRules::UnfinishedStep::GoOn:
             m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "继续学习中。")));
             m_session.noteProgress(first->progress, startedAt);
@@ -209,7 +218,7 @@ QCoro::Task<bool> UnfinishedCoursesStudy::showsPortalPage()
         Guard::logError(QStringLiteral("FKTimerTimer: reading the course list page"),
             std::current_exception(), &m_ws.tabs);
     }
-    co_return text && LoginFlow::showsUserGreeting(*text);
+    co_return text&& LoginFlow::showsUserGreeting(*text);
 }
 
 QCoro::Task<std::optional<CourseRules::CourseRow>> UnfinishedCoursesStudy::readFirstRow(int table)
@@ -237,7 +246,8 @@ QCoro::Task<bool> UnfinishedCoursesStudy::reopen()
     }
     m_ws.shell.setStatus(outcome == OpenOutcome::Opened
             ? QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习成功。"))
-            : QStringLiteral(QT_TRANSLATE_NOOP("Log", "学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。")));
+            : QStringLiteral(QT_TRANSLATE_NOOP(
+                "Log", "学习进度没有增加，软件尝试关闭并重新进入学习失败,等待下一次尝试换课。")));
     co_return outcome == OpenOutcome::Opened;
 }
 
@@ -252,16 +262,19 @@ QCoro::Task<bool> UnfinishedCoursesStudy::openNextCourse()
         co_return false;
     }
     m_ws.shell.setStatusFailed(true);
-    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动换课出现异常错误，自动换课失败。等待下一次自动换课")));
+    m_ws.shell.setStatus(
+        QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动换课出现异常错误，自动换课失败。等待下一次自动换课")));
     co_return false;
 }
 
 void UnfinishedCoursesStudy::tellNoPlayLink()
 {
     // Nothing was clicked, so nothing was opened: a fault of the tick, tried again at the next.
-    AppLog::instance().note(&m_ws.tabs, QStringLiteral("FKTimerTimer: tab 0 has no play link (%1)").arg(m_ws.tabs.url(0)));
+    AppLog::instance().note(
+        &m_ws.tabs, QStringLiteral("FKTimerTimer: tab 0 has no play link (%1)").arg(m_ws.tabs.url(0)));
     m_ws.shell.setStatusFailed(true);
-    m_ws.shell.setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Log", "课程页面上没有“播放”链接，没有打开课程。等待下一次自动换课。")));
+    m_ws.shell.setStatus(QStringLiteral(
+        QT_TRANSLATE_NOOP("Log", "课程页面上没有“播放”链接，没有打开课程。等待下一次自动换课。")));
 }
 
 QCoro::Task<> UnfinishedCoursesStudy::finishRun()
@@ -285,5 +298,6 @@ QCoro::Task<bool> UnfinishedCoursesStudy::returnAfterRelogin()
 
 QCoro::Task<> UnfinishedCoursesStudy::waitAfterRelogin()
 {
-    co_await m_ws.waits.announceAndWait(10000, QStringLiteral(QT_TRANSLATE_NOOP("Log", "用户被退出，软件重新自动登陆成功，")));
+    co_await m_ws.waits.announceAndWait(
+        10000, QStringLiteral(QT_TRANSLATE_NOOP("Log", "用户被退出，软件重新自动登陆成功，")));
 }

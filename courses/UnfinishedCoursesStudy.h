@@ -21,8 +21,8 @@ struct StudySession;
 // course has begun, and when no row is left the run ends.
 class UnfinishedCoursesStudy : public StudyModeRun {
 public:
-    UnfinishedCoursesStudy(Workspace workspace, StudySession& session, StudyDisplay& display, CourseOpener& opener,
-        NetSpeedDialog& netSpeed, const DialogAnswers& answers, StudyEvents& events);
+    UnfinishedCoursesStudy(Workspace workspace, StudySession& session, StudyDisplay& display,
+        CourseOpener& opener, NetSpeedDialog& netSpeed, const DialogAnswers& answers, StudyEvents& events);
 
     QCoro::Task<bool> start() override;
     QCoro::Task<TickOutcome> tick(qint64 startedAt, bool stallSeen) override;

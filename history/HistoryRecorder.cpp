@@ -76,7 +76,8 @@ HistoryRecorder::HistoryRecorder(HistoryStore& store, const Clock& clock, Course
 QString HistoryRecorder::choicesText(
     StudyMode mode, const StudySession& session, const CourseList& list, int netSpeed, bool quickSwitch)
 {
-    QJsonObject choices { { QStringLiteral("netSpeed"), netSpeed }, { QStringLiteral("quickSwitch"), quickSwitch } };
+    QJsonObject choices { { QStringLiteral("netSpeed"), netSpeed },
+        { QStringLiteral("quickSwitch"), quickSwitch } };
     if (mode == StudyMode::SpecialClass) {
         choices.insert(QStringLiteral("specialClass"), session.specialClassIndex + 1);
         QJsonArray ticked;
@@ -106,7 +107,8 @@ void HistoryRecorder::startRun(StudyMode mode)
     HistoryRun run;
     run.learner = m_login.currentLearner();
     run.mode = mode == StudyMode::SpecialClass ? 2 : 1;
-    run.choices = choicesText(mode, session, m_courses.courseList(), m_waits.speed(), m_courses.cycle().quickSwitch());
+    run.choices = choicesText(
+        mode, session, m_courses.courseList(), m_waits.speed(), m_courses.cycle().quickSwitch());
     run.courseList = session.courseListAddress;
     run.startedWall = wallNow();
     m_startedAt = m_clock.now();
@@ -117,12 +119,14 @@ void HistoryRecorder::startRun(StudyMode mode)
     m_loginLearner.clear();
     if (m_carriedOn > 0) {
         m_writer.endCutShort(m_carriedOn, QStringLiteral("interrupted"));
-        m_writer.addEvent({ run.startedWall, 0, QStringLiteral("resumed"), QStringLiteral("run %1").arg(m_carriedOn) });
+        m_writer.addEvent(
+            { run.startedWall, 0, QStringLiteral("resumed"), QStringLiteral("run %1").arg(m_carriedOn) });
         m_carriedOn = 0;
     }
     // What the start read, as of the start: the first row, or the class's ticked courses.
     if (mode == StudyMode::SpecialClass)
-        writeReadings(StudyEvents::classReadings(m_courses.courseList(), session.courseIndex), run.startedWall, 0);
+        writeReadings(
+            StudyEvents::classReadings(m_courses.courseList(), session.courseIndex), run.startedWall, 0);
     else
         writeReadings({ { session.courseName, session.lastProgress, true } }, run.startedWall, 0);
 }
@@ -146,7 +150,9 @@ void HistoryRecorder::interrupt(const QString& reason)
         return;
     recordEvent(QStringLiteral("interrupted"), reason);
     AppLog::instance().note(
-        QStringLiteral("run %1 is left without an end (%2): kovrel --resume carries it on").arg(m_writer.runId()).arg(reason));
+        QStringLiteral("run %1 is left without an end (%2): kovrel --resume carries it on")
+            .arg(m_writer.runId())
+            .arg(reason));
     m_open = false;
 }
 

@@ -40,8 +40,8 @@ public:
     void interrupt(const QString& reason);
 
     // The choices of the running mode as the history keeps them (a JSON object).
-    static QString choicesText(StudyMode mode, const StudySession& session, const CourseList& list, int netSpeed,
-        bool quickSwitch);
+    static QString choicesText(
+        StudyMode mode, const StudySession& session, const CourseList& list, int netSpeed, bool quickSwitch);
 
 private:
     void startRun(StudyMode mode);
@@ -59,8 +59,8 @@ private:
     LoginFlow& m_login;
     const NetworkWait& m_waits;
     qint64 m_carriedOn = 0;
-    bool m_open = false;          // a run began and has not ended (even one the file did not take)
-    qint64 m_startedAt = 0;       // clock time of the run's start
+    bool m_open = false; // a run began and has not ended (even one the file did not take)
+    qint64 m_startedAt = 0; // clock time of the run's start
     // The login that preceded the run, written once the run is there.
     QString m_loginLearner;
     qint64 m_loginWall = 0;

@@ -44,7 +44,8 @@ QList<Tick> ticksOf(const QList<HistorySample>& samples)
     return ticks;
 }
 
-qint64 lastRecorded(const HistoryRun& run, const QList<HistorySample>& samples, const QList<HistoryEvent>& events)
+qint64 lastRecorded(
+    const HistoryRun& run, const QList<HistorySample>& samples, const QList<HistoryEvent>& events)
 {
     if (run.ended())
         return run.endedAt;
@@ -79,9 +80,9 @@ int cells(const QString& text)
     int width = 0;
     for (const QChar c : text) {
         const ushort u = c.unicode();
-        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3)
-            || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60)
-            || (u >= 0xFFE0 && u <= 0xFFE6);
+        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF)
+            || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F)
+            || (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6);
         width += wide ? 2 : 1;
     }
     return width;
@@ -125,8 +126,8 @@ QString spreadsheetSafe(const QString& text)
 QString csvField(const QString& raw)
 {
     const QString text = spreadsheetSafe(raw);
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -146,7 +147,8 @@ QList<QStringList> courseRows(const RunSummary& s)
     QList<QStringList> rows { { QStringLiteral("course"), QStringLiteral("start"), QStringLiteral("end"),
         QStringLiteral("finished"), QStringLiteral("time") } };
     for (const CourseSummary& c : s.courses)
-        rows.append({ c.name, c.startProgress, c.endProgress, c.finished ? QStringLiteral("yes") : QStringLiteral("no"),
+        rows.append({ c.name, c.startProgress, c.endProgress,
+            c.finished ? QStringLiteral("yes") : QStringLiteral("no"),
             HistoryReport::duration(c.studiedMs) });
     return rows;
 }
@@ -163,7 +165,8 @@ QList<QStringList> eventRows(const RunSummary& s)
 
 namespace HistoryReport {
 
-RunSummary summarize(const HistoryRun& run, const QList<HistorySample>& samples, const QList<HistoryEvent>& events)
+RunSummary summarize(
+    const HistoryRun& run, const QList<HistorySample>& samples, const QList<HistoryEvent>& events)
 {
     RunSummary s;
     s.run = run;
@@ -298,8 +301,8 @@ LogText shownChoices(const QString& choicesJson)
         parts << LogText(QT_TRANSLATE_NOOP("Log", "课程：全部"));
     }
     if (o.contains(QStringLiteral("netSpeed"))) {
-        parts << LogText::composed(
-            QT_TRANSLATE_NOOP("Log", "网速：%1"), QString::number(o.value(QStringLiteral("netSpeed")).toInt()));
+        parts << LogText::composed(QT_TRANSLATE_NOOP("Log", "网速：%1"),
+            QString::number(o.value(QStringLiteral("netSpeed")).toInt()));
     }
     if (o.value(QStringLiteral("quickSwitch")).toBool())
         parts << LogText(QT_TRANSLATE_NOOP("Log", "快速换课"));
@@ -386,17 +389,19 @@ QString text(const QList<RunSummary>& runs)
 
 QString csv(const QList<RunSummary>& runs)
 {
-    QString out = csvLine({ QStringLiteral("run"), QStringLiteral("learner"), QStringLiteral("mode"),
-        QStringLiteral("started"), QStringLiteral("ended"), QStringLiteral("how_ended"), QStringLiteral("portal_seconds"),
-        QStringLiteral("rising_percent"), QStringLiteral("course"), QStringLiteral("start_progress"),
-        QStringLiteral("end_progress"), QStringLiteral("finished"), QStringLiteral("studied_seconds") });
+    QString out = csvLine(
+        { QStringLiteral("run"), QStringLiteral("learner"), QStringLiteral("mode"), QStringLiteral("started"),
+            QStringLiteral("ended"), QStringLiteral("how_ended"), QStringLiteral("portal_seconds"),
+            QStringLiteral("rising_percent"), QStringLiteral("course"), QStringLiteral("start_progress"),
+            QStringLiteral("end_progress"), QStringLiteral("finished"), QStringLiteral("studied_seconds") });
     for (const RunSummary& s : runs) {
         const int rising = risingPercent(s);
         for (const CourseSummary& c : s.courses)
             out += csvLine({ QString::number(s.run.id), s.run.learner, QString::number(s.run.mode),
                 wallText(s.run.startedWall), s.run.ended() ? wallText(s.run.endedWall) : QString(), s.run.how,
-                QString::number(s.durationMs / 1000), rising < 0 ? QString() : QString::number(rising), c.name,
-                c.startProgress, c.endProgress, c.finished ? QStringLiteral("yes") : QStringLiteral("no"),
+                QString::number(s.durationMs / 1000), rising < 0 ? QString() : QString::number(rising),
+                c.name, c.startProgress, c.endProgress,
+                c.finished ? QStringLiteral("yes") : QStringLiteral("no"),
                 QString::number(c.studiedMs / 1000) });
     }
     out += QStringLiteral("\r\n");
@@ -404,7 +409,8 @@ QString csv(const QList<RunSummary>& runs)
         QStringLiteral("kind"), QStringLiteral("detail") });
     for (const RunSummary& s : runs) {
         for (const HistoryEvent& e : s.events)
-            out += csvLine({ QString::number(s.run.id), QString::number(e.at / 1000), wallText(e.wall), e.kind, e.detail });
+            out += csvLine({ QString::number(s.run.id), QString::number(e.at / 1000), wallText(e.wall),
+                e.kind, e.detail });
     }
     return out;
 }
@@ -424,13 +430,16 @@ QString html(const QList<RunSummary>& runs, const QList<QByteArray>& charts)
         }
         return out + QStringLiteral("</table>\n");
     };
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>学习报告</title>\n"
-                                 "<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 8px}"
-                                 "</style></head><body>\n<h1>学习报告</h1>\n");
+    QString out
+        = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>学习报告</title>\n"
+                         "<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 8px}"
+                         "</style></head><body>\n<h1>学习报告</h1>\n");
     for (qsizetype i = 0; i < runs.size(); ++i) {
         const RunSummary& s = runs[i];
         out += cell(QStringLiteral("h2"),
-                   QStringLiteral("run %1: %2, mode %3").arg(s.run.id).arg(s.run.learner, modeText(s.run.mode)))
+                   QStringLiteral("run %1: %2, mode %3")
+                       .arg(s.run.id)
+                       .arg(s.run.learner, modeText(s.run.mode)))
             + QLatin1Char('\n');
         out += QStringLiteral("<ul>\n");
         out += cell(QStringLiteral("li"), QStringLiteral("choices: ") + choicesText(s.run.choices));
@@ -445,7 +454,8 @@ QString html(const QList<RunSummary>& runs, const QList<QByteArray>& charts)
             out += QStringLiteral("<img alt=\"学习进度\" src=\"data:image/png;base64,%1\">\n")
                        .arg(QString::fromLatin1(charts[i].toBase64()));
         out += QStringLiteral("<h3>events</h3>\n");
-        QList<QStringList> events { { QStringLiteral("time"), QStringLiteral("kind"), QStringLiteral("detail") } };
+        QList<QStringList> events { { QStringLiteral("time"), QStringLiteral("kind"),
+            QStringLiteral("detail") } };
         events += eventRows(s);
         out += tableHtml(events, true);
         out += QStringLiteral("<h3>courses</h3>\n") + tableHtml(courseRows(s), true);

@@ -11,11 +11,11 @@
 // milliseconds since the run began.
 struct CourseSummary {
     QString name;
-    QString startProgress;   // as first read
-    QString endProgress;     // as last read; "100%" once finished, though the last reading was lower
+    QString startProgress; // as first read
+    QString endProgress; // as last read; "100%" once finished, though the last reading was lower
     // Reached 100%, or (unfinished courses) left the list as the portal does with a finished course.
     bool finished = false;
-    qint64 studiedMs = 0;    // while it was the course being studied
+    qint64 studiedMs = 0; // while it was the course being studied
     // When it finished: its first reading of 100%, or the tick that found it
     // gone from the list (the run's end when the list ran out); -1 while unfinished.
     qint64 finishedAt = -1;
@@ -23,8 +23,8 @@ struct CourseSummary {
 
 struct RunSummary {
     HistoryRun run;
-    qint64 durationMs = 0;   // to its end, or to the last thing recorded while it has none
-    qint64 risingMs = 0;     // the share of it in which the current course's progress rose
+    qint64 durationMs = 0; // to its end, or to the last thing recorded while it has none
+    qint64 risingMs = 0; // the share of it in which the current course's progress rose
     QList<CourseSummary> courses;
     QList<HistoryEvent> events;
     QList<HistorySample> samples;
@@ -32,7 +32,8 @@ struct RunSummary {
 
 namespace HistoryReport {
 
-RunSummary summarize(const HistoryRun& run, const QList<HistorySample>& samples, const QList<HistoryEvent>& events);
+RunSummary summarize(
+    const HistoryRun& run, const QList<HistorySample>& samples, const QList<HistoryEvent>& events);
 
 // Whole percent of the run's time in which the progress rose; -1 for a run of no time.
 int risingPercent(const RunSummary& summary);

@@ -80,8 +80,7 @@ bool buildSchema(sqlite3* db)
 
 // Every row a read statement gives; a read that stops short of the last row
 // leaves its reason in `error`, so a caller never takes part of a run for all of it.
-template <typename ReadRow>
-auto readRows(SqlStatement& st, QString& error, ReadRow readRow)
+template <typename ReadRow> auto readRows(SqlStatement& st, QString& error, ReadRow readRow)
 {
     QList<decltype(readRow(st))> out;
     while (st.step() == SQLITE_ROW)
@@ -100,7 +99,7 @@ struct HistoryStore::Impl {
     QString error;
     QString setAside;
     bool failureLogged = false;
-    bool givenUp = false;     // recording: the file could not be used, not tried again
+    bool givenUp = false; // recording: the file could not be used, not tried again
 
     ~Impl() { close(); }
 
@@ -117,7 +116,8 @@ struct HistoryStore::Impl {
         if (failureLogged)
             return;
         failureLogged = true;
-        AppLog::instance().note(QStringLiteral("history %1: %2; the study goes on without it").arg(path, why));
+        AppLog::instance().note(
+            QStringLiteral("history %1: %2; the study goes on without it").arg(path, why));
     }
 
     bool open();
@@ -168,7 +168,8 @@ bool HistoryStore::Impl::create()
         return false;
     }
     sqlite3* fresh = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &fresh, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc
+        = sqlite3_open_v2(QFile::encodeName(temp).constData(), &fresh, SQLITE_OPEN_READWRITE, nullptr);
     const bool built = rc == SQLITE_OK && buildSchema(fresh);
     const QString notBuilt = built
         ? QString()
@@ -203,7 +204,8 @@ Verdict HistoryStore::Impl::openExisting()
         return verdict;
     }
     // WAL with NORMAL: a commit survives a killed process, and a write costs no fsync.
-    if (access == Access::Record && (!exec(db, "PRAGMA journal_mode = WAL") || !exec(db, "PRAGMA synchronous = NORMAL"))) {
+    if (access == Access::Record
+        && (!exec(db, "PRAGMA journal_mode = WAL") || !exec(db, "PRAGMA synchronous = NORMAL"))) {
         error = QStringLiteral("cannot be set up: %1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
         close();
         return Verdict::Unavailable;
@@ -244,10 +246,12 @@ Verdict HistoryStore::Impl::check()
 
 bool HistoryStore::Impl::moveAside(const QString& why)
 {
-    QString target = path + QStringLiteral(".bad-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".bad-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 2; NewFile::exists(target) || NewFile::exists(target + QStringLiteral("-wal")); ++n)
         target = path + QStringLiteral(".bad-")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral("-%1").arg(n);
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
+            + QStringLiteral("-%1").arg(n);
     if (!QFile::rename(path, target)) {
         error = QStringLiteral("%1, and it cannot be renamed to %2").arg(why, target);
         return false;
@@ -267,7 +271,8 @@ bool HistoryStore::Impl::moveAside(const QString& why)
 bool HistoryStore::Impl::writeFailed(const char* what)
 {
     const int rc = sqlite3_extended_errcode(db);
-    const QString why = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db)));
+    const QString why
+        = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db)));
     exec(db, "ROLLBACK");
     // A file that went bad under the run is left for the next start to set
     // aside; a full disk or a lock may pass, and the write is tried again.
@@ -315,7 +320,8 @@ qint64 HistoryStore::beginRun(const HistoryRun& run)
     if (!open())
         return 0;
     SqlStatement st(d->db,
-        "INSERT INTO runs (learner, mode, choices, course_list, started_wall_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
+        "INSERT INTO runs (learner, mode, choices, course_list, started_wall_ms) VALUES (?1, ?2, ?3, ?4, "
+        "?5)");
     st.bindText(1, run.learner);
     st.bindInt(2, run.mode);
     st.bindText(3, run.choices);
@@ -361,7 +367,8 @@ bool HistoryStore::addEvent(qint64 run, const HistoryEvent& event)
 {
     if (run <= 0 || !open())
         return false;
-    SqlStatement st(d->db, "INSERT INTO events (run, wall_ms, at_ms, kind, detail) VALUES (?1, ?2, ?3, ?4, ?5)");
+    SqlStatement st(
+        d->db, "INSERT INTO events (run, wall_ms, at_ms, kind, detail) VALUES (?1, ?2, ?3, ?4, ?5)");
     st.bindInt(1, run);
     st.bindInt(2, event.wall);
     st.bindInt(3, event.at);
@@ -376,7 +383,8 @@ bool HistoryStore::endRun(qint64 run, qint64 wall, qint64 at, const QString& how
 {
     if (run <= 0 || !open())
         return false;
-    SqlStatement st(d->db, "UPDATE runs SET ended_wall_ms = ?2, ended_at_ms = ?3, how_ended = ?4 WHERE id = ?1");
+    SqlStatement st(
+        d->db, "UPDATE runs SET ended_wall_ms = ?2, ended_at_ms = ?3, how_ended = ?4 WHERE id = ?1");
     st.bindInt(1, run);
     st.bindInt(2, wall);
     st.bindInt(3, at);
@@ -392,7 +400,8 @@ bool HistoryStore::endCutShort(qint64 run, const QString& how)
         return false;
     SqlStatement st(d->db,
         "UPDATE runs SET "
-        "ended_wall_ms = max(started_wall_ms, coalesce((SELECT max(wall_ms) FROM samples WHERE run = ?1), 0), "
+        "ended_wall_ms = max(started_wall_ms, coalesce((SELECT max(wall_ms) FROM samples WHERE run = ?1), "
+        "0), "
         "  coalesce((SELECT max(wall_ms) FROM events WHERE run = ?1), 0)), "
         "ended_at_ms = max(0, coalesce((SELECT max(at_ms) FROM samples WHERE run = ?1), 0), "
         "  coalesce((SELECT max(at_ms) FROM events WHERE run = ?1), 0)), "
@@ -409,7 +418,8 @@ QList<HistoryRun> HistoryStore::runs(const QString& learner)
     if (!open())
         return {};
     SqlStatement st(d->db,
-        "SELECT id, learner, mode, choices, course_list, started_wall_ms, ended_wall_ms, ended_at_ms, how_ended "
+        "SELECT id, learner, mode, choices, course_list, started_wall_ms, ended_wall_ms, ended_at_ms, "
+        "how_ended "
         "FROM runs WHERE ?1 = '' OR learner = ?1 ORDER BY id");
     st.bindText(1, learner);
     return readRows(st, d->error, [](SqlStatement& row) {
@@ -452,7 +462,8 @@ QList<HistoryEvent> HistoryStore::events(qint64 run)
 {
     if (!open())
         return {};
-    SqlStatement st(d->db, "SELECT wall_ms, at_ms, kind, detail FROM events WHERE run = ?1 ORDER BY at_ms, rowid");
+    SqlStatement st(
+        d->db, "SELECT wall_ms, at_ms, kind, detail FROM events WHERE run = ?1 ORDER BY at_ms, rowid");
     st.bindInt(1, run);
     return readRows(st, d->error, [](SqlStatement& row) {
         return HistoryEvent { row.columnInt64(0), row.columnInt64(1), row.columnText(2), row.columnText(3) };

@@ -13,13 +13,13 @@
 struct HistoryRun {
     qint64 id = 0;
     QString learner;
-    int mode = 0;              // 1 unfinished courses, 2 special class
-    QString choices;           // JSON object: specialClass, courses, netSpeed, quickSwitch
-    QString courseList;        // the address the run read its courses from
+    int mode = 0; // 1 unfinished courses, 2 special class
+    QString choices; // JSON object: specialClass, courses, netSpeed, quickSwitch
+    QString courseList; // the address the run read its courses from
     qint64 startedWall = 0;
-    qint64 endedWall = 0;      // 0 while the run has no end
+    qint64 endedWall = 0; // 0 while the run has no end
     qint64 endedAt = 0;
-    QString how;               // how it ended; empty while it has none
+    QString how; // how it ended; empty while it has none
 
     bool ended() const { return !how.isEmpty(); }
 };
@@ -29,14 +29,15 @@ struct HistorySample {
     qint64 at = 0;
     QString course;
     QString progressText;
-    std::optional<int> progress;   // the text's number, when it has one
-    bool current = false;          // the course the run was studying
+    std::optional<int> progress; // the text's number, when it has one
+    bool current = false; // the course the run was studying
 };
 
 struct HistoryEvent {
     qint64 wall = 0;
     qint64 at = 0;
-    QString kind;      // login, relogin, relogin_failed, stall_reopen, course_switch, question_answered, fault, gave_up
+    QString kind; // login, relogin, relogin_failed, stall_reopen, course_switch, question_answered, fault,
+                  // gave_up
     QString detail;
 };
 
@@ -48,8 +49,8 @@ struct HistoryEvent {
 class HistoryStore {
 public:
     enum class Access {
-        Record,     // creates a missing file and sets a bad one aside
-        Read,       // reads what is there, changes nothing
+        Record, // creates a missing file and sets a bad one aside
+        Read, // reads what is there, changes nothing
     };
 
     HistoryStore(QString path, Access access);
@@ -57,7 +58,7 @@ public:
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
 
-    static QString pathIn(const QString& dataDir);   // dataDir + "history.sqlite"
+    static QString pathIn(const QString& dataDir); // dataDir + "history.sqlite"
 
     // Opens the file at the first use; false (and `error()`) when it cannot be used.
     bool open();

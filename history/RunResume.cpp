@@ -5,9 +5,9 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QStringList>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -53,8 +53,9 @@ ResumeScript script(const HistoryRun& run)
         resume.netSpeed = std::clamp(choices.value(QStringLiteral("netSpeed")).toInt(), 0, 4);
     resume.quickSwitch = choices.value(QStringLiteral("quickSwitch")).toBool();
     // One arg() for all: a name holding "%3" stays the name.
-    AppLog::instance().note(QStringLiteral("resuming run %1 of learner %2, mode %3, choices %4")
-                                .arg(QString::number(run.id), run.learner, QString::number(resume.autoMode), run.choices));
+    AppLog::instance().note(
+        QStringLiteral("resuming run %1 of learner %2, mode %3, choices %4")
+            .arg(QString::number(run.id), run.learner, QString::number(resume.autoMode), run.choices));
     return resume;
 }
 

@@ -11,12 +11,12 @@
 // What a scripted start takes from the run it carries on.
 struct ResumeScript {
     QString learner;
-    int autoMode = 1;                 // 1 or 2
-    QString openUrl;                  // mode 1: the course list's address
-    int specialClass = 1;             // 1..5
+    int autoMode = 1; // 1 or 2
+    QString openUrl; // mode 1: the course list's address
+    int specialClass = 1; // 1..5
     bool allCourses = true;
-    QList<int> courses;               // 1-based, when not all
-    std::optional<int> netSpeed;      // 0..4, when the run chose one
+    QList<int> courses; // 1-based, when not all
+    std::optional<int> netSpeed; // 0..4, when the run chose one
     bool quickSwitch = false;
 };
 

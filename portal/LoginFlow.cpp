@@ -19,24 +19,33 @@
 
 namespace {
 
-const QString kDbFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因：系统连接数据库时出错!"));
-const QString kNoLearnerChosen = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。"));
-const QString kOpening = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。"));
-const QString kNetFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因：网络出错，请检查网络！"));
+const QString kDbFailed
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因：系统连接数据库时出错!"));
+const QString kNoLearnerChosen = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Log", "自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。"));
+const QString kOpening
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆中，请耐心等候！正在打开您的学习登陆网页，有点慢。"));
+const QString kNetFailed
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因：网络出错，请检查网络！"));
 const QString kLoginFailedBecause = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！原因："));
 const QString kOpenError = QStringLiteral(QT_TRANSLATE_NOOP("Log", "一键登陆出现异常出错，自动登陆失败！"));
-const QString kFilling
-    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。"));
-const QString kRetrying = QStringLiteral(QT_TRANSLATE_NOOP("Log", "第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。"));
-const QString kNoUserText = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！提交登陆后的页面既没有登陆口，也没有显示登陆的用户，"
-                                           "可能是网站出错，请稍后再试。错误代号：1-8"));
-const QString kStillShownText = QStringLiteral(QT_TRANSLATE_NOOP("Log", "自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员"
-                                               "信息不对或软件识别出的验证码不对， 错误代号：1-7"));
+const QString kFilling = QStringLiteral(
+    QT_TRANSLATE_NOOP("Log", "自动登陆中，请耐心等候！正在自动填写您的帐号、密码及自动获取验证码。"));
+const QString kRetrying
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "第一次自动登陆失败！正在尝试第2次自动登陆，请耐心等候。"));
+const QString kNoUserText = QStringLiteral(QT_TRANSLATE_NOOP("Log",
+    "自动登陆失败！提交登陆后的页面既没有登陆口，也没有显示登陆的用户，"
+    "可能是网站出错，请稍后再试。错误代号：1-8"));
+const QString kStillShownText = QStringLiteral(QT_TRANSLATE_NOOP("Log",
+    "自动登陆失败！没有进入课程列表，可能原因：“学员管理”中的学员"
+    "信息不对或软件识别出的验证码不对， 错误代号：1-7"));
 
 LogText noFieldsMessage(const QString& learnerName, const QString& portalName)
 {
-    return LogText::composed(QT_TRANSLATE_NOOP("Log", "找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：%1  的登陆网址不是"
-                                                      "%2的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1"),
+    return LogText::composed(
+        QT_TRANSLATE_NOOP("Log",
+            "找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：%1  的登陆网址不是"
+            "%2的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1"),
         learnerName, portalName);
 }
 
@@ -123,7 +132,7 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
             if (flow)
                 --flow->m_sequences;
         }
-    } const counted{this};
+    } const counted { this };
     ++m_sequences;
     const Stored<Learner> learner = m_store.find(learnerName);
     if (!learner.ok()) {
@@ -136,11 +145,12 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
     const QString address = loginAddress(learner.value.url);
     // A row written before the address was checked may hold a file or a script.
     if (!LearnerChecks::isWebAddress(address)) {
-        AppLog::instance().note(&m_ws.tabs, QStringLiteral("the login address of %1 is no web address: %2")
-                                                .arg(learnerName, address));
+        AppLog::instance().note(&m_ws.tabs,
+            QStringLiteral("the login address of %1 is no web address: %2").arg(learnerName, address));
         m_ws.shell.setStatusFailed(true);
         m_ws.shell.setStatus(LogText(kLoginFailedBecause)
-            + LogText(QT_TRANSLATE_NOOP("Log", "学员的登陆网址不是以 http:// 或 https:// 开头的网址，请在学员管理中改正。")));
+            + LogText(QT_TRANSLATE_NOOP(
+                "Log", "学员的登陆网址不是以 http:// 或 https:// 开头的网址，请在学员管理中改正。")));
         co_return LoginOutcome::PageFailed;
     }
     const bool opened = co_await openLoginPage(address);
@@ -194,12 +204,14 @@ QCoro::Task<bool> LoginFlow::openLoginPage(QString address)
 LogText LoginFlow::certificateText(const WebPage::CertificateFailure& refused)
 {
     if (!refused.remembered.isEmpty())
-        return LogText::composed(QT_TRANSLATE_NOOP("Log", "网站证书与记住的不同：可能是网站换了证书，也可能有人冒充网站！"
-                                                          "（主机 %1，记住的证书指纹 SHA-256 %2，现在的证书指纹 %3）"),
-                                 refused.host, refused.remembered.join(QStringLiteral("、")), refused.fingerprint);
-    return LogText::composed(QT_TRANSLATE_NOOP("Log", "网站证书不受信任（自签名、已过期或与网址不符）！"
-                                                      "（主机 %1，证书指纹 SHA-256 %2）"),
-                             refused.host, refused.fingerprint);
+        return LogText::composed(QT_TRANSLATE_NOOP("Log",
+                                     "网站证书与记住的不同：可能是网站换了证书，也可能有人冒充网站！"
+                                     "（主机 %1，记住的证书指纹 SHA-256 %2，现在的证书指纹 %3）"),
+            refused.host, refused.remembered.join(QStringLiteral("、")), refused.fingerprint);
+    return LogText::composed(QT_TRANSLATE_NOOP("Log",
+                                 "网站证书不受信任（自签名、已过期或与网址不符）！"
+                                 "（主机 %1，证书指纹 SHA-256 %2）"),
+        refused.host, refused.fingerprint);
 }
 
 LogText LoginFlow::networkFailedText() const
@@ -219,13 +231,16 @@ LogText LoginFlow::networkFailedText() const
     const QString host = QUrl(page->requestedUrl()).host();
     if (host == Settings::placeholderHost())
         return failed
-            + LogText::composed(QT_TRANSLATE_NOOP("Log", "学员的登陆网址用的还是示例主机 %1：请点工具栏的“设置”按钮填写学习门户主机，"
-                                                         "再在“学员管理”中改正学员的登陆网址。"),
+            + LogText::composed(
+                QT_TRANSLATE_NOOP("Log",
+                    "学员的登陆网址用的还是示例主机 %1：请点工具栏的“设置”按钮填写学习门户主机，"
+                    "再在“学员管理”中改正学员的登陆网址。"),
                 host);
     if (page->hostNotFound())
         return failed
-            + LogText::composed(QT_TRANSLATE_NOOP("Log", "找不到主机 %1：请检查学员的登陆网址（“学员管理”）"
-                                                         "和学习门户主机（工具栏的“设置”按钮）是否写对。"),
+            + LogText::composed(QT_TRANSLATE_NOOP("Log",
+                                    "找不到主机 %1：请检查学员的登陆网址（“学员管理”）"
+                                    "和学习门户主机（工具栏的“设置”按钮）是否写对。"),
                 host);
     return failed;
 }
@@ -290,7 +305,8 @@ QCoro::Task<std::optional<QString>> LoginFlow::tab0Text(QString context)
     try {
         co_return co_await m_ws.page.pageText(0);
     } catch (const PageError& e) {
-        AppLog::instance().note(window.data(), QStringLiteral("%1: %2").arg(context, QString::fromUtf8(e.what())));
+        AppLog::instance().note(
+            window.data(), QStringLiteral("%1: %2").arg(context, QString::fromUtf8(e.what())));
     }
     co_return std::nullopt;
 }
@@ -298,7 +314,7 @@ QCoro::Task<std::optional<QString>> LoginFlow::tab0Text(QString context)
 QCoro::Task<bool> LoginFlow::showsLoggedInUser()
 {
     const std::optional<QString> text = co_await tab0Text(QStringLiteral("logged-in user test"));
-    co_return text && showsUserGreeting(*text);
+    co_return text&& showsUserGreeting(*text);
 }
 
 QCoro::Task<bool> LoginFlow::isLoggedOut()
@@ -331,7 +347,8 @@ QCoro::Task<bool> LoginFlow::readCurrentUser()
 
 QString LoginFlow::greetedName(const QString& pageText)
 {
-    const QString stretch = textBetween(pageText, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));
+    const QString stretch
+        = textBetween(pageText, QStringLiteral("退出系统"), QStringLiteral("每年规定总学时"));
     return textBetween(stretch, QStringLiteral("欢迎您:"), QStringLiteral("个人中心"));
 }
 

@@ -14,11 +14,11 @@ class LearnerStore;
 
 enum class LoginOutcome {
     LoggedIn,
-    NoLearner,        // the learner could not be read from the store
-    PageFailed,       // the login page did not open
-    NoLoginFields,    // the page has no login form to fill (message 1-1)
-    FormStillShown,   // the form came back after the submit (message 1-7)
-    NoUserShown,      // the page after the submit shows neither the form nor a logged-in user (1-8)
+    NoLearner, // the learner could not be read from the store
+    PageFailed, // the login page did not open
+    NoLoginFields, // the page has no login form to fill (message 1-1)
+    FormStillShown, // the form came back after the submit (message 1-7)
+    NoUserShown, // the page after the submit shows neither the form nor a logged-in user (1-8)
 };
 
 // One-key login, the login-form test, the logged-in user and re-login, all in tab 0.
@@ -90,8 +90,8 @@ private:
     LearnerStore& m_store;
     QString m_currentLearner;
     int m_currentMinutes = 0;
-    int m_readMinutes = 0;   // of the learner the running login sequence read
+    int m_readMinutes = 0; // of the learner the running login sequence read
     bool m_userRunning = false;
-    int m_sequences = 0;   // login sequences under way (a login and a re-login may overlap)
+    int m_sequences = 0; // login sequences under way (a login and a re-login may overlap)
     bool m_userAgain = false;
 };

@@ -19,16 +19,19 @@ namespace {
 const char* const kChooseTitle = QT_TRANSLATE_NOOP("LoginPanel", " 请选择要登陆的学员登陆");
 const char* const kBusyTitle = QT_TRANSLATE_NOOP("LoginPanel", " 登陆中...有点慢，请耐心等候");
 const QString kDbError = QStringLiteral(QT_TRANSLATE_NOOP("Log", "连接数据库出错!"));
-const QString kNoLearners = QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统中没有任何学员的学员信息！！！！！！！！！\n"
-                                           "请先通过“学员管理”增加学员信息，之后再用一键登陆功能。"));
-const QString kNothingSelected = QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统中没有任何学员的学员信息！！！！！！\n"
-                                                "请通过“学员管理”增加学员之后再使用此功能。"));
+const QString kNoLearners = QStringLiteral(QT_TRANSLATE_NOOP("Log",
+    "系统中没有任何学员的学员信息！！！！！！！！！\n"
+    "请先通过“学员管理”增加学员信息，之后再用一键登陆功能。"));
+const QString kNothingSelected = QStringLiteral(QT_TRANSLATE_NOOP("Log",
+    "系统中没有任何学员的学员信息！！！！！！\n"
+    "请通过“学员管理”增加学员之后再使用此功能。"));
 const QString kLoggingIn = QStringLiteral(QT_TRANSLATE_NOOP("Log", "正在自动登陆，请稍候！"));
-const QString kLoggedIn
-    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "登陆成功！请选择课程学习（或用自动换课功能学习）。"
-                     "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。"));
+const QString kLoggedIn = QStringLiteral(QT_TRANSLATE_NOOP("Log",
+    "登陆成功！请选择课程学习（或用自动换课功能学习）。"
+    "若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。"));
 const QString kTrustCertificate = QStringLiteral(QT_TRANSLATE_NOOP("Log", "信任此证书"));
-const QString kLoginFailed = QStringLiteral(QT_TRANSLATE_NOOP("Log", "一键自动登陆失败！请根据软件下方状态栏中的提示查找原因。"));
+const QString kLoginFailed
+    = QStringLiteral(QT_TRANSLATE_NOOP("Log", "一键自动登陆失败！请根据软件下方状态栏中的提示查找原因。"));
 
 QCoro::Task<> dropResult(QCoro::Task<bool> task)
 {
@@ -37,7 +40,8 @@ QCoro::Task<> dropResult(QCoro::Task<bool> task)
 
 } // namespace
 
-LoginPanel::LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow, QWidget* anchor, QWidget* parent)
+LoginPanel::LoginPanel(
+    Workspace workspace, LearnerStore& store, LoginFlow& flow, QWidget* anchor, QWidget* parent)
     : QFrame(parent)
     , m_ws(workspace)
     , m_store(store)
@@ -56,7 +60,8 @@ LoginPanel::LoginPanel(Workspace workspace, LearnerStore& store, LoginFlow& flow
         const QString here = m_flow.currentLearner();
         if (!name.isEmpty() && !here.isEmpty() && name != here) {
             AppLog::instance().note(this,
-                QStringLiteral("login of \"%1\" asked in the window of \"%2\": it opens in its own window").arg(name, here));
+                QStringLiteral("login of \"%1\" asked in the window of \"%2\": it opens in its own window")
+                    .arg(name, here));
             finishLogin();
             emit newWindowRequested(name);
             return;
@@ -117,7 +122,8 @@ void LoginPanel::buildLayout()
 
     m_check = new QPushButton(tr("检查门户"), this);
     m_check->setObjectName(QStringLiteral("btn_logCheck"));
-    m_check->setToolTip(tr("像自动学习一样走一遍学习网站（登陆、课程列表、专题班、播放器），说出哪一步找不到需要的东西"));
+    m_check->setToolTip(
+        tr("像自动学习一样走一遍学习网站（登陆、课程列表、专题班、播放器），说出哪一步找不到需要的东西"));
 
     auto* strip = new QHBoxLayout;
     strip->setSpacing(0);
@@ -197,14 +203,15 @@ QCoro::Task<bool> LoginPanel::loginChosenLearner()
         m_ws.shell.setStatus(kLoggedIn);
     } else {
         const WebPage* page = m_ws.tabs.page(0);
-        const WebPage::CertificateFailure refused = page ? page->certificateFailure() : WebPage::CertificateFailure();
+        const WebPage::CertificateFailure refused
+            = page ? page->certificateFailure() : WebPage::CertificateFailure();
         // The box carries the reason itself when it is a certificate: the
         // status line would cut its fingerprints.
         if (refused.isEmpty())
             co_await m_ws.shell.showMessageWithStatus(MessageIcon::None, kLoginFailed);
         else
             co_await m_ws.shell.showMessage(MessageIcon::Warning,
-                                            LogText(kLoginFailed) + LogText("\n") + LoginFlow::certificateText(refused));
+                LogText(kLoginFailed) + LogText("\n") + LoginFlow::certificateText(refused));
         m_ws.shell.setStatusFailed(true);
     }
     finishLogin();
@@ -214,16 +221,18 @@ QCoro::Task<bool> LoginPanel::loginChosenLearner()
 QCoro::Task<bool> LoginPanel::trustRefusedCertificate()
 {
     const WebPage* page = m_ws.tabs.page(0);
-    const WebPage::CertificateFailure refused = page ? page->certificateFailure() : WebPage::CertificateFailure();
+    const WebPage::CertificateFailure refused
+        = page ? page->certificateFailure() : WebPage::CertificateFailure();
     // A certificate that replaced a trusted one is not offered: the user
     // removes the old one in the settings if the change is the portal's own.
     if (refused.isEmpty() || refused.fingerprint.isEmpty() || !refused.remembered.isEmpty())
         co_return false;
     const QString format = QStringLiteral("yyyy-MM-dd");
     const LogText details = LogText::composed(
-        QT_TRANSLATE_NOOP("Log", "网站证书不受信任（自签名、已过期或与网址不符），学习网页打不开。\n\n"
-                                 "主机：%1\n颁发者：%2\n有效期：%3 至 %4\n证书指纹（SHA-256）：\n%5\n\n"
-                                 "只在确认这是您的学习网站时才信任此证书：以后只接受这个证书，且只用于这个主机。"),
+        QT_TRANSLATE_NOOP("Log",
+            "网站证书不受信任（自签名、已过期或与网址不符），学习网页打不开。\n\n"
+            "主机：%1\n颁发者：%2\n有效期：%3 至 %4\n证书指纹（SHA-256）：\n%5\n\n"
+            "只在确认这是您的学习网站时才信任此证书：以后只接受这个证书，且只用于这个主机。"),
         refused.host, refused.issuer.isEmpty() ? QStringLiteral("-") : refused.issuer,
         refused.validFrom.toString(format), refused.validUntil.toString(format), refused.fingerprint);
     const bool trusted = co_await m_ws.shell.offer(MessageIcon::Warning, details, LogText(kTrustCertificate));

@@ -38,7 +38,8 @@ QCoro::Task<DesktopKeyring::Answer> run(QKeychain::Job* job, int timeoutMs)
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, std::chrono::milliseconds(timeoutMs));
+    const auto finished
+        = co_await qCoro(job, &QKeychain::Job::finished, std::chrono::milliseconds(timeoutMs));
     if (!finished) {
         answer->error = QStringLiteral("the keyring did not answer within %1 s").arg(timeoutMs / 1000);
         answer->ok = false;

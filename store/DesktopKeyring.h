@@ -18,8 +18,8 @@ constexpr int kDefaultTimeoutMs = 15000;
 
 struct Answer {
     bool ok = false;
-    QByteArray secret;   // read: what the entry holds
-    QString error;       // why not, when !ok
+    QByteArray secret; // read: what the entry holds
+    QString error; // why not, when !ok
 };
 
 // Service name of kovrel's entries.

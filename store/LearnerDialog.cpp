@@ -26,7 +26,8 @@ const QString kChooseLearner = QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先�
 
 const QStringList kAddMissing = {
     QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学员姓名！只是个代号，在软件中学员姓名不能重复。")),
-    QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学习登陆网址（学习登陆前有登陆口【即要求输帐号密码时】的那个网址）！")),
+    QStringLiteral(QT_TRANSLATE_NOOP(
+        "Log", "请先输入学习登陆网址（学习登陆前有登陆口【即要求输帐号密码时】的那个网址）！")),
     QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学员帐号（即学习登陆时的帐号或用户名）！")),
 };
 const QStringList kModifyMissing = {
@@ -34,29 +35,35 @@ const QStringList kModifyMissing = {
     QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学习登陆网址（即登陆前有登陆口的那个网址）！")),
     QStringLiteral(QT_TRANSLATE_NOOP("Log", "请先输入学员帐号（即登陆时的帐号或用户名）")),
 };
-const QString kDuplicate = QStringLiteral(QT_TRANSLATE_NOOP("Log", "系统中已存在此学员！请使用其它的学员姓名（只是个代号）。\n"
-                                          "若你想对此学员进行修改，则请进入“修改学员”页进行修改。"));
+const QString kDuplicate = QStringLiteral(QT_TRANSLATE_NOOP("Log",
+    "系统中已存在此学员！请使用其它的学员姓名（只是个代号）。\n"
+    "若你想对此学员进行修改，则请进入“修改学员”页进行修改。"));
 
 LogText renameRefused(const QString& name)
 {
     return LogText::composed(
-        QT_TRANSLATE_NOOP("Log", "学员：%1 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。"), name);
+        QT_TRANSLATE_NOOP(
+            "Log", "学员：%1 在系统中已存在，修改学员失败。换个其它学员姓名（只是个代号，不能重复）试试。"),
+        name);
 }
 
 // The field's name and the complaint are translated apart, so that both languages read naturally.
-const char* const kFieldNames[] = { QT_TRANSLATE_NOOP("Log", "学员姓名"), QT_TRANSLATE_NOOP("Log", "登陆网址"),
-    QT_TRANSLATE_NOOP("Log", "登陆帐号"), QT_TRANSLATE_NOOP("Log", "登陆密码") };
+const char* const kFieldNames[]
+    = { QT_TRANSLATE_NOOP("Log", "学员姓名"), QT_TRANSLATE_NOOP("Log", "登陆网址"),
+          QT_TRANSLATE_NOOP("Log", "登陆帐号"), QT_TRANSLATE_NOOP("Log", "登陆密码") };
 
 LogText tooLongMessage(int field)
 {
     static const int limits[] = { 50, 254, 50, 50 };
     return LogText(kFieldNames[field])
-        + LogText::composed(QT_TRANSLATE_NOOP("Log", "太长了，最多%1个字符！"), QString::number(limits[field]));
+        + LogText::composed(
+            QT_TRANSLATE_NOOP("Log", "太长了，最多%1个字符！"), QString::number(limits[field]));
 }
 
 LogText controlMessage(int field)
 {
-    return LogText(kFieldNames[field]) + LogText(QT_TRANSLATE_NOOP("Log", "中不能有换行、制表等控制字符，请重新输入！"));
+    return LogText(kFieldNames[field])
+        + LogText(QT_TRANSLATE_NOOP("Log", "中不能有换行、制表等控制字符，请重新输入！"));
 }
 
 QLabel* note(const QString& text, QWidget* parent)
@@ -152,7 +159,8 @@ void LearnerDialog::fitSideNotes()
     if (excess <= 0)
         return;
     for (QLabel* label : std::as_const(m_sideNotes))
-        label->setMaximumWidth(std::max(label->fontMetrics().averageCharWidth() * 12, label->sizeHint().width() - excess));
+        label->setMaximumWidth(
+            std::max(label->fontMetrics().averageCharWidth() * 12, label->sizeHint().width() - excess));
     adjustSize();
 }
 
@@ -179,19 +187,16 @@ QWidget* LearnerDialog::buildAddPage(const QString& portalIndexUrl)
     auto* group = new QGroupBox(tr("输入要新增加的学员学习信息："), page);
     auto* grid = new QGridLayout(group);
     m_addName = addField(grid, 0, tr("学员姓名："), QStringLiteral("xz_name"),
-        tr("学员代号，用于在一键登陆时区分不同学员"),
-        tr("(只是个代号，软件中的学员姓名不能重复)"));
+        tr("学员代号，用于在一键登陆时区分不同学员"), tr("(只是个代号，软件中的学员姓名不能重复)"));
     m_addUrl = addField(grid, 1, tr("登陆网址："), QStringLiteral("xz_url"),
         tr("你正常学习时的登陆网址（即登陆前有登陆口的那个网址）"),
         tr("(平时学习时有输入帐号密码即有登陆口时的网址）"));
     m_addAccount = addField(grid, 2, tr("登陆帐号："), QStringLiteral("xz_user"),
-        tr("正常学习要输入的登陆帐号（即登陆时的用户名）"),
-        tr("(平时学习时输入的学习帐号或用户名）"));
+        tr("正常学习要输入的登陆帐号（即登陆时的用户名）"), tr("(平时学习时输入的学习帐号或用户名）"));
     m_addPassword = addField(grid, 3, tr("登陆密码："), QStringLiteral("xz_pass"),
         tr("正常学习时要输入的登陆密码"), tr("(平时学习时输入的学习密码）"));
     m_addPassword->setEchoMode(QLineEdit::Password);
-    m_addMinutes = addMinutes(
-        grid, 4, QStringLiteral("xz_time"), tr("(根据您的学习要求设每门课学习时间）"));
+    m_addMinutes = addMinutes(grid, 4, QStringLiteral("xz_time"), tr("(根据您的学习要求设每门课学习时间）"));
     m_addUrl->setText(portalIndexUrl);
 
     auto* add = new QPushButton(tr("增加"), page);
@@ -264,9 +269,12 @@ void LearnerDialog::connectHandlers()
         return [this, name, method] { Guard::detach((this->*method)(), QString::fromLatin1(name), this); };
     };
     connect(m_addButton, &QPushButton::clicked, this, handler("xzClick", &LearnerDialog::addLearner));
-    connect(m_saveButton, &QPushButton::clicked, this, handler("xgClick", &LearnerDialog::saveChangedLearner));
-    connect(m_removeButton, &QPushButton::clicked, this, handler("sc_delClick", &LearnerDialog::removeChosenLearner));
-    connect(m_editList, &QComboBox::activated, this, handler("xg_ccxySelect", &LearnerDialog::showChosenLearner));
+    connect(
+        m_saveButton, &QPushButton::clicked, this, handler("xgClick", &LearnerDialog::saveChangedLearner));
+    connect(m_removeButton, &QPushButton::clicked, this,
+        handler("sc_delClick", &LearnerDialog::removeChosenLearner));
+    connect(
+        m_editList, &QComboBox::activated, this, handler("xg_ccxySelect", &LearnerDialog::showChosenLearner));
     connect(m_newWindowButton, &QPushButton::clicked, this, [this] {
         const QString name = m_editList->currentText();
         if (name.isEmpty())

@@ -82,5 +82,5 @@ private:
     QPushButton* m_removeButton = nullptr;
     QPushButton* m_newWindowButton = nullptr;
     QLabel* m_keyWarning = nullptr;
-    QList<QLabel*> m_sideNotes;   // the notes beside the fields
+    QList<QLabel*> m_sideNotes; // the notes beside the fields
 };

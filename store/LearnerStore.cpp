@@ -157,10 +157,10 @@ bool writeMeta(sqlite3* db, const char* key, const QVariant& value)
 
 // The meta rows that describe a key: what makes it, its kind and its check value.
 struct Sealing {
-    KdfParams params;      // password kinds only
+    KdfParams params; // password kinds only
     QByteArray check;
     KeyKind kind = KeyKind::Password;
-    QString entry;         // keyring kind only
+    QString entry; // keyring kind only
 };
 
 // The key `input` stands for, with fresh KDF parameters for a password.
@@ -239,8 +239,8 @@ struct LearnerStore::Impl {
     KdfStrength kdf;
     sqlite3* db = nullptr;
     Key key {};
-    KeyKind kind = KeyKind::Password;   // what the open file is sealed under
-    bool warned = false;                // the default-password warning, once per store
+    KeyKind kind = KeyKind::Password; // what the open file is sealed under
+    bool warned = false; // the default-password warning, once per store
     QString lastError;
 
     ~Impl()
@@ -380,9 +380,11 @@ bool LearnerStore::Impl::openKey(const Sealing& sealing)
 {
     if (sealing.kind == KeyKind::Keyring) {
         if (input.kind != KeyKind::Keyring)
-            return refuse(QStringLiteral("its key is kept in the desktop keyring, not derived from a password"));
+            return refuse(
+                QStringLiteral("its key is kept in the desktop keyring, not derived from a password"));
         if (!input.unavailable.isEmpty())
-            return refuse(QStringLiteral("the desktop keyring did not give its key (%1)").arg(input.unavailable));
+            return refuse(
+                QStringLiteral("the desktop keyring did not give its key (%1)").arg(input.unavailable));
         if (!keyFromSecret(input.secret, key))
             return refuse(QStringLiteral("the key from the desktop keyring has the wrong length"));
         return true;
@@ -724,7 +726,8 @@ StoreStatus LearnerStore::rekey(const StoreKey& next)
         if (!unseal(row.sealed, ad, d->key, plain)) {
             d->rollback();
             return give(d->rowFailed(
-                QStringLiteral("the password of learner %1 cannot be decrypted; nothing was changed").arg(row.name)));
+                QStringLiteral("the password of learner %1 cannot be decrypted; nothing was changed")
+                    .arg(row.name)));
         }
         SqlStatement update(d->db, "UPDATE xy SET 学员密码 = ?1 WHERE 编号 = ?2");
         update.bindBlob(1, seal(plain, ad, newKey));

@@ -11,24 +11,23 @@
 
 // One learner: a row of table xy. The password is plaintext only in memory.
 struct Learner {
-    int id = 0;           // 编号, assigned by the store
-    QString name;         // 学员姓名, unique
-    QString url;          // 学习网址
-    QString account;      // 学员帐号
-    QString password;     // 学员密码
-    int minutes = 600;    // 每科学习时间
+    int id = 0; // 编号, assigned by the store
+    QString name; // 学员姓名, unique
+    QString url; // 学习网址
+    QString account; // 学员帐号
+    QString password; // 学员密码
+    int minutes = 600; // 每科学习时间
 };
 
 enum class StoreStatus {
     Ok,
-    NotFound,     // no row with that name
-    Duplicate,    // the unique name index refused the write
-    Failed,       // the file could not be opened or a statement failed (logged)
+    NotFound, // no row with that name
+    Duplicate, // the unique name index refused the write
+    Failed, // the file could not be opened or a statement failed (logged)
 };
 
 // A store call's outcome and, when it is Ok, what it read.
-template <typename T>
-struct Stored {
+template <typename T> struct Stored {
     StoreStatus status = StoreStatus::Failed;
     T value {};
 
@@ -40,7 +39,7 @@ struct Stored {
 // the next access. Every value is bound as a parameter.
 class LearnerStore {
 public:
-    enum class KdfStrength { Interactive, Minimum };   // Minimum: tests only
+    enum class KdfStrength { Interactive, Minimum }; // Minimum: tests only
 
     LearnerStore(QString path, QString password, KdfStrength kdf = KdfStrength::Interactive);
     LearnerStore(QString path, StoreKey key, KdfStrength kdf = KdfStrength::Interactive);
@@ -51,9 +50,9 @@ public:
     // Creates the file from the schema when missing (atomically, never
     // replacing an existing file); false when it cannot be written.
     static bool createIfMissing(const QString& path, const QString& password, const QString& mainUrl,
-                                KdfStrength kdf, LogText* error);
-    static bool createIfMissing(const QString& path, const StoreKey& key, const QString& mainUrl,
-                                KdfStrength kdf, LogText* error);
+        KdfStrength kdf, LogText* error);
+    static bool createIfMissing(
+        const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf, LogText* error);
 
     // How an existing file is sealed, read without its key: the kind meta
     // records (files from before the kinds count as Password) and, for the
@@ -73,11 +72,11 @@ public:
     // open the file first.
     StoreStatus rekey(const StoreKey& next);
 
-    Stored<QStringList> names();                  // in the order they were added (by 编号)
+    Stored<QStringList> names(); // in the order they were added (by 编号)
     Stored<bool> exists(const QString& name);
-    Stored<Learner> find(const QString& name);    // NotFound without such a row
+    Stored<Learner> find(const QString& name); // NotFound without such a row
     StoreStatus add(const Learner& learner);
-    StoreStatus update(const QString& currentName, const Learner& learner);  // the name may change
+    StoreStatus update(const QString& currentName, const Learner& learner); // the name may change
     StoreStatus remove(const QString& name);
 
     // The home page address: the seventh sysset row, or the last when fewer.

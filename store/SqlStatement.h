@@ -27,7 +27,8 @@ public:
     int rc() const { return m_rc; }
 
     QString columnText(int column) const;
-    // The text on one line, its lines joined by "; " (SQLite's own reports, such as integrity_check's, span several).
+    // The text on one line, its lines joined by "; " (SQLite's own reports, such as integrity_check's, span
+    // several).
     QString columnLine(int column) const;
     QByteArray columnBlob(int column) const;
     int columnInt(int column) const;

@@ -68,6 +68,7 @@ void StoreKey::wipe()
 
 QString defaultPasswordWarning()
 {
-    return QStringLiteral(QT_TRANSLATE_NOOP("Log", "注意：已保存的学员密码只受默认密码保护，得到 dbase.fgb 的人都能解开。"
-                          "请运行 kovrel store rekey 换用自己的密码或桌面密钥环。"));
+    return QStringLiteral(QT_TRANSLATE_NOOP("Log",
+        "注意：已保存的学员密码只受默认密码保护，得到 dbase.fgb 的人都能解开。"
+        "请运行 kovrel store rekey 换用自己的密码或桌面密钥环。"));
 }

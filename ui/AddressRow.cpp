@@ -40,16 +40,16 @@ AddressRow::AddressRow(QWidget* parent)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
         &AddressRow::focusAddress);
     m_edit->setToolTip(tr("输入网址后按回车键转到（Ctrl+L 进入地址栏）"));
-    auto* go = addButton(QStringLiteral("Btn_ref"), tr("转到"),
-        tr("在当前网页标签中打开地址栏的网址"), QKeySequence(Qt::ALT | Qt::Key_G));
+    auto* go = addButton(QStringLiteral("Btn_ref"), tr("转到"), tr("在当前网页标签中打开地址栏的网址"),
+        QKeySequence(Qt::ALT | Qt::Key_G));
     // Enter on the focused button goes as a click does; outside dialogs only auto-default buttons take it.
     go->setAutoDefault(true);
     connect(go, &QPushButton::clicked, this, &AddressRow::goRequested);
     connect(addButton(QStringLiteral("Btn_sethome"), tr("设为软件主页"),
                 tr("打开地址栏的网址，并在启动时打开它"), QKeySequence(Qt::ALT | Qt::Key_H)),
         &QPushButton::clicked, this, &AddressRow::setHomeRequested);
-    connect(addButton(QStringLiteral("btn_min"), tr("最小化到托盘"),
-                tr("隐藏窗口，软件在托盘中继续工作"), QKeySequence(Qt::ALT | Qt::Key_M)),
+    connect(addButton(QStringLiteral("btn_min"), tr("最小化到托盘"), tr("隐藏窗口，软件在托盘中继续工作"),
+                QKeySequence(Qt::ALT | Qt::Key_M)),
         &QPushButton::clicked, this, &AddressRow::minimiseRequested);
 }
 

@@ -15,7 +15,7 @@ public:
 
     QString text() const;
     void setText(const QString& text);
-    void focusAddress();   // Ctrl+L, as in a desktop browser
+    void focusAddress(); // Ctrl+L, as in a desktop browser
 
 signals:
     void goRequested(); // Enter in the address bar or "转到"
@@ -27,7 +27,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPushButton* addButton(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
+    QPushButton* addButton(
+        const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
 
     QLineEdit* m_edit = nullptr;
 };

@@ -47,8 +47,9 @@ CheckDialog::CheckDialog(QString dumpFolder, QWidget* parent)
     m_start = new QPushButton(tr("开始检查"), this);
     m_start->setObjectName(QStringLiteral("btn_checkStart"));
 
-    auto* intro = new QLabel(tr("像自动学习一样走一遍学习网站：登陆，点“未完成课程”或“我的专题班”，打开一门课程的播放器，"
-                                "看进度是否走动，然后关闭播放器。哪一步找不到需要的东西，就把那个网页的分析写入数据文件夹。"),
+    auto* intro = new QLabel(
+        tr("像自动学习一样走一遍学习网站：登陆，点“未完成课程”或“我的专题班”，打开一门课程的播放器，"
+           "看进度是否走动，然后关闭播放器。哪一步找不到需要的东西，就把那个网页的分析写入数据文件夹。"),
         this);
     intro->setWordWrap(true);
 

@@ -58,15 +58,16 @@ bool DesktopNotifier::notify(Kind kind, const QString& title, const QString& bod
     // A service that reads markup in the body must get a course name's "<" as text.
     if (!m_markup) {
         const QDBusReply<QStringList> capabilities = bus.call(
-            QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities")), QDBus::Block,
-            kCallTimeoutMs);
+            QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities")),
+            QDBus::Block, kCallTimeoutMs);
         if (!capabilities.isValid()) {
             fallBack(kind, title, body, capabilities.error().message());
             return true;
         }
         m_markup = capabilities.value().contains(QLatin1String("body-markup"));
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(urgency(kind)));
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kovrel"));

@@ -40,7 +40,7 @@ private:
 
     Switches m_switches;
     Fallback m_fallback;
-    std::optional<bool> m_markup;   // whether the service reads markup in the body; asked once
+    std::optional<bool> m_markup; // whether the service reads markup in the body; asked once
     bool m_toldFallback = false;
     bool m_toldNothing = false;
 };

@@ -20,7 +20,8 @@ namespace {
 // labels read h:mm.
 QCategoryAxis* timeAxis(qint64 durationMs)
 {
-    static const double steps[] = { 0.25, 0.5, 1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 480, 720, 1440 };
+    static const double steps[]
+        = { 0.25, 0.5, 1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 480, 720, 1440 };
     constexpr int mostSteps = 5;
     const double minutes = std::max(0.0, double(durationMs) / 60000.0);
     const auto count = [minutes](double step) { return std::ceil(minutes / step - 1e-9); };

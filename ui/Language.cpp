@@ -20,7 +20,8 @@ bool installQt(const QLocale& locale)
         return true;
     }
     delete translator;
-    AppLog::instance().note(QStringLiteral("Qt's translations for %1 (qtbase) were not found").arg(locale.name()));
+    AppLog::instance().note(
+        QStringLiteral("Qt's translations for %1 (qtbase) were not found").arg(locale.name()));
     return false;
 }
 

@@ -88,9 +88,8 @@ template <typename Fn> auto guarded(const QObject* from, const char* context, Fn
 
 } // namespace
 
-MainWindow::MainWindow(
-    const Settings& settings, const Clock& clock, LearnerStore& store, QString dataDir, QWebEngineProfile* profile,
-    QWidget* parent)
+MainWindow::MainWindow(const Settings& settings, const Clock& clock, LearnerStore& store, QString dataDir,
+    QWebEngineProfile* profile, QWidget* parent)
     : QMainWindow(parent)
     , m_settings(settings)
     , m_clock(clock)
@@ -192,7 +191,8 @@ void MainWindow::connectTabs()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_tabs || watched == m_pages) && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if ((watched == m_tabs || watched == m_pages)
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeStudyPanel();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -290,8 +290,8 @@ QCoro::Task<bool> MainWindow::askYesNo(MessageIcon icon, LogText question)
 
 QCoro::Task<bool> MainWindow::offer(MessageIcon icon, LogText text, LogText action)
 {
-    const QMessageBox::StandardButton answer
-        = co_await ask(boxIcon(icon), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel, action);
+    const QMessageBox::StandardButton answer = co_await ask(
+        boxIcon(icon), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel, action);
     co_return answer == QMessageBox::Yes;
 }
 
@@ -309,7 +309,8 @@ QWidget* MainWindow::boxOwner()
 }
 
 QCoro::Task<QMessageBox::StandardButton> MainWindow::ask(QMessageBox::Icon icon, LogText text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText, QString detail)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, LogText yesText,
+    QString detail)
 {
     const QString source = text.source();
     AppLog::instance().message(this, source);
@@ -388,31 +389,32 @@ void MainWindow::watchHomeLoad(const QString& homePage)
     // portal's business. A load stopped for another navigation is not a failure.
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = connect(view->page(), &QWebEnginePage::loadingChanged, this,
-                    [this, once, homePage](const QWebEngineLoadingInfo& info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            return;
-        disconnect(*once);
-        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
-            return;
-        Guard::run(
-            QStringLiteral("start page"),
-            [this, homePage] {
-                const Stored<QStringList> names = m_store.names();
-                if (names.ok() && names.value.isEmpty()) {
-                    AppLog::instance().note(this,
-                        QStringLiteral("home page %1 did not load and there is no learner: showing the start page")
-                            .arg(homePage));
-                    showStartPage();
-                }
-            },
-            this);
-    });
+        [this, once, homePage](const QWebEngineLoadingInfo& info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                return;
+            disconnect(*once);
+            if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+                return;
+            Guard::run(
+                QStringLiteral("start page"),
+                [this, homePage] {
+                    const Stored<QStringList> names = m_store.names();
+                    if (names.ok() && names.value.isEmpty()) {
+                        AppLog::instance().note(this,
+                            QStringLiteral(
+                                "home page %1 did not load and there is no learner: showing the start page")
+                                .arg(homePage));
+                        showStartPage();
+                    }
+                },
+                this);
+        });
 }
 
 void MainWindow::showStartPage()
 {
-    const QString html = StartPage::html(m_store.readHomePage().value, m_settings.filePath, m_settings.portalHost,
-        QUrl::fromLocalFile(DataFolder::helpPath(m_dataDir)));
+    const QString html = StartPage::html(m_store.readHomePage().value, m_settings.filePath,
+        m_settings.portalHost, QUrl::fromLocalFile(DataFolder::helpPath(m_dataDir)));
     if (QWebEngineView* view = m_tabs->view(0))
         view->setHtml(html, StartPage::address());
 }
@@ -513,8 +515,8 @@ QCoro::Task<> MainWindow::confirmClose(QPointer<MainWindow> window, bool quitAft
     const LogText question = window->m_closeQuestion.isEmpty()
         ? LogText(QT_TRANSLATE_NOOP("Log", "软件正在自动学习。退出将停止学习，确定要退出吗？"))
         : LogText(window->m_closeQuestion);
-    const QMessageBox::StandardButton answer
-        = co_await window->ask(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QMessageBox::StandardButton answer = co_await window->ask(
+        QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!window)
         co_return;
     window->m_askingToClose = false;

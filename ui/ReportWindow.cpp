@@ -104,9 +104,7 @@ ReportWindow::ReportWindow(QString dataDir, QWidget* parent)
     m_events = newTable(QStringLiteral("reportEvents"), { tr("时间"), tr("事件"), tr("说明") }, this);
     layout->addWidget(m_events, 1);
     m_courses = newTable(QStringLiteral("reportCourses"),
-        { tr("课程"), tr("开始进度"), tr("结束进度"), tr("已学完"),
-            tr("学习时间") },
-        this);
+        { tr("课程"), tr("开始进度"), tr("结束进度"), tr("已学完"), tr("学习时间") }, this);
     layout->addWidget(m_courses, 1);
     auto* buttons = new QHBoxLayout;
     m_saveChart = new QPushButton(tr("保存图表…"), this);
@@ -120,12 +118,12 @@ ReportWindow::ReportWindow(QString dataDir, QWidget* parent)
     buttons->addWidget(close);
     layout->addLayout(buttons);
     connect(m_saveChart, &QPushButton::clicked, this, [this] {
-        askWhereToSave(tr("保存图表"), QStandardPaths::PicturesLocation, tr("学习进度.png"), tr("PNG 图片 (*.png)"),
-            &ReportWindow::saveChart);
+        askWhereToSave(tr("保存图表"), QStandardPaths::PicturesLocation, tr("学习进度.png"),
+            tr("PNG 图片 (*.png)"), &ReportWindow::saveChart);
     });
     connect(m_saveTables, &QPushButton::clicked, this, [this] {
-        askWhereToSave(tr("保存表格"), QStandardPaths::DocumentsLocation, tr("学习报告.csv"), tr("CSV 表格 (*.csv)"),
-            &ReportWindow::saveTables);
+        askWhereToSave(tr("保存表格"), QStandardPaths::DocumentsLocation, tr("学习报告.csv"),
+            tr("CSV 表格 (*.csv)"), &ReportWindow::saveTables);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_choice, &QComboBox::currentIndexChanged, this, &ReportWindow::showRun);
@@ -141,12 +139,14 @@ void ReportWindow::reload()
     const QSignalBlocker quiet(m_choice);
     m_choice->clear();
     for (const RunSummary& s : std::as_const(m_runs))
-        m_choice->addItem(tr("第%1次：%2，%3").arg(s.run.id).arg(s.run.learner,
-            QDateTime::fromMSecsSinceEpoch(s.run.startedWall).toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        m_choice->addItem(tr("第%1次：%2，%3")
+                              .arg(s.run.id)
+                              .arg(s.run.learner,
+                                  QDateTime::fromMSecsSinceEpoch(s.run.startedWall)
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     if (m_runs.isEmpty()) {
         const bool none = history.error().isEmpty() || !QFile::exists(HistoryStore::pathIn(m_dataDir));
-        m_summary->setText(none ? tr("还没有学习记录。")
-                                                     : tr("无法读取学习记录：%1").arg(history.error()));
+        m_summary->setText(none ? tr("还没有学习记录。") : tr("无法读取学习记录：%1").arg(history.error()));
         QChart* old = m_chart->chart();
         m_chart->setChart(new QChart);
         delete old;
@@ -170,8 +170,8 @@ void ReportWindow::showRun(int index)
     const int rising = HistoryReport::risingPercent(s);
     m_summary->setText(tr("学员：%1　模式：自动换课%2　选择：%3\n结束：%4　用时：%5　进度上升的时间：%6")
                            .arg(s.run.learner, QString::number(s.run.mode),
-                               HistoryReport::shownChoices(s.run.choices).shown(), HistoryReport::shownEnd(s.run).shown(),
-                               HistoryReport::duration(s.durationMs),
+                               HistoryReport::shownChoices(s.run.choices).shown(),
+                               HistoryReport::shownEnd(s.run).shown(), HistoryReport::duration(s.durationMs),
                                rising < 0 ? QStringLiteral("-") : QStringLiteral("%1%").arg(rising)));
     QChart* old = m_chart->chart();
     m_chart->setChart(HistoryChart::build(s));
@@ -191,14 +191,16 @@ void ReportWindow::fillTables(const RunSummary& run)
     m_events->setRowCount(int(run.events.size()));
     for (int r = 0; r < run.events.size(); ++r) {
         const HistoryEvent& e = run.events[r];
-        setRow(m_events, r, { HistoryReport::shownEventTime(e.at), HistoryReport::shownEventKind(e.kind).shown(),
-            shownName(HistoryReport::shownEventDetail(e).shown(), 300) });
+        setRow(m_events, r,
+            { HistoryReport::shownEventTime(e.at), HistoryReport::shownEventKind(e.kind).shown(),
+                shownName(HistoryReport::shownEventDetail(e).shown(), 300) });
     }
     m_courses->setRowCount(int(run.courses.size()));
     for (int r = 0; r < run.courses.size(); ++r) {
         const CourseSummary& c = run.courses[r];
-        setRow(m_courses, r, { shownName(c.name, 300), c.startProgress, c.endProgress, c.finished ? tr("是") : tr("否"),
-            HistoryReport::duration(c.studiedMs) });
+        setRow(m_courses, r,
+            { shownName(c.name, 300), c.startProgress, c.endProgress, c.finished ? tr("是") : tr("否"),
+                HistoryReport::duration(c.studiedMs) });
     }
     // Words and course names are read whole, not elided (but for names of hundreds of characters).
     m_events->resizeColumnsToContents();

@@ -13,8 +13,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,7 +24,8 @@
 
 namespace {
 
-const char* const kToKeyringTip = QT_TRANSLATE_NOOP("SettingsDialog", "用存放在桌面密钥环中的随机密钥重新加密所有学员密码");
+const char* const kToKeyringTip
+    = QT_TRANSLATE_NOOP("SettingsDialog", "用存放在桌面密钥环中的随机密钥重新加密所有学员密码");
 constexpr int kGiveUpMin = 1;
 constexpr int kGiveUpMax = 24 * 60;
 
@@ -62,7 +63,8 @@ public:
         const QWidget* content = widget();
         if (!content)
             return QScrollArea::sizeHint();
-        return content->sizeHint() + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
+        return content->sizeHint()
+            + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
     }
 };
 
@@ -141,12 +143,11 @@ SettingsDialog::SettingsDialog(QString settingsFile, LearnerStore& store, Shell&
     };
     m_notifyRunEnded = addSwitch(tr("学习结束时"), QStringLiteral("notifyRunEnded"), 0);
     m_notifyCourseFinished = addSwitch(tr("一门课程学完时"), QStringLiteral("notifyCourseFinished"), 1);
-    m_notifyReloginFailed
-        = addSwitch(tr("被退出后重新登陆失败时"), QStringLiteral("notifyReloginFailed"), 2);
+    m_notifyReloginFailed = addSwitch(tr("被退出后重新登陆失败时"), QStringLiteral("notifyReloginFailed"), 2);
     m_notifyPortalAway = addSwitch(tr("学习网站一直连不上时"), QStringLiteral("notifyPortalAway"), 3);
-    m_portalAwayMinutes = addField(noticeGrid, 4, tr("连不上多少分钟后通知："),
-        QStringLiteral("portalAwayMinutes"),
-        tr("课程页面连续读不到多少分钟后通知（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
+    m_portalAwayMinutes
+        = addField(noticeGrid, 4, tr("连不上多少分钟后通知："), QStringLiteral("portalAwayMinutes"),
+            tr("课程页面连续读不到多少分钟后通知（%1 到 %2）").arg(kGiveUpMin).arg(kGiveUpMax));
 
     auto* key = new QGroupBox(tr("学员密码的保护"), this);
     auto* keyLayout = new QGridLayout(key);
@@ -234,9 +235,10 @@ void SettingsDialog::openDialog()
 void SettingsDialog::showKeyKind()
 {
     const Stored<KeyKind> kind = m_store.keyKind();
-    m_keyKind->setText(kind.ok() ? LogText::translated(StoreKey::kindText(kind.value)) : tr("（学员数据库打不开）"));
-    m_keyKind->setStyleSheet(kind.ok() && kind.value == KeyKind::DefaultPassword ? QStringLiteral("color: red")
-                                                                                  : QString());
+    m_keyKind->setText(
+        kind.ok() ? LogText::translated(StoreKey::kindText(kind.value)) : tr("（学员数据库打不开）"));
+    m_keyKind->setStyleSheet(
+        kind.ok() && kind.value == KeyKind::DefaultPassword ? QStringLiteral("color: red") : QString());
     // Where no keyring can answer, the button says why instead of failing when pressed.
     const std::optional<LogText> noKeyring = DesktopKeyring::unavailable();
     m_toKeyring->setEnabled(kind.ok() && kind.value != KeyKind::Keyring && !noKeyring);
@@ -261,24 +263,29 @@ QCoro::Task<> SettingsDialog::save()
     const std::optional<int> awayMinutes = wholeMinutes(m_portalAwayMinutes->text().trimmed());
     const QStringList presenceButtons = Settings::textList(m_presenceButtons->text());
     if (!Settings::plausibleHost(portal)) {
-        co_await refuse(QT_TRANSLATE_NOOP("Log", "学习门户主机必须是主机名或IP地址，可带 :端口（例如 portal.veltrano.example 或 "
-                                                 "127.0.0.1:8080），不能带 http:// 或路径。"),
+        co_await refuse(QT_TRANSLATE_NOOP("Log",
+                            "学习门户主机必须是主机名或IP地址，可带 :端口（例如 portal.veltrano.example 或 "
+                            "127.0.0.1:8080），不能带 http:// 或路径。"),
             m_portalHost);
         co_return;
     }
     if (!update.isEmpty() && !Settings::plausibleHost(update)) {
-        co_await refuse(QT_TRANSLATE_NOOP("Log", "更新检查主机必须是主机名或IP地址，可带 :端口，不能带 http:// 或路径；"
-                                                 "留空则不检查更新。"),
+        co_await refuse(QT_TRANSLATE_NOOP("Log",
+                            "更新检查主机必须是主机名或IP地址，可带 :端口，不能带 http:// 或路径；"
+                            "留空则不检查更新。"),
             m_updateHost);
         co_return;
     }
     if (!makerPageUsable(maker)) {
-        co_await refuse(QT_TRANSLATE_NOOP("Log", "作者主页必须是以 http:// 或 https:// 开头的完整网址，或留空。"), m_makerPage);
+        co_await refuse(
+            QT_TRANSLATE_NOOP("Log", "作者主页必须是以 http:// 或 https:// 开头的完整网址，或留空。"),
+            m_makerPage);
         co_return;
     }
     if (!giveUp) {
-        const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "放弃时间必须是 %1 到 %2 之间的整数（分钟）。"),
-            QString::number(kGiveUpMin), QString::number(kGiveUpMax));
+        const LogText text
+            = LogText::composed(QT_TRANSLATE_NOOP("Log", "放弃时间必须是 %1 到 %2 之间的整数（分钟）。"),
+                QString::number(kGiveUpMin), QString::number(kGiveUpMax));
         co_await refuse(text, m_giveUpMinutes);
         co_return;
     }
@@ -288,8 +295,9 @@ QCoro::Task<> SettingsDialog::save()
         co_return;
     }
     if (!awayMinutes) {
-        const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "通知前的分钟数必须是 %1 到 %2 之间的整数。"),
-            QString::number(kGiveUpMin), QString::number(kGiveUpMax));
+        const LogText text
+            = LogText::composed(QT_TRANSLATE_NOOP("Log", "通知前的分钟数必须是 %1 到 %2 之间的整数。"),
+                QString::number(kGiveUpMin), QString::number(kGiveUpMax));
         co_await refuse(text, m_portalAwayMinutes);
         co_return;
     }
@@ -319,18 +327,18 @@ QCoro::Task<> SettingsDialog::save()
         ini.setValue(QStringLiteral("portal/trustedCertificates"), trusted);
     ini.sync();
     if (ini.status() != QSettings::NoError) {
-        const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入设置文件 %1，设置没有保存。"), m_file);
+        const LogText text
+            = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入设置文件 %1，设置没有保存。"), m_file);
         co_await refuse(text, nullptr);
         co_return;
     }
-    const bool addressesChanged
-        = portal != m_shown.portalHost || update != m_shown.updateHost || maker != m_shown.makerPage
-        || language != m_shown.language;
+    const bool addressesChanged = portal != m_shown.portalHost || update != m_shown.updateHost
+        || maker != m_shown.makerPage || language != m_shown.language;
     m_shown = Settings::load(m_file).value_or(m_shown);
     emit settingsSaved(m_shown);
-    const LogText saved = addressesChanged
-        ? LogText(QT_TRANSLATE_NOOP("Log", "设置已保存。学习和通知设置已经生效；网址和语言的改动在下次启动时生效。"))
-        : LogText(QT_TRANSLATE_NOOP("Log", "设置已保存，已经生效。"));
+    const LogText saved = addressesChanged ? LogText(QT_TRANSLATE_NOOP("Log",
+                              "设置已保存。学习和通知设置已经生效；网址和语言的改动在下次启动时生效。"))
+                                           : LogText(QT_TRANSLATE_NOOP("Log", "设置已保存，已经生效。"));
     co_await m_shell.showMessage(MessageIcon::Information, saved);
 }
 
@@ -341,7 +349,8 @@ QCoro::Task<> SettingsDialog::moveKeyToKeyring()
     if (!key.unavailable.isEmpty()) {
         showKeyKind();
         const LogText text = LogText::composed(
-            QT_TRANSLATE_NOOP("Log", "桌面密钥环没有接受新的密钥（%1），学员密码仍按原样保存。"), key.unavailable);
+            QT_TRANSLATE_NOOP("Log", "桌面密钥环没有接受新的密钥（%1），学员密码仍按原样保存。"),
+            key.unavailable);
         co_await refuse(text, nullptr);
         co_return;
     }
@@ -349,13 +358,13 @@ QCoro::Task<> SettingsDialog::moveKeyToKeyring()
         const QString why = m_store.lastError();
         co_await DesktopKeyring::remove(key.keyringEntry, m_keyringTimeoutMs);
         showKeyKind();
-        const LogText text
-            = LogText::composed(QT_TRANSLATE_NOOP("Log", "重新加密学员密码失败（%1），学员数据库没有改动。"), why);
+        const LogText text = LogText::composed(
+            QT_TRANSLATE_NOOP("Log", "重新加密学员密码失败（%1），学员数据库没有改动。"), why);
         co_await refuse(text, nullptr);
         co_return;
     }
     key.wipe();
     showKeyKind();
-    co_await m_shell.showMessage(MessageIcon::Information,
-        QT_TRANSLATE_NOOP("Log", "学员密码已改用桌面密钥环中的随机密钥加密。"));
+    co_await m_shell.showMessage(
+        MessageIcon::Information, QT_TRANSLATE_NOOP("Log", "学员密码已改用桌面密钥环中的随机密钥加密。"));
 }

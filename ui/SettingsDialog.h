@@ -39,15 +39,15 @@ signals:
     void settingsSaved(const Settings& settings);
 
 private:
-    QLineEdit* addField(class QGridLayout* grid, int row, const QString& label, const QString& name,
-        const QString& hint);
+    QLineEdit* addField(
+        class QGridLayout* grid, int row, const QString& label, const QString& name, const QString& hint);
     void showKeyKind();
     QCoro::Task<bool> refuse(LogText text, QWidget* field);
 
     QString m_file;
     LearnerStore& m_store;
     Shell& m_shell;
-    Settings m_shown;   // what the fields were filled with
+    Settings m_shown; // what the fields were filled with
     int m_keyringTimeoutMs;
     QLineEdit* m_portalHost = nullptr;
     QLineEdit* m_makerPage = nullptr;

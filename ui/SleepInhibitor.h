@@ -27,6 +27,6 @@ private:
 
     Via m_via = Via::Nothing;
     uint m_cookie = 0;
-    QDBusUnixFileDescriptor m_lock;   // logind releases the lock when it is closed
+    QDBusUnixFileDescriptor m_lock; // logind releases the lock when it is closed
     bool m_toldMissing = false;
 };

@@ -17,7 +17,8 @@ QUrl address()
     return QUrl(QStringLiteral("qrc:/start.html"));
 }
 
-QString html(const QString& homePage, const QString& settingsFile, const QString& portalHost, const QUrl& helpPage)
+QString html(
+    const QString& homePage, const QString& settingsFile, const QString& portalHost, const QUrl& helpPage)
 {
     initResources();
     QFile file(Language::page(QStringLiteral("start.html")));

@@ -11,6 +11,7 @@ namespace StartPage {
 QUrl address();
 
 // The page, in the interface language, with the facts of this installation filled in, each as text.
-QString html(const QString& homePage, const QString& settingsFile, const QString& portalHost, const QUrl& helpPage);
+QString html(
+    const QString& homePage, const QString& settingsFile, const QString& portalHost, const QUrl& helpPage);
 
 } // namespace StartPage

@@ -27,18 +27,21 @@ QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, co
     // panel's edge: a cut text is unreadable.
     const int room = parent->contentsRect().right() - geometry.left() + 1;
     const QSize hint = label->sizeHint();
-    label->setGeometry(QRect(geometry.topLeft(), geometry.size().expandedTo(QSize(std::min(hint.width(), room), hint.height()))));
+    label->setGeometry(QRect(
+        geometry.topLeft(), geometry.size().expandedTo(QSize(std::min(hint.width(), room), hint.height()))));
     return label;
 }
 
 // A value beside its caption: where it was laid out, or further right when the
 // caption is longer in this language or font, so that the two never overlap.
-QLabel* addValue(QWidget* parent, const QLabel* caption, const QString& text, QRect geometry, const QString& name)
+QLabel* addValue(
+    QWidget* parent, const QLabel* caption, const QString& text, QRect geometry, const QString& name)
 {
     // A full-width colon carries its own space; a narrow one wants a space after it.
     const QFontMetrics metrics = caption->fontMetrics();
     const int gap = caption->text().endsWith(QChar(0xFF1A)) ? 0 : metrics.horizontalAdvance(QLatin1Char(' '));
-    const int left = std::max(geometry.left(), caption->x() + metrics.horizontalAdvance(caption->text()) + gap);
+    const int left
+        = std::max(geometry.left(), caption->x() + metrics.horizontalAdvance(caption->text()) + gap);
     geometry.setWidth(std::max(40, geometry.right() - left + 1));
     geometry.moveLeft(left);
     return addLabel(parent, text, geometry, name);
@@ -82,13 +85,16 @@ void StudyPanel::buildContent()
     setTextColour(m_mode, Qt::blue, true);
 
     const QLabel* courseCaption = addLabel(this, tr("当前课程名称："), QRect(10, 70, 100, 20));
-    m_course = addValue(this, courseCaption, QString(), QRect(108, 70, 292, 20), QStringLiteral("pnl_ts_curKC"));
+    m_course
+        = addValue(this, courseCaption, QString(), QRect(108, 70, 292, 20), QStringLiteral("pnl_ts_curKC"));
 
     const QLabel* minutesCaption = addLabel(this, tr("课程要求学习时间（分钟）："), QRect(10, 96, 190, 20));
-    m_minutes = addValue(this, minutesCaption, tr("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
+    m_minutes = addValue(
+        this, minutesCaption, tr("未知"), QRect(200, 96, 190, 20), QStringLiteral("pnl_ts_stutime"));
 
     const QLabel* secondsCaption = addLabel(this, tr("学习计时（秒）："), QRect(10, 122, 120, 20));
-    m_seconds = addValue(this, secondsCaption, QStringLiteral("0"), QRect(130, 122, 260, 20), QStringLiteral("pnl_ts_thistime"));
+    m_seconds = addValue(this, secondsCaption, QStringLiteral("0"), QRect(130, 122, 260, 20),
+        QStringLiteral("pnl_ts_thistime"));
 
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("Pnl_ts_btn"));
@@ -142,7 +148,8 @@ void StudyPanel::toggleReduced()
     m_reduced = !m_reduced;
     // A glyph in the font ("口") reads as a character, not as a button's picture.
     m_button->setText(m_reduced ? QString() : reduceCaption);
-    m_button->setIcon(m_reduced ? style()->standardIcon(QStyle::SP_TitleBarMaxButton, nullptr, m_button) : QIcon());
+    m_button->setIcon(
+        m_reduced ? style()->standardIcon(QStyle::SP_TitleBarMaxButton, nullptr, m_button) : QIcon());
     m_button->setToolTip(m_reduced ? tr("提示框最大化") : tr("提示框最小化"));
     resize(width(), m_reduced ? reducedHeight : fullHeight);
 }
@@ -169,7 +176,8 @@ void StudyPanel::keepPlace()
         bounds = parentWidget() ? parentWidget()->rect() : m_pageArea;
         at = m_pageArea.topLeft() + *m_userPlace;
     } else {
-        at = QPoint(m_pageArea.right() + 1 - pageMargin - width(), m_pageArea.bottom() + 1 - pageMargin - fullHeight);
+        at = QPoint(
+            m_pageArea.right() + 1 - pageMargin - width(), m_pageArea.bottom() + 1 - pageMargin - fullHeight);
     }
     // Inside as far as it fits; where it cannot, its title strip and button stay in sight.
     at.setX(std::max(bounds.left(), std::min(at.x(), bounds.right() + 1 - width())));

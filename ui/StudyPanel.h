@@ -21,13 +21,13 @@ public:
     explicit StudyPanel(QWidget* parent = nullptr);
 
     void setStudyShown(bool shown) override;
-    void setModeText(const QString& text) override;      // pnl_ts_stuMode
-    void setCourseName(const QString& text) override;    // pnl_ts_curKC
+    void setModeText(const QString& text) override; // pnl_ts_stuMode
+    void setCourseName(const QString& text) override; // pnl_ts_curKC
     QString courseName() const;
-    void setSeconds(int seconds) override;               // pnl_ts_thistime
+    void setSeconds(int seconds) override; // pnl_ts_thistime
     int seconds() const override;
     // The current learner's 每科学习时间; 0 or less when no learner is known.
-    void setRequiredMinutes(int minutes);                 // pnl_ts_stutime
+    void setRequiredMinutes(int minutes); // pnl_ts_stutime
 
     // The page's area in the parent's coordinates: the panel's own place is
     // its foot; a place the user chose stays, moved only as far as it takes

@@ -40,17 +40,17 @@ ToolbarRow::ToolbarRow(QWidget* parent)
     // Tight: eleven controls share a row of 1024 pixels.
     layout->setSpacing(2);
 
-    connect(addButton(QStringLiteral("Btn_xygn"), tr("学员管理"),
-                tr("新增、修改或删除学员"), QKeySequence(Qt::ALT | Qt::Key_X)),
+    connect(addButton(QStringLiteral("Btn_xygn"), tr("学员管理"), tr("新增、修改或删除学员"),
+                QKeySequence(Qt::ALT | Qt::Key_X)),
         &QPushButton::clicked, this, &ToolbarRow::learnersRequested);
-    m_login = addButton(QStringLiteral("Btn_onelog"), tr("一键登陆"),
-        tr("选择学员，自动打开登陆网址并登陆"), QKeySequence(Qt::ALT | Qt::Key_D));
+    m_login = addButton(QStringLiteral("Btn_onelog"), tr("一键登陆"), tr("选择学员，自动打开登陆网址并登陆"),
+        QKeySequence(Qt::ALT | Qt::Key_D));
     connect(m_login, &QPushButton::clicked, this, &ToolbarRow::loginRequested);
     connect(addButton(QStringLiteral("Btn_cdfk"), tr("自动换课1"),
                 tr("从“未完成课程”列表的第一门课开始自动学习"), QKeySequence(Qt::ALT | Qt::Key_1)),
         &QPushButton::clicked, this, &ToolbarRow::unfinishedCoursesRequested);
-    connect(addButton(QStringLiteral("BitBtn2"), tr("自动换课2"),
-                tr("选择“我的专题班”中的课程自动学习"), QKeySequence(Qt::ALT | Qt::Key_2)),
+    connect(addButton(QStringLiteral("BitBtn2"), tr("自动换课2"), tr("选择“我的专题班”中的课程自动学习"),
+                QKeySequence(Qt::ALT | Qt::Key_2)),
         &QPushButton::clicked, this, &ToolbarRow::specialClassRequested);
     connect(addButton(QStringLiteral("Btn_report"), tr("学习报告"),
                 tr("查看每次挂机学习的进度图表、事件和课程"), QKeySequence(Qt::ALT | Qt::Key_R)),
@@ -59,15 +59,15 @@ ToolbarRow::ToolbarRow(QWidget* parent)
     connect(addButton(QStringLiteral("Btn_settings"), tr("设置"),
                 tr("门户地址、更新地址、学习设置和学员密码的保护"), QKeySequence()),
         &QPushButton::clicked, this, &ToolbarRow::settingsRequested);
-    connect(addButton(QStringLiteral("Btn_useSM"), tr("如何使用"), tr("打开使用教程"),
-                QKeySequence(Qt::Key_F1)),
+    connect(
+        addButton(QStringLiteral("Btn_useSM"), tr("如何使用"), tr("打开使用教程"), QKeySequence(Qt::Key_F1)),
         &QPushButton::clicked, this, &ToolbarRow::helpRequested);
     m_makerHint = tr("打开软件作者的网页，查看最新软件");
     m_maker = addButton(QStringLiteral("Btn_myhome"), tr("最新软件"), m_makerHint, QKeySequence());
     setColours(m_maker, Qt::red);
     connect(m_maker, &QPushButton::clicked, this, &ToolbarRow::makerPageRequested);
-    m_analysis = addButton(QStringLiteral("btn_wyfx"), tr("分析网页"),
-        tr("把各网页标签的结构写入数据文件夹"), QKeySequence());
+    m_analysis = addButton(
+        QStringLiteral("btn_wyfx"), tr("分析网页"), tr("把各网页标签的结构写入数据文件夹"), QKeySequence());
     m_analysis->hide();
     connect(m_analysis, &QPushButton::clicked, this, &ToolbarRow::pageAnalysisRequested);
     layout->addStretch(1);
@@ -127,8 +127,8 @@ void ToolbarRow::setMakerPageAvailable(bool available)
     m_makerAvailable = available;
     if (!available)
         m_maker->setEnabled(false);
-    m_maker->setToolTip(available ? m_makerHint
-                                  : tr("设置文件中没有填写软件作者的网页（ui/makerPage），此按钮不可用"));
+    m_maker->setToolTip(
+        available ? m_makerHint : tr("设置文件中没有填写软件作者的网页（ui/makerPage），此按钮不可用"));
 }
 
 QWidget* ToolbarRow::loginButton() const

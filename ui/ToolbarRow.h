@@ -28,20 +28,21 @@ public:
 signals:
     void learnersRequested();
     void loginRequested();
-    void unfinishedCoursesRequested();   // 自动换课1
-    void specialClassRequested();        // 自动换课2
+    void unfinishedCoursesRequested(); // 自动换课1
+    void specialClassRequested(); // 自动换课2
     void userLabelClicked(); // "当前学员：" or lbl_username
     void helpRequested();
     void makerPageRequested();
     void pageAnalysisRequested();
     void settingsRequested();
-    void reportRequested();              // 学习报告
+    void reportRequested(); // 学习报告
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPushButton* addButton(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
+    QPushButton* addButton(
+        const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
     void addUserLabels();
 
     QLabel* m_caption = nullptr;

@@ -5,10 +5,10 @@
 #include "update/ParseDate.h"
 
 #include <QCoroNetworkReply>
-#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 

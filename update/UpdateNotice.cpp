@@ -10,5 +10,6 @@ QCoro::Task<std::optional<LogText>> updateNotice(QString updateHost, QString upd
     const bool newer = co_await checkForUpdate(address, dataDir);
     if (!newer)
         co_return std::nullopt;
-    co_return LogText::composed(QT_TRANSLATE_NOOP("Log", "检测到本挂机软件有更新，请到%1中下载最新软件。"), updateHost);
+    co_return LogText::composed(
+        QT_TRANSLATE_NOOP("Log", "检测到本挂机软件有更新，请到%1中下载最新软件。"), updateHost);
 }

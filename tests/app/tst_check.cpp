@@ -37,9 +37,10 @@ QJsonObject course(const QString& name, QJsonObject extra = {})
 QByteArray scenario(QJsonObject portal = {}, QJsonObject first = {})
 {
     const QJsonArray classCourses { course(QStringLiteral("班课一")), course(QStringLiteral("班课二")) };
-    const QJsonObject user { { QStringLiteral("account"), kAccount }, { QStringLiteral("password"), kPassword },
-        { QStringLiteral("displayName"), QStringLiteral("张三") },
-        { QStringLiteral("courses"), QJsonArray { course(QStringLiteral("课程一"), first), course(QStringLiteral("课程二")) } },
+    const QJsonObject user { { QStringLiteral("account"), kAccount },
+        { QStringLiteral("password"), kPassword }, { QStringLiteral("displayName"), QStringLiteral("张三") },
+        { QStringLiteral("courses"),
+            QJsonArray { course(QStringLiteral("课程一"), first), course(QStringLiteral("课程二")) } },
         { QStringLiteral("classes"),
             QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("一班") },
                 { QStringLiteral("courses"), classCourses } } } } };
@@ -89,22 +90,24 @@ void TestCheck::missingThingFailsItsStep_data()
     QTest::addColumn<QString>("storedPassword");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("failedStep");   // the step's name in its line; empty when all hold
-    QTest::addColumn<QString>("dumpKey");      // the step as the dump file names it
+    QTest::addColumn<QString>("failedStep"); // the step's name in its line; empty when all hold
+    QTest::addColumn<QString>("dumpKey"); // the step as the dump file names it
 
     const QJsonObject none;
-    QTest::newRow("no login field")
-        << scenario({ { QStringLiteral("accountField"), QStringLiteral("userCode") } }) << kPassword << listArgs() << 1
-        << QStringLiteral("登陆口") << QStringLiteral("login-fields");
+    QTest::newRow("no login field") << scenario(
+        { { QStringLiteral("accountField"), QStringLiteral("userCode") } })
+                                    << kPassword << listArgs() << 1 << QStringLiteral("登陆口")
+                                    << QStringLiteral("login-fields");
     QTest::newRow("login refused") << scenario() << QStringLiteral("not-the-password") << listArgs() << 1
                                    << QStringLiteral("提交登陆") << QStringLiteral("login");
-    QTest::newRow("no greeting") << scenario({ { QStringLiteral("greeting"), false } }) << kPassword << listArgs() << 1
-                                 << QStringLiteral("问候语") << QStringLiteral("greeting");
+    QTest::newRow("no greeting") << scenario({ { QStringLiteral("greeting"), false } }) << kPassword
+                                 << listArgs() << 1 << QStringLiteral("问候语") << QStringLiteral("greeting");
     QTest::newRow("first heading renamed")
-        << scenario({ { QStringLiteral("courseHeading"), QStringLiteral("课程名称") } }) << kPassword << listArgs() << 1
-        << QStringLiteral("课程表格") << QStringLiteral("course-table");
+        << scenario({ { QStringLiteral("courseHeading"), QStringLiteral("课程名称") } }) << kPassword
+        << listArgs() << 1 << QStringLiteral("课程表格") << QStringLiteral("course-table");
     QTest::newRow("no play link") << scenario(none, { { QStringLiteral("playLink"), false } }) << kPassword
-                                  << listArgs() << 1 << QStringLiteral("“播放”链接") << QStringLiteral("play-links");
+                                  << listArgs() << 1 << QStringLiteral("“播放”链接")
+                                  << QStringLiteral("play-links");
     QTest::newRow("fewer classes than the one asked for")
         << scenario() << kPassword << classArgs(2) << 1 << QStringLiteral("专题班的“进入”链接")
         << QStringLiteral("class-link");
@@ -117,7 +120,8 @@ void TestCheck::missingThingFailsItsStep_data()
     QTest::newRow("player frame of another origin")
         << scenario({ { QStringLiteral("playerFrameOrigin"), QStringLiteral("second-port") } }) << kPassword
         << listArgs() << 0 << QString() << QString();
-    QTest::newRow("special class entered") << scenario() << kPassword << classArgs(1) << 0 << QString() << QString();
+    QTest::newRow("special class entered")
+        << scenario() << kPassword << classArgs(1) << 0 << QString() << QString();
 }
 
 void TestCheck::missingThingFailsItsStep()
@@ -138,22 +142,26 @@ void TestCheck::missingThingFailsItsStep()
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[portal]\nhost=%1\n").arg(sim.host()).toUtf8());
     ini.close();
-    const QStringList common { QStringLiteral("--data-dir"), dataDir, QStringLiteral("--config"), ini.fileName(),
-        QStringLiteral("--time-scale"), kScale };
+    const QStringList common { QStringLiteral("--data-dir"), dataDir, QStringLiteral("--config"),
+        ini.fileName(), QStringLiteral("--time-scale"), kScale };
     const ProgramRun added = runProgram(common
-            + QStringList { QStringLiteral("learners"), QStringLiteral("add"), kLearner, QStringLiteral("--url"),
-                sim.url(QStringLiteral("/portal/login.action")), QStringLiteral("--account"), kAccount },
+            + QStringList { QStringLiteral("learners"), QStringLiteral("add"), kLearner,
+                QStringLiteral("--url"), sim.url(QStringLiteral("/portal/login.action")),
+                QStringLiteral("--account"), kAccount },
         storedPassword.toUtf8() + '\n');
     QCOMPARE(added.exitCode, 0);
 
-    QProcess* kovrel = startProgram(common + QStringList { QStringLiteral("--headless"), QStringLiteral("check"),
-                                        QStringLiteral("--login"), kLearner } + args,
+    QProcess* kovrel = startProgram(common
+            + QStringList { QStringLiteral("--headless"), QStringLiteral("check"), QStringLiteral("--login"),
+                kLearner }
+            + args,
         {}, environmentWithStorePassword(), this);
     const ProgramStreams run = finishProgram(kovrel, 240000);
     const QStringList lines = stepLines(run.out);
-    const auto failed = std::find_if(lines.begin(), lines.end(),
-        [](const QString& line) { return line.startsWith(QStringLiteral("✘")); });
-    QVERIFY2(run.exitCode == exitCode, qPrintable(QStringLiteral("exit %1\n%2").arg(run.exitCode).arg(run.out)));
+    const auto failed = std::find_if(
+        lines.begin(), lines.end(), [](const QString& line) { return line.startsWith(QStringLiteral("✘")); });
+    QVERIFY2(
+        run.exitCode == exitCode, qPrintable(QStringLiteral("exit %1\n%2").arg(run.exitCode).arg(run.out)));
     QVERIFY2(lines.size() >= 14, qPrintable(run.out));
     // Nothing on the portal beyond what a run does: at most the one player, never a second.
     QVERIFY(sim.user(kAccount).value(QStringLiteral("playClicks")).toInt() <= 1);
@@ -167,7 +175,8 @@ void TestCheck::missingThingFailsItsStep()
         return;
     }
     QVERIFY2(failed != lines.end(), qPrintable(run.out));
-    QVERIFY2(failed->contains(QStringLiteral(" ") + failedStep + QStringLiteral(" — 期望：")), qPrintable(*failed));
+    QVERIFY2(failed->contains(QStringLiteral(" ") + failedStep + QStringLiteral(" — 期望：")),
+        qPrintable(*failed));
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^✘"))).size(), 1);
     // Every step before it held, every one after it was not walked.
     for (auto line = lines.begin(); line != failed; ++line)
@@ -180,11 +189,13 @@ void TestCheck::missingThingFailsItsStep()
     const QString dump = named.match(*failed).captured(1);
     QVERIFY2(!dump.isEmpty(), qPrintable(*failed));
     QCOMPARE(QFileInfo(dump).absolutePath(), QFileInfo(dataDir).absoluteFilePath());
-    QVERIFY2(QFileInfo(dump).fileName().startsWith(QStringLiteral("check-%1-").arg(dumpKey)), qPrintable(dump));
+    QVERIFY2(
+        QFileInfo(dump).fileName().startsWith(QStringLiteral("check-%1-").arg(dumpKey)), qPrintable(dump));
     QCOMPARE(dumps, QStringList { QFileInfo(dump).fileName() });
     const QByteArray analysis = TestFiles::bytesOf(dump);
     QVERIFY(analysis.contains("innerText"));
-    QCOMPARE(QFileInfo(dump).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+    QCOMPARE(
+        QFileInfo(dump).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
     // The log has the same line.
     QVERIFY(TestFiles::logOf(dataDir).contains(*failed));
     if (dumpKey == QLatin1String("login"))
@@ -195,10 +206,10 @@ void TestCheck::unknownLearnerIsBadUse()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QProcess* kovrel = startProgram({ QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
-                                        QStringLiteral("--config"), dir.filePath(QStringLiteral("kovrel.ini")),
-                                        QStringLiteral("--headless"), QStringLiteral("check"), QStringLiteral("--login"),
-                                        QStringLiteral("无此学员") },
+    QProcess* kovrel = startProgram(
+        { QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")), QStringLiteral("--config"),
+            dir.filePath(QStringLiteral("kovrel.ini")), QStringLiteral("--headless"), QStringLiteral("check"),
+            QStringLiteral("--login"), QStringLiteral("无此学员") },
         {}, environmentWithStorePassword(), this);
     const ProgramStreams run = finishProgram(kovrel);
     QCOMPARE(run.exitCode, 2);

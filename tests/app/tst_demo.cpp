@@ -80,9 +80,9 @@ void DemoRunTest::wholeRunInItsOwnFolder()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     kovrel.setProcessEnvironment(env);
     kovrel.setProcessChannelMode(QProcess::MergedChannels);
-    kovrel.start(QStringLiteral(KOVREL_BIN), {QStringLiteral("--demo"), QStringLiteral("--headless"),
-                                              QStringLiteral("--time-scale"), QStringLiteral("0.05"),
-                                              QStringLiteral("--exit-when-done")});
+    kovrel.start(QStringLiteral(KOVREL_BIN),
+        { QStringLiteral("--demo"), QStringLiteral("--headless"), QStringLiteral("--time-scale"),
+            QStringLiteral("0.05"), QStringLiteral("--exit-when-done") });
     QVERIFY(kovrel.waitForStarted());
     const bool finished = kovrel.waitForFinished(600000);
     const QString output = QString::fromUtf8(kovrel.readAll());
@@ -127,8 +127,9 @@ void DemoRunTest::signalEndsTheRunCleanly()
     kovrel.setProcessEnvironment(env);
     kovrel.setProcessChannelMode(QProcess::MergedChannels);
     // A slow scale: the study is still running when the signal comes.
-    kovrel.start(QStringLiteral(KOVREL_BIN), { QStringLiteral("--demo"), QStringLiteral("--headless"),
-                                                 QStringLiteral("--time-scale"), QStringLiteral("0.2") });
+    kovrel.start(QStringLiteral(KOVREL_BIN),
+        { QStringLiteral("--demo"), QStringLiteral("--headless"), QStringLiteral("--time-scale"),
+            QStringLiteral("0.2") });
     QVERIFY(kovrel.waitForStarted());
     QString output;
     const bool studying = QTest::qWaitFor(
@@ -145,9 +146,10 @@ void DemoRunTest::signalEndsTheRunCleanly()
     for (qint64 child : children) {
         QFile environ(QStringLiteral("/proc/%1/environ").arg(child));
         if (!environ.open(QIODevice::ReadOnly))
-            continue;   // gone meanwhile
+            continue; // gone meanwhile
         const QByteArray all = environ.readAll();
-        QVERIFY2(!all.contains("KOVREL_DB_PASSWORD"), qPrintable(QStringLiteral("process %1 inherited it").arg(child)));
+        QVERIFY2(!all.contains("KOVREL_DB_PASSWORD"),
+            qPrintable(QStringLiteral("process %1 inherited it").arg(child)));
         QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
         engines += command.open(QIODevice::ReadOnly) && command.readAll().contains("QtWebEngineProcess");
     }
@@ -166,7 +168,8 @@ void DemoRunTest::signalEndsTheRunCleanly()
         qPrintable(output.right(3000)));
     QVERIFY(output.contains(QStringLiteral("study stopped: ") + name));
     for (qint64 child : children)
-        QTRY_VERIFY2_WITH_TIMEOUT(ended(child), qPrintable(QStringLiteral("process %1 is left").arg(child)), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            ended(child), qPrintable(QStringLiteral("process %1 is left").arg(child)), 30000);
 
     const QString data = home.filePath(QStringLiteral("data/pelmar/kovrel_201501/demo/"));
     HistoryStore history(HistoryStore::pathIn(data), HistoryStore::Access::Read);
@@ -174,7 +177,8 @@ void DemoRunTest::signalEndsTheRunCleanly()
     QCOMPARE(runs.size(), 1);
     QCOMPARE(RunResume::unfinishedRun(data).has_value(), resumable);
     if (resumable) {
-        QVERIFY2(output.contains(QStringLiteral("kovrel --resume carries it on")), qPrintable(output.right(3000)));
+        QVERIFY2(
+            output.contains(QStringLiteral("kovrel --resume carries it on")), qPrintable(output.right(3000)));
         const QList<HistoryEvent> events = history.events(runs.first().id);
         QVERIFY(std::any_of(events.begin(), events.end(), [&](const HistoryEvent& e) {
             return e.kind == QLatin1String("interrupted") && e.detail == name;
@@ -199,7 +203,7 @@ void DemoRunTest::secondProcessOnTheFolderIsRefused()
     QFETCH(bool, withWindows);
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QStringList args{QStringLiteral("--demo"), QStringLiteral("--time-scale"), QStringLiteral("0.2")};
+    QStringList args { QStringLiteral("--demo"), QStringLiteral("--time-scale"), QStringLiteral("0.2") };
     if (!withWindows)
         args << QStringLiteral("--headless");
     QProcess first;
@@ -211,11 +215,13 @@ void DemoRunTest::secondProcessOnTheFolderIsRefused()
     const QString logFile = home.filePath(QStringLiteral("data/pelmar/kovrel_201501/demo/kovrel.log"));
     QString output;
     const auto firstSaid = [&](const QString& text) {
-        output = withWindows ? QString::fromUtf8(TestFiles::bytesOf(logFile)) : output + QString::fromUtf8(first.readAll());
+        output = withWindows ? QString::fromUtf8(TestFiles::bytesOf(logFile))
+                             : output + QString::fromUtf8(first.readAll());
         return output.contains(text);
     };
     const bool started = QTest::qWaitFor(
-        [&] { return firstSaid(QStringLiteral("自动登陆中")) || first.state() == QProcess::NotRunning; }, 240000);
+        [&] { return firstSaid(QStringLiteral("自动登陆中")) || first.state() == QProcess::NotRunning; },
+        240000);
     QVERIFY2(started && first.state() == QProcess::Running, qPrintable(output.right(3000)));
 
     QProcess second;
@@ -225,12 +231,16 @@ void DemoRunTest::secondProcessOnTheFolderIsRefused()
     QVERIFY(second.waitForFinished(60000));
     const QString refused = QString::fromUtf8(second.readAll());
     QCOMPARE(second.exitCode(), 2);
-    QVERIFY2(refused.contains(QStringLiteral("is in use: kovrel process %1 ").arg(first.processId())), qPrintable(refused));
+    QVERIFY2(refused.contains(QStringLiteral("is in use: kovrel process %1 ").arg(first.processId())),
+        qPrintable(refused));
     QVERIFY2(!refused.contains(QStringLiteral("自动登陆中")), qPrintable(refused));
     QCOMPARE(refused.contains(QStringLiteral("window was brought to the front")), withWindows);
     if (withWindows) {
         QVERIFY2(QTest::qWaitFor(
-                     [&] { return firstSaid(QStringLiteral("a second start on this data folder: the window is brought to the front")); },
+                     [&] {
+                         return firstSaid(QStringLiteral(
+                             "a second start on this data folder: the window is brought to the front"));
+                     },
                      30000),
             qPrintable(output.right(3000)));
     }
@@ -249,8 +259,9 @@ void DemoRunTest::helpNamesTheProgram()
     const QStringList lines = QString::fromUtf8(kovrel.readAllStandardOutput()).split(QLatin1Char('\n'));
     QVERIFY2(lines.first().startsWith(QStringLiteral("Usage: kovrel ")), qPrintable(lines.first()));
     for (const char* option : { "--data-dir DIR", "--config FILE", "--time-scale X", "--headless", "--demo",
-             "--login NAME", "--open URL", "--click TEXT", "--auto MODE", "--special-class N", "--courses LIST",
-             "--net-speed N", "--quick-switch", "--exit-when-done", "--url URL", "--account ACC", "--minutes M" }) {
+             "--login NAME", "--open URL", "--click TEXT", "--auto MODE", "--special-class N",
+             "--courses LIST", "--net-speed N", "--quick-switch", "--exit-when-done", "--url URL",
+             "--account ACC", "--minutes M" }) {
         // One line per option: the name and its description together.
         const QString start = QStringLiteral("  ") + QLatin1String(option) + QLatin1Char(' ');
         const auto line = std::find_if(

@@ -22,8 +22,8 @@ void logsInOnce(int port, const DemoLearner& learner)
 {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(20, 0);
-    const httplib::Params form{{"loginName", learner.account.toStdString()},
-                               {"pass", learner.password.toStdString()}};
+    const httplib::Params form { { "loginName", learner.account.toStdString() },
+        { "pass", learner.password.toStdString() } };
     const auto login = client.Post("/portal/login.action", form);
     QVERIFY(login);
     QCOMPARE(login->status, 303);

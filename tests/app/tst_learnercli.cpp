@@ -90,7 +90,7 @@ private slots:
         QFETCH(int, signalNumber);
         std::vector<QByteArray> words;
         for (const QString& a : QStringList { QStringLiteral(KOVREL_BIN) } + common()
-                 + QStringList { "learners", "add", "n", "--url", "http://p/", "--account", "a" })
+                + QStringList { "learners", "add", "n", "--url", "http://p/", "--account", "a" })
             words.push_back(a.toLocal8Bit());
         std::vector<char*> argv;
         for (QByteArray& w : words)
@@ -145,13 +145,15 @@ private slots:
             kSecret + "\n");
         QCOMPARE(r.exitCode, 0);
         QVERIFY(!r.out.contains(QString::fromUtf8(kSecret)) && !r.err.contains(QString::fromUtf8(kSecret)));
-        r = kovrel(
-            QStringList { "learners", "add", "B", "--url", "http://p/", "--account", "b", "--minutes", "20000" }
+        r = kovrel(QStringList { "learners", "add", "B", "--url", "http://p/", "--account", "b", "--minutes",
+                       "20000" }
                 + common(),
             "\n");
         QCOMPARE(r.exitCode, 0);
-        r = kovrel(QStringList { "learners", "add", "A", "--url", "http://p/", "--account", "a", "--minutes", "x" }
-            + common(), "\n");
+        r = kovrel(
+            QStringList { "learners", "add", "A", "--url", "http://p/", "--account", "a", "--minutes", "x" }
+                + common(),
+            "\n");
         QCOMPARE(r.exitCode, 0);
 
         r = kovrel(common() + QStringList { "learners", "list" });
@@ -189,8 +191,9 @@ private slots:
                                     << "learner name";
         QTest::newRow("missing url") << QStringList { "learners", "add", "n", "--account", "a" }
                                      << QByteArray() << "--url";
-        QTest::newRow("blank account") << QStringList { "learners", "add", "n", "--url", "http://p/", "--account",
-            " " } << QByteArray() << "--account";
+        QTest::newRow("blank account")
+            << QStringList { "learners", "add", "n", "--url", "http://p/", "--account", " " } << QByteArray()
+            << "--account";
         QTest::newRow("name too long") << QStringList { "learners", "add", QString(51, QLatin1Char('n')) }
                 + full << QByteArray() << "too long";
         QTest::newRow("duplicate name")
@@ -263,17 +266,17 @@ private slots:
             << QStringList { "learners", "add", "n", "--url", "http://p/\x1b]2;x\x07", "--account", "a" }
             << QByteArray("pw\n") << "(--url) holds a control character";
         QTest::newRow("bell in the account")
-            << QStringList { "learners", "add", "n", "--url", "http://p/", "--account", "a\ab" } << QByteArray("pw\n")
-            << "(--account) holds a control character";
+            << QStringList { "learners", "add", "n", "--url", "http://p/", "--account", "a\ab" }
+            << QByteArray("pw\n") << "(--account) holds a control character";
         QTest::newRow("password not UTF-8")
             << QStringList { "learners", "add", "n" } + rest << QByteArray("pa\xff\xfess\n")
             << "the password (standard input) is not valid UTF-8";
         QTest::newRow("a direction override in the name")
             << QStringList { "learners", "add", QStringLiteral("a\u202Eb") } + rest << QByteArray("pw\n")
             << "the learner name (NAME) holds a control character";
-        QTest::newRow("a next-line mark in the account")
-            << QStringList { "learners", "add", "n", "--url", "http://p/", "--account", QStringLiteral("a\u0085b") }
-            << QByteArray("pw\n") << "the account (--account) holds a control character";
+        QTest::newRow("a next-line mark in the account") << QStringList {
+            "learners", "add", "n", "--url", "http://p/", "--account", QStringLiteral("a\u0085b")
+        } << QByteArray("pw\n") << "the account (--account) holds a control character";
         QTest::newRow("a zero-width space in the password")
             << QStringList { "learners", "add", "n" } + rest << QByteArray("p\xe2\x80\x8bw\n")
             << "the password (standard input) holds a control character";
@@ -357,8 +360,10 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("helpLanguage");
-        QTest::newRow("zh") << "zh" << "zh-CN";
-        QTest::newRow("en") << "en" << "en";
+        QTest::newRow("zh") << "zh"
+                            << "zh-CN";
+        QTest::newRow("en") << "en"
+                            << "en";
     }
 
     void languageSetting()
@@ -374,17 +379,19 @@ private slots:
             QStringLiteral("learners"), QStringLiteral("list") });
         QCOMPARE(r.exitCode, 0);
         const QString help = QString::fromUtf8(bytesOf(m_data + QStringLiteral("/教程.html")));
-        QVERIFY2(help.contains(QStringLiteral("<html lang=\"%1\">").arg(helpLanguage)), qPrintable(help.left(80)));
+        QVERIFY2(
+            help.contains(QStringLiteral("<html lang=\"%1\">").arg(helpLanguage)), qPrintable(help.left(80)));
 
         const QString blocker = m_dir->filePath(QStringLiteral("plain-file"));
         QFile plain(blocker);
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
-        r = kovrel({ QStringLiteral("--data-dir"), blocker + QStringLiteral("/data"), QStringLiteral("--config"), ini,
-            QStringLiteral("learners"), QStringLiteral("list") });
+        r = kovrel({ QStringLiteral("--data-dir"), blocker + QStringLiteral("/data"),
+            QStringLiteral("--config"), ini, QStringLiteral("learners"), QStringLiteral("list") });
         QVERIFY(r.exitCode != 0);
-        const QString told = QStringLiteral("kovrel: 无法写入文件 %1/data/教程.html：无法建立数据文件夹 %1/data：")
-                                 .arg(blocker);
+        const QString told
+            = QStringLiteral("kovrel: 无法写入文件 %1/data/教程.html：无法建立数据文件夹 %1/data：")
+                  .arg(blocker);
         QVERIFY2(r.err.contains(told), qPrintable(r.err));
         QVERIFY2(!r.err.contains(QStringLiteral("Cannot")), qPrintable(r.err));
     }
@@ -398,7 +405,8 @@ private slots:
             const QString name = QStringLiteral("learner%1").arg(i);
             expected << name;
             running.push_back(start(
-                common() + QStringList { "learners", "add", name, "--url", "http://p/", "--account", name }, "pw\n"));
+                common() + QStringList { "learners", "add", name, "--url", "http://p/", "--account", name },
+                "pw\n"));
         }
         for (QProcess* p : running) {
             const Run r = finishProgram(p);

@@ -10,18 +10,18 @@
 #include "browser/WebPage.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
-#include "portal/LoginFlow.h"
-#include "support/AwaitTask.h"
 #include "core/DataFolder.h"
 #include "core/Settings.h"
 #include "courses/CourseAutomation.h"
+#include "portal/LoginFlow.h"
 #include "portal/LoginPanel.h"
 #include "store/LearnerDialog.h"
+#include "support/AwaitTask.h"
 #include "support/GuiTestMain.h"
 #include "support/SimServer.h"
 #include "support/TempStore.h"
-#include "ui/MainWindow.h"
 #include "support/TestFiles.h"
+#include "ui/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -49,7 +49,8 @@ namespace {
 constexpr double kScale = 0.02;
 constexpr int kLongMs = 180000;
 
-QJsonObject user(const QString& account, const QString& password, const QString& display, const QString& course)
+QJsonObject user(
+    const QString& account, const QString& password, const QString& display, const QString& course)
 {
     const QJsonObject c { { "name", course }, { "requiredMinutes", 8 }, { "progress", 0 } };
     return { { "account", account }, { "password", password }, { "displayName", display },
@@ -60,7 +61,8 @@ QByteArray scenario()
 {
     const QJsonObject root { { "heartbeatSeconds", 5 },
         { "users",
-            QJsonArray { user("zhang", "secret-z", "张三", "甲的课程"), user("li", "secret-l", "李四", "乙的课程") } } };
+            QJsonArray { user("zhang", "secret-z", "张三", "甲的课程"),
+                user("li", "secret-l", "李四", "乙的课程") } } };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -132,8 +134,8 @@ class TestLearnerRuns : public QObject {
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
         m_data = std::make_unique<TempStore>(m_sim->url(QStringLiteral("/portal/index.action")));
         QVERIFY(m_data->isValid());
-        for (const auto& [name, account, password] : { std::tuple { "甲", "zhang", "secret-z" },
-                 std::tuple { "乙", "li", "secret-l" } }) {
+        for (const auto& [name, account, password] :
+            { std::tuple { "甲", "zhang", "secret-z" }, std::tuple { "乙", "li", "secret-l" } }) {
             Learner l;
             l.name = QString::fromUtf8(name);
             l.url = m_sim->url(QStringLiteral("/portal/login.action"));
@@ -165,9 +167,8 @@ class TestLearnerRuns : public QObject {
         m_script = std::make_unique<ScriptRunner>(
             m_options, m_settings.portalHost, m_first->workspace(), m_first->loginPanel());
         CourseAutomation* courses = &m_first->courses();
-        m_script->setAutoStarter([courses, answers = m_options.dialogAnswers()](StudyMode mode) {
-            return courses->startAnswered(mode, answers);
-        });
+        m_script->setAutoStarter([courses, answers = m_options.dialogAnswers()](
+                                     StudyMode mode) { return courses->startAnswered(mode, answers); });
         m_runs->adoptFirstScript(*m_script);
         m_runs->startScripts();
         m_script->start();
@@ -187,7 +188,8 @@ class TestLearnerRuns : public QObject {
             w->courses().stop(QStringLiteral("test over"));
         QTRY_VERIFY_WITH_TIMEOUT(std::none_of(windows.begin(), windows.end(),
                                      [](LearnerWindow* w) {
-                                         return w->courses().cycle().tickRunning() || w->loginPanel().isVisible();
+                                         return w->courses().cycle().tickRunning()
+                                             || w->loginPanel().isVisible();
                                      }),
             kLongMs);
     }
@@ -219,7 +221,8 @@ private slots:
         build();
         startScripts();
 
-        QTRY_VERIFY_WITH_TIMEOUT(count("zhang", "startClicks") > 0 && count("li", "startClicks") > 0, kLongMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            count("zhang", "startClicks") > 0 && count("li", "startClicks") > 0, kLongMs);
         QCOMPARE(count("zhang", "loginsOk"), 1);
         QCOMPARE(count("li", "loginsOk"), 1);
         QCOMPARE(m_runs->windowCount(), 2);
@@ -242,20 +245,23 @@ private slots:
 
         const QSet<QByteArray> first = sessionsOf(m_firstCookies);
         const QSet<QByteArray> other = sessionsOf(m_secondCookies);
-        QCOMPARE(first.size(), 2);   // the login and the login again after the expiry
+        QCOMPARE(first.size(), 2); // the login and the login again after the expiry
         QCOMPARE(other.size(), 1);
         QVERIFY(!first.intersects(other));
 
         // The learner's browser storage is in its own folder, named by its number.
-        const QString folder = DataFolder::learnerProfilePath(m_data->dataDir(), learnerId(QStringLiteral("乙")));
-        QCOMPARE(second->window().tabs().profile()->persistentStoragePath(), folder + QStringLiteral("storage"));
-        struct stat st {};
+        const QString folder
+            = DataFolder::learnerProfilePath(m_data->dataDir(), learnerId(QStringLiteral("乙")));
+        QCOMPARE(
+            second->window().tabs().profile()->persistentStoragePath(), folder + QStringLiteral("storage"));
+        struct stat st { };
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0700);
 
         // A note written deep inside the learner's window, by a page of it, names the learner too.
         second->window().tabs().navigate(0, QUrl(QStringLiteral("http://127.0.0.1:1/")));
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral(" [乙] note: loading http://127.0.0.1:1/")), kLongMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log().contains(QStringLiteral(" [乙] note: loading http://127.0.0.1:1/")), kLongMs);
 
         const QString text = log();
         QVERIFY(text.contains(QStringLiteral(" [甲] ")));
@@ -266,8 +272,9 @@ private slots:
         const qsizetype opened = lines.indexOf(
             QRegularExpression(QStringLiteral(".* note: learner \"乙\" opened in a window of its own")));
         QVERIFY(opened >= 0);
-        static const QRegularExpression whose(QStringLiteral(
-            "^\\S+ (\\[(甲|乙)\\] |note: (learner \"|the window of learner \"|script: learner \"|every learner's run))"));
+        static const QRegularExpression whose(
+            QStringLiteral("^\\S+ (\\[(甲|乙)\\] |note: (learner \"|the window of learner \"|script: learner "
+                           "\"|every learner's run))"));
         for (qsizetype i = opened + 1; i < lines.size(); ++i)
             QVERIFY2(whose.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
     }
@@ -302,7 +309,8 @@ private slots:
         } else {
             m_first->loginPanel().start();
             list = w.findChild<QComboBox*>(QStringLiteral("cbb_userlist"));
-            button = w.findChild<QPushButton*>(via == QLatin1String("login") ? "btn_log" : "btn_logNewWindow");
+            button
+                = w.findChild<QPushButton*>(via == QLatin1String("login") ? "btn_log" : "btn_logNewWindow");
         }
         QVERIFY(list && button);
         QTRY_VERIFY(list->findText(QStringLiteral("乙")) >= 0);
@@ -438,8 +446,8 @@ private slots:
                 seen->otherWindowShowedADialog = otherWindow->findChild<PageDialog*>() != nullptr;
                 // The engine runs no page's calls while a page dialog waits in its
                 // loop: this one is answered once the dialog is, not lost.
-                otherPage->runJavaScript(
-                    QStringLiteral("6 * 7"), [=](const QVariant& value) { seen->otherPageAnswer = value.toInt(); });
+                otherPage->runJavaScript(QStringLiteral("6 * 7"),
+                    [=](const QVariant& value) { seen->otherPageAnswer = value.toInt(); });
                 ownTimer->start();
             });
         });

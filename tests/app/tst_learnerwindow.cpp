@@ -15,15 +15,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTableWidget>
-#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -107,7 +107,8 @@ private slots:
         auto* dialog = window().findChild<QDialog*>(QStringLiteral("dlg_checkPortal"));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
-        QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("cbb_checkLearner"))->currentText(), QStringLiteral("学员"));
+        QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("cbb_checkLearner"))->currentText(),
+            QStringLiteral("学员"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btn_checkStart")), Qt::LeftButton);
 
         auto* summary = dialog->findChild<QLabel*>(QStringLiteral("lbl_checkSummary"));
@@ -196,7 +197,8 @@ private slots:
         HttpStub server([](const std::string& path, const std::string&) {
             if (path != "/update.html")
                 return HttpStub::Reply { 404, "missing" };
-            return HttpStub::Reply { 200, QStringLiteral("[kovrel.exe]\r\n更新日期=2016-7-19\r\n").toUtf8().toStdString(),
+            return HttpStub::Reply { 200,
+                QStringLiteral("[kovrel.exe]\r\n更新日期=2016-7-19\r\n").toUtf8().toStdString(),
                 "text/plain" };
         });
         m_settings.updateHost = server.host();
@@ -206,14 +208,15 @@ private slots:
         window().show();
         QTRY_COMPARE_WITH_TIMEOUT(maker->text(), QStringLiteral("有新软件"), 30000);
         QCOMPARE(m_messages,
-            QStringList { QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(server.host()) });
+            QStringList {
+                QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(server.host()) });
     }
 
     void standardButtonsReadChinese()
     {
         QVERIFY(Application::installQtTranslations());
-        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Yes | QDialogButtonBox::No
-            | QDialogButtonBox::Cancel);
+        QDialogButtonBox box(
+            QDialogButtonBox::Ok | QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
         const QList<QPair<QDialogButtonBox::StandardButton, QString>> expected {
             { QDialogButtonBox::Ok, QStringLiteral("确定") },
             { QDialogButtonBox::Yes, QStringLiteral("是") },
@@ -222,7 +225,8 @@ private slots:
         };
         for (const auto& [button, text] : expected) {
             // Access keys aside ("是(&Y)"), the caption is the Chinese word.
-            const QString caption = box.button(button)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+            const QString caption
+                = box.button(button)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
             QCOMPARE(caption, text);
         }
     }

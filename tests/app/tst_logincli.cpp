@@ -1,5 +1,5 @@
-#include "support/SimServer.h"
 #include "support/ProgramRun.h"
+#include "support/SimServer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -120,30 +120,32 @@ private slots:
         QTemporaryDir dir;
         const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
         SimServer https(scenario(), 0.1,
-                        {QStringLiteral("--tls-cert"), certificate, QStringLiteral("--tls-key"),
-                         dir.filePath(QStringLiteral("key.pem"))});
+            { QStringLiteral("--tls-cert"), certificate, QStringLiteral("--tls-key"),
+                dir.filePath(QStringLiteral("key.pem")) });
         QVERIFY2(https.start(), qPrintable(https.errorString()));
         const QList<QSslCertificate> served = QSslCertificate::fromPath(certificate);
         QCOMPARE(served.size(), 1);
-        const QString fingerprint = QString::fromLatin1(served.first().digest(QCryptographicHash::Sha256).toHex(':')).toUpper();
-        const QStringList own{QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")), QStringLiteral("--config"),
-                              dir.filePath(QStringLiteral("kovrel.ini"))};
+        const QString fingerprint
+            = QString::fromLatin1(served.first().digest(QCryptographicHash::Sha256).toHex(':')).toUpper();
+        const QStringList own { QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
+            QStringLiteral("--config"), dir.filePath(QStringLiteral("kovrel.ini")) };
         QFile ini(dir.filePath(QStringLiteral("kovrel.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[portal]\nhost=" + https.host().toUtf8() + "\n");
         if (trusted)
             ini.write("trustedCertificates=" + https.host().toUtf8() + ' ' + fingerprint.toUtf8() + "\n");
         ini.close();
-        const Run added = runProgram(own + QStringList{QStringLiteral("learners"), QStringLiteral("add"),
-                                                       QStringLiteral("https"), QStringLiteral("--url"),
-                                                       https.url(QStringLiteral("/portal/login.action")),
-                                                       QStringLiteral("--account"), kAccount},
-                                     kPassword.toUtf8() + '\n', 120000);
+        const Run added = runProgram(own
+                + QStringList { QStringLiteral("learners"), QStringLiteral("add"), QStringLiteral("https"),
+                    QStringLiteral("--url"), https.url(QStringLiteral("/portal/login.action")),
+                    QStringLiteral("--account"), kAccount },
+            kPassword.toUtf8() + '\n', 120000);
         QVERIFY2(added.exitCode == 0, qPrintable(added.out));
-        const Run r = runProgram(own + QStringList{QStringLiteral("--headless"), QStringLiteral("--time-scale"),
-                                                   QStringLiteral("0.1"), QStringLiteral("--login"),
-                                                   QStringLiteral("https"), QStringLiteral("--exit-when-done")},
-                                 {}, 120000);
+        const Run r = runProgram(own
+                + QStringList { QStringLiteral("--headless"), QStringLiteral("--time-scale"),
+                    QStringLiteral("0.1"), QStringLiteral("--login"), QStringLiteral("https"),
+                    QStringLiteral("--exit-when-done") },
+            {}, 120000);
         QVERIFY2(r.exitCode == exitCode, qPrintable(r.out));
         QVERIFY2(r.out.contains(lastStatus), qPrintable(r.out));
         QVERIFY2(!r.out.contains(QStringLiteral("网络出错")), qPrintable(r.out));

@@ -1,8 +1,8 @@
 // The program itself, headless, with several --login learners: each studies
 // in a window of its own, the log says whose each line is, and
 // --exit-when-done waits for all of them and ends with the worst outcome.
-#include "support/SimServer.h"
 #include "support/ProgramRun.h"
+#include "support/SimServer.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -30,7 +30,8 @@ QJsonObject user(const QString& account, const QString& password, const QString&
 QByteArray scenario()
 {
     const QJsonObject root { { "heartbeatSeconds", 5 },
-        { "users", QJsonArray { user("zhang", "secret-z", "甲的课程"), user("li", "secret-l", "乙的课程") } } };
+        { "users",
+            QJsonArray { user("zhang", "secret-z", "甲的课程"), user("li", "secret-l", "乙的课程") } } };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -46,8 +47,8 @@ class TestMultiLogin : public QObject {
 
     QStringList common() const
     {
-        return { QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("--config"),
-            m_dir->filePath(QStringLiteral("kovrel.ini")) };
+        return { QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data")),
+            QStringLiteral("--config"), m_dir->filePath(QStringLiteral("kovrel.ini")) };
     }
 
     Run kovrel(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 600000)
@@ -57,10 +58,11 @@ class TestMultiLogin : public QObject {
 
     void addLearner(const QString& name, const QString& account, const QString& password)
     {
-        const Run r = kovrel({ QStringLiteral("learners"), QStringLiteral("add"), name, QStringLiteral("--url"),
-                                 m_sim->url(QStringLiteral("/portal/login.action")), QStringLiteral("--account"),
-                                 account, QStringLiteral("--minutes"), QStringLiteral("10") },
-            password.toUtf8() + '\n');
+        const Run r
+            = kovrel({ QStringLiteral("learners"), QStringLiteral("add"), name, QStringLiteral("--url"),
+                         m_sim->url(QStringLiteral("/portal/login.action")), QStringLiteral("--account"),
+                         account, QStringLiteral("--minutes"), QStringLiteral("10") },
+                password.toUtf8() + '\n');
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
     }
 
@@ -108,7 +110,8 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(bool, zhangDone);
         QFETCH(bool, liDone);
-        QStringList args { QStringLiteral("--headless"), QStringLiteral("--time-scale"), QString::number(kScale) };
+        QStringList args { QStringLiteral("--headless"), QStringLiteral("--time-scale"),
+            QString::number(kScale) };
         for (const QString& name : learners)
             args << QStringLiteral("--login") << name;
         args << QStringLiteral("--click") << QStringLiteral("未完成课程") << QStringLiteral("--auto")
@@ -121,18 +124,21 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral(" [%1] ").arg(learners.last())), qPrintable(r.out));
         if (exitCode == 0)
             QVERIFY2(r.out.contains(QStringLiteral(" [%1] ").arg(learners.first())), qPrintable(r.out));
-        QVERIFY(TestFiles::logOf(m_dir->filePath(QStringLiteral("data"))).contains(QStringLiteral(" [%1] ").arg(learners.last())));
+        QVERIFY(TestFiles::logOf(m_dir->filePath(QStringLiteral("data")))
+                    .contains(QStringLiteral(" [%1] ").arg(learners.last())));
         QVERIFY(!r.out.contains(QStringLiteral("secret-")));
     }
 
     // One learner: the log is as it always was, no name before the lines.
     void oneLearnerLogsWithoutNames()
     {
-        const Run r = kovrel({ QStringLiteral("--headless"), QStringLiteral("--time-scale"), QString::number(kScale),
-            QStringLiteral("--login"), QStringLiteral("甲"), QStringLiteral("--exit-when-done") });
+        const Run r
+            = kovrel({ QStringLiteral("--headless"), QStringLiteral("--time-scale"), QString::number(kScale),
+                QStringLiteral("--login"), QStringLiteral("甲"), QStringLiteral("--exit-when-done") });
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
-        QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} 登陆成功！"),
-                     QRegularExpression::MultilineOption)),
+        QVERIFY2(
+            r.out.contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} 登陆成功！"),
+                QRegularExpression::MultilineOption)),
             qPrintable(r.out));
         QVERIFY(!r.out.contains(QStringLiteral("[甲]")));
     }

@@ -33,15 +33,19 @@ QJsonObject course(const QString& name, int minutes)
 
 QByteArray scenario()
 {
-    QJsonObject user { { QStringLiteral("account"), kAccount }, { QStringLiteral("password"), QStringLiteral("secret") },
+    QJsonObject user { { QStringLiteral("account"), kAccount },
+        { QStringLiteral("password"), QStringLiteral("secret") },
         { QStringLiteral("displayName"), QStringLiteral("张三") },
-        { QStringLiteral("courses"), QJsonArray { course(QStringLiteral("长课程"), 20), course(QStringLiteral("短课程"), 2) } } };
+        { QStringLiteral("courses"),
+            QJsonArray { course(QStringLiteral("长课程"), 20), course(QStringLiteral("短课程"), 2) } } };
     // A class whose one course is done: an auto-switch 2 run over it has nothing left.
     QJsonObject done = course(QStringLiteral("班课一"), 1);
     done.insert(QStringLiteral("progress"), 100);
     user.insert(QStringLiteral("classes"),
-        QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("专题班一") }, { QStringLiteral("courses"), QJsonArray { done } } } });
-    const QJsonObject root { { QStringLiteral("heartbeatSeconds"), 5 }, { QStringLiteral("users"), QJsonArray { user } } };
+        QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("专题班一") },
+            { QStringLiteral("courses"), QJsonArray { done } } } });
+    const QJsonObject root { { QStringLiteral("heartbeatSeconds"), 5 },
+        { QStringLiteral("users"), QJsonArray { user } } };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -58,8 +62,8 @@ class TestResume : public QObject {
     QString dataDir() const { return m_dir.filePath(QStringLiteral("data")) + QLatin1Char('/'); }
     QStringList common() const
     {
-        return { QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--config"), m_dir.filePath(QStringLiteral("kovrel.ini")),
-            QStringLiteral("--time-scale"), kScaleText };
+        return { QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--config"),
+            m_dir.filePath(QStringLiteral("kovrel.ini")), QStringLiteral("--time-scale"), kScaleText };
     }
 
     Result kovrel(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 120000)
@@ -88,16 +92,18 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[portal]\nhost=" + m_sim.host().toUtf8() + "\n");
         ini.close();
-        const Result added = kovrel({ QStringLiteral("learners"), QStringLiteral("add"), kLearner, QStringLiteral("--url"),
-                                        m_sim.url(QStringLiteral("/portal/login.action")), QStringLiteral("--account"), kAccount,
-                                        QStringLiteral("--minutes"), QStringLiteral("20") },
-            "secret\n");
+        const Result added
+            = kovrel({ QStringLiteral("learners"), QStringLiteral("add"), kLearner, QStringLiteral("--url"),
+                         m_sim.url(QStringLiteral("/portal/login.action")), QStringLiteral("--account"),
+                         kAccount, QStringLiteral("--minutes"), QStringLiteral("20") },
+                "secret\n");
         QVERIFY2(added.exitCode == 0, qPrintable(added.out));
     }
 
     void nothingToResume()
     {
-        const Result r = kovrel({ QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
+        const Result r = kovrel(
+            { QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("--resume: the history holds no run without an end")));
         QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 0);
@@ -116,11 +122,13 @@ private slots:
         file.close();
         QStringList args = common();
         args[args.indexOf(QStringLiteral("--data-dir")) + 1] = folder;
-        const Result r = runProgram(args + QStringList{QStringLiteral("--headless"), QStringLiteral("--resume"),
-                                                       QStringLiteral("--exit-when-done")});
+        const Result r = runProgram(args
+            + QStringList { QStringLiteral("--headless"), QStringLiteral("--resume"),
+                QStringLiteral("--exit-when-done") });
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(r.out.contains(QStringLiteral("--resume: the study history ")) && r.out.contains(QStringLiteral("cannot be read: ")),
-                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("--resume: the study history "))
+                && r.out.contains(QStringLiteral("cannot be read: ")),
+            qPrintable(r.out));
         QVERIFY(!r.out.contains(QStringLiteral("no run without an end")));
         QCOMPARE(TestFiles::bytesOf(history), QByteArray(8192, 'x'));
         QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 0);
@@ -139,8 +147,10 @@ private slots:
         QProcess first;
         first.setProcessChannelMode(QProcess::MergedChannels);
         first.start(QStringLiteral(KOVREL_BIN),
-            common() + QStringList { QStringLiteral("--headless"), QStringLiteral("--login"), kLearner, QStringLiteral("--open"), list,
-                QStringLiteral("--auto"), QStringLiteral("1"), QStringLiteral("--net-speed"), QStringLiteral("0") });
+            common()
+                + QStringList { QStringLiteral("--headless"), QStringLiteral("--login"), kLearner,
+                    QStringLiteral("--open"), list, QStringLiteral("--auto"), QStringLiteral("1"),
+                    QStringLiteral("--net-speed"), QStringLiteral("0") });
         QVERIFY(first.waitForStarted(30000));
         // The start's reading and at least one tick's are in the file.
         QTRY_VERIFY_WITH_TIMEOUT(samplesRecorded() >= 2, 180000);
@@ -162,7 +172,8 @@ private slots:
         }
 
         const Result resumed = kovrel(
-            { QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") }, {}, 600000);
+            { QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") },
+            {}, 600000);
         QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.out.right(3000)));
         QCOMPARE(progress(QStringLiteral("长课程")), 100);
         QCOMPARE(progress(QStringLiteral("短课程")), 100);
@@ -191,7 +202,8 @@ private slots:
         QVERIFY(*after.first().progress >= *before.last().progress);
 
         // Nothing is left to resume.
-        const Result again = kovrel({ QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
+        const Result again = kovrel(
+            { QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
         QVERIFY2(again.exitCode == 0, qPrintable(again.out));
         QCOMPARE(m_sim.user(kAccount).value(QStringLiteral("loginsOk")).toInt(), 2);
     }
@@ -200,7 +212,8 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("choices");
-        QTest::newRow("auto-switch 1: the unfinished list is empty") << 1 << "{\"netSpeed\":0,\"quickSwitch\":false}";
+        QTest::newRow("auto-switch 1: the unfinished list is empty")
+            << 1 << "{\"netSpeed\":0,\"quickSwitch\":false}";
         QTest::newRow("auto-switch 2: every chosen course of the class is at 100%")
             << 2 << "{\"specialClass\":1,\"courses\":\"all\",\"netSpeed\":0,\"quickSwitch\":false}";
     }
@@ -221,7 +234,8 @@ private slots:
             run.learner = kLearner;
             run.mode = mode;
             run.choices = choices;
-            run.courseList = mode == 1 ? m_sim.url(QStringLiteral("/portal/courses.action")) : m_sim.url(QStringLiteral("/portal/class.action?id=1"));
+            run.courseList = mode == 1 ? m_sim.url(QStringLiteral("/portal/courses.action"))
+                                       : m_sim.url(QStringLiteral("/portal/class.action?id=1"));
             run.startedWall = QDateTime::currentMSecsSinceEpoch();
             unended = history.beginRun(run);
             QVERIFY(unended > 0);
@@ -230,9 +244,11 @@ private slots:
             HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Read);
             return int(history.runs().size());
         }();
-        const Result r = kovrel({ QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
+        const Result r = kovrel(
+            { QStringLiteral("--headless"), QStringLiteral("--resume"), QStringLiteral("--exit-when-done") });
         QVERIFY2(r.exitCode == 0, qPrintable(r.out.right(3000)));
-        QVERIFY2(r.out.contains(QStringLiteral("has no course left on its list: it ends as ran out")), qPrintable(r.out.right(3000)));
+        QVERIFY2(r.out.contains(QStringLiteral("has no course left on its list: it ends as ran out")),
+            qPrintable(r.out.right(3000)));
         HistoryStore history(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Read);
         const QList<HistoryRun> runs = history.runs();
         QCOMPARE(int(runs.size()), runsBefore);

@@ -130,7 +130,8 @@ private slots:
         writeFile(DataFolder::helpPath(dataDir), "an older help page");
         const QByteArray store = bytesOf(DataFolder::storePath(dataDir));
 
-        QCOMPARE(sources(StartupFiles::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum)),
+        QCOMPARE(
+            sources(StartupFiles::prepare(dataDir, kPassword, QStringLiteral("http://other/"), kMinimum)),
             QStringList());
         QCOMPARE(bytesOf(DataFolder::storePath(dataDir)), store);
         QCOMPARE(bytesOf(DataFolder::helpPath(dataDir)), QByteArray("an older help page"));

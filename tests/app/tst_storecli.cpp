@@ -44,12 +44,13 @@ class TestStoreCli : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_data;
     QString m_store;
-    PrivateBus m_bus;           // a private session bus with no Secret Service on it
+    PrivateBus m_bus; // a private session bus with no Secret Service on it
     QByteArray m_busAddress;
 
     QStringList common() const
     {
-        return { QStringLiteral("--data-dir"), m_data, QStringLiteral("--config"), m_dir->filePath("none.ini") };
+        return { QStringLiteral("--data-dir"), m_data, QStringLiteral("--config"),
+            m_dir->filePath("none.ini") };
     }
 
     Run kovrel(const QStringList& args, const QByteArray& input = {}, const QByteArray& dbPassword = {},
@@ -65,8 +66,8 @@ class TestStoreCli : public QObject {
 
     void seedStore()
     {
-        QVERIFY(LearnerStore::createIfMissing(m_store, kDefault, QStringLiteral("http://p/portal/index.action"),
-            LearnerStore::KdfStrength::Minimum, nullptr));
+        QVERIFY(LearnerStore::createIfMissing(m_store, kDefault,
+            QStringLiteral("http://p/portal/index.action"), LearnerStore::KdfStrength::Minimum, nullptr));
         LearnerStore store(m_store, kDefault);
         Learner ann;
         ann.name = QStringLiteral("Ann");
@@ -90,9 +91,7 @@ private slots:
         m_busAddress = m_bus.address;
     }
 
-    void cleanupTestCase()
-    {
-    }
+    void cleanupTestCase() { }
 
     void init()
     {
@@ -107,11 +106,13 @@ private slots:
         seedStore();
         const Run r = kovrel(common() + QStringList { "store", "rekey" }, kNewPassword + "\n");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY2(r.out.contains(QStringLiteral("store/password")) && r.out.contains(QStringLiteral("KOVREL_DB_PASSWORD")),
+        QVERIFY2(r.out.contains(QStringLiteral("store/password"))
+                && r.out.contains(QStringLiteral("KOVREL_DB_PASSWORD")),
             qPrintable(r.out));
         QVERIFY(noSecretIn(r));
 
-        const Stored<Learner> ann = LearnerStore(m_store, QString::fromUtf8(kNewPassword)).find(QStringLiteral("Ann"));
+        const Stored<Learner> ann
+            = LearnerStore(m_store, QString::fromUtf8(kNewPassword)).find(QStringLiteral("Ann"));
         QVERIFY(ann.ok());
         QCOMPARE(ann.value.password, QString::fromUtf8(kLearnerSecret));
         LearnerStore old(m_store, kDefault);
@@ -119,7 +120,8 @@ private slots:
         QVERIFY(old.lastError().contains(QStringLiteral("wrong database password")));
 
         // The learners commands open it once they are given the new password.
-        QCOMPARE(kovrel(common() + QStringList { "learners", "list" }, {}, kNewPassword).out, QStringLiteral("Ann\n"));
+        QCOMPARE(kovrel(common() + QStringList { "learners", "list" }, {}, kNewPassword).out,
+            QStringLiteral("Ann\n"));
         QCOMPARE(kovrel(common() + QStringList { "learners", "list" }).exitCode, 2);
     }
 
@@ -131,17 +133,19 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QStringList rekey { "store", "rekey" };
         QTest::newRow("wrong current password")
-            << rekey << kNewPassword + "\n" << QByteArray("not the password") << "wrong database password";
+            << rekey << kNewPassword + "\n"
+            << QByteArray("not the password") << "wrong database password";
         QTest::newRow("empty new password") << rekey << QByteArray("\n") << QByteArray() << "is empty";
-        QTest::newRow("new password is the default")
-            << rekey << kDefault.toUtf8() + "\n" << QByteArray() << "built-in default";
-        QTest::newRow("new password not UTF-8") << rekey << QByteArray("\xff\xfe\n") << QByteArray() << "UTF-8";
+        QTest::newRow("new password is the default") << rekey << kDefault.toUtf8() + "\n"
+                                                     << QByteArray() << "built-in default";
+        QTest::newRow("new password not UTF-8")
+            << rekey << QByteArray("\xff\xfe\n") << QByteArray() << "UTF-8";
         QTest::newRow("no keyring to take the key")
             << QStringList { "store", "rekey", "--keyring" } << QByteArray() << QByteArray()
             << "keyring did not take the new key";
         QTest::newRow("no verb") << QStringList { "store" } << QByteArray() << QByteArray() << "say rekey";
-        QTest::newRow("unknown verb") << QStringList { "store", "frob" } << QByteArray() << QByteArray()
-                                      << "unknown command";
+        QTest::newRow("unknown verb")
+            << QStringList { "store", "frob" } << QByteArray() << QByteArray() << "unknown command";
         QTest::newRow("extra word") << QStringList { "store", "rekey", "now" } << QByteArray() << QByteArray()
                                     << "no other words";
     }
@@ -183,7 +187,8 @@ private slots:
     void withoutASecretServiceTheDefaultPasswordIsUsed()
     {
         QFETCH(bool, privateBus);
-        const Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
+        const Run r = kovrel(
+            common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
             kLearnerSecret + "\n", {}, privateBus ? m_busAddress : QByteArray());
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(m_store);
@@ -222,7 +227,8 @@ private slots:
         QVERIFY(connection.registerVirtualObject(QStringLiteral("/"), &silent, QDBusConnection::SubPath));
         QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
 
-        const Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
+        const Run r = kovrel(
+            common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
             kLearnerSecret + "\n", {}, bus.address);
         QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -245,8 +251,8 @@ private slots:
         QVERIFY(bus.start());
         QTemporaryDir home;
         QDir().mkpath(home.filePath(QStringLiteral("run")));
-        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                | QFileDevice::ExeOwner);
+        QFile::setPermissions(home.filePath(QStringLiteral("run")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcess keyring;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(bus.address));
@@ -255,7 +261,8 @@ private slots:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
         keyring.setProcessEnvironment(env);
         keyring.start(QStringLiteral("gnome-keyring-daemon"),
-            { QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
+            { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                QStringLiteral("--components=secrets") });
         QVERIFY(keyring.waitForStarted(10000));
         keyring.write("kovrel-test\n");
         keyring.closeWriteChannel();
@@ -266,7 +273,8 @@ private slots:
         QDBusConnection::disconnectFromBus(QStringLiteral("keyring-watch"));
 
         const QStringList list = common() + QStringList { "learners", "list" };
-        Run r = kovrel(common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
+        Run r = kovrel(
+            common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
             kLearnerSecret + "\n", {}, bus.address);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(LearnerStore::sealInfo(m_store)->kind, KeyKind::Keyring);
@@ -279,7 +287,8 @@ private slots:
 
         r = kovrel(common() + QStringList { "store", "rekey" }, kNewPassword + "\n", {}, bus.address);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(LearnerStore(m_store, QString::fromUtf8(kNewPassword)).find(QStringLiteral("Ann")).value.password,
+        QCOMPARE(
+            LearnerStore(m_store, QString::fromUtf8(kNewPassword)).find(QStringLiteral("Ann")).value.password,
             QString::fromUtf8(kLearnerSecret));
 
         r = kovrel(common() + QStringList { "store", "rekey", "--keyring" }, {}, kNewPassword, bus.address);

@@ -146,8 +146,10 @@ private slots:
         Run run;
         const QString one = QStringLiteral("班课一");
         const QString two = QStringLiteral("班课二");
-        QVERIFY2(run.begin(scenario({}, { specialClass(QStringLiteral("一班"), { course(one, 1), course(two, 1, 40) }) }))
-                     .isEmpty(),
+        QVERIFY2(
+            run.begin(scenario({},
+                          { specialClass(QStringLiteral("一班"), { course(one, 1), course(two, 1, 40) }) }))
+                .isEmpty(),
             "set-up");
         const QString path = HistoryStore::pathIn(run.rig->dataDir());
         {
@@ -160,7 +162,8 @@ private slots:
         answers.netSpeed = 0;
         run.rig->courses().setAnswers(answers);
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
-        QVERIFY(run.rig->open(run.sim->url(QStringLiteral("/portal/classes.action")), QStringLiteral("我的专题班")));
+        QVERIFY(run.rig->open(
+            run.sim->url(QStringLiteral("/portal/classes.action")), QStringLiteral("我的专题班")));
         QVERIFY(run.rig->start(2));
         QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 2 * kRunMs);
 

@@ -1,8 +1,8 @@
-#include "core/Clock.h"
 #include "browser/PageBridge.h"
 #include "browser/PageDialog.h"
 #include "browser/TabHost.h"
 #include "browser/WebPage.h"
+#include "core/Clock.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
@@ -116,10 +116,10 @@ private:
     // A page whose frame 0 (or 4 in frames.html) comes from the other origin.
     QString withOtherOrigin(const QString& page) const;
 
-    FixtureServer m_server{QStringLiteral(KOVREL_TEST_DATA "/browser")};
+    FixtureServer m_server { QStringLiteral(KOVREL_TEST_DATA "/browser") };
     // The same files on another port: another origin.
-    FixtureServer m_otherOrigin{QStringLiteral(KOVREL_TEST_DATA "/browser")};
-    Clock m_clock{0.01};
+    FixtureServer m_otherOrigin { QStringLiteral(KOVREL_TEST_DATA "/browser") };
+    Clock m_clock { 0.01 };
     std::unique_ptr<TabHost> m_tabs;
     std::unique_ptr<PageBridge> m_page;
 };
@@ -220,32 +220,32 @@ void TestPageBridge::nestedTableTextInOuterCell()
     const std::optional<QString> cell = await(m_page->tableCellText(0, 0, 3, 0));
     QVERIFY(cell);
     QVERIFY2(cell->startsWith(QLatin1String("outer")) && cell->contains(QLatin1String("inner-1"))
-                 && cell->endsWith(QLatin1String("inner-3")),
-             qPrintable(*cell));
+            && cell->endsWith(QLatin1String("inner-3")),
+        qPrintable(*cell));
 }
 
 void TestPageBridge::frames_data()
 {
     QTest::addColumn<FramePath>("path");
-    QTest::addColumn<QString>("title");   // null: none
-    QTest::newRow("the tab's own document") << FramePath{} << "frames";
-    QTest::newRow("iframe") << FramePath{0} << "frame one";
-    QTest::newRow("index on an object") << FramePath{1} << QString();
-    QTest::newRow("index on an embed") << FramePath{2} << QString();
-    QTest::newRow("one deep") << FramePath{3} << "frame a";
-    QTest::newRow("two deep") << FramePath{3, 0} << "frame b";
-    QTest::newRow("three deep") << FramePath{3, 0, 0} << "frame c";
-    QTest::newRow("cross-origin frame") << FramePath{4} << "cross frame";
-    QTest::newRow("same origin inside a cross-origin frame") << FramePath{4, 0} << "frame c";
-    QTest::newRow("top's origin inside a cross-origin frame") << FramePath{4, 1} << "frame b";
-    QTest::newRow("three deep across two origins") << FramePath{4, 1, 0} << "frame c";
-    QTest::newRow("index equal to count in a cross-origin frame") << FramePath{4, 2} << QString();
-    QTest::newRow("frame without frames in a cross-origin frame") << FramePath{4, 0, 0} << QString();
-    QTest::newRow("sandboxed frame (an opaque origin)") << FramePath{5} << "frame one";
-    QTest::newRow("frame from a data address (an opaque origin)") << FramePath{6} << "data frame";
-    QTest::newRow("index equal to count") << FramePath{7} << QString();
-    QTest::newRow("frame without frames") << FramePath{0, 0} << QString();
-    QTest::newRow("negative index") << FramePath{-1} << QString();
+    QTest::addColumn<QString>("title"); // null: none
+    QTest::newRow("the tab's own document") << FramePath {} << "frames";
+    QTest::newRow("iframe") << FramePath { 0 } << "frame one";
+    QTest::newRow("index on an object") << FramePath { 1 } << QString();
+    QTest::newRow("index on an embed") << FramePath { 2 } << QString();
+    QTest::newRow("one deep") << FramePath { 3 } << "frame a";
+    QTest::newRow("two deep") << FramePath { 3, 0 } << "frame b";
+    QTest::newRow("three deep") << FramePath { 3, 0, 0 } << "frame c";
+    QTest::newRow("cross-origin frame") << FramePath { 4 } << "cross frame";
+    QTest::newRow("same origin inside a cross-origin frame") << FramePath { 4, 0 } << "frame c";
+    QTest::newRow("top's origin inside a cross-origin frame") << FramePath { 4, 1 } << "frame b";
+    QTest::newRow("three deep across two origins") << FramePath { 4, 1, 0 } << "frame c";
+    QTest::newRow("index equal to count in a cross-origin frame") << FramePath { 4, 2 } << QString();
+    QTest::newRow("frame without frames in a cross-origin frame") << FramePath { 4, 0, 0 } << QString();
+    QTest::newRow("sandboxed frame (an opaque origin)") << FramePath { 5 } << "frame one";
+    QTest::newRow("frame from a data address (an opaque origin)") << FramePath { 6 } << "data frame";
+    QTest::newRow("index equal to count") << FramePath { 7 } << QString();
+    QTest::newRow("frame without frames") << FramePath { 0, 0 } << QString();
+    QTest::newRow("negative index") << FramePath { -1 } << QString();
 }
 
 void TestPageBridge::frames()
@@ -264,8 +264,8 @@ void TestPageBridge::frames()
 void TestPageBridge::deepFrameContent_data()
 {
     QTest::addColumn<FramePath>("deep");
-    QTest::newRow("same origin all the way") << FramePath{3, 0, 0};
-    QTest::newRow("through a cross-origin frame") << FramePath{4, 1, 0};
+    QTest::newRow("same origin all the way") << FramePath { 3, 0, 0 };
+    QTest::newRow("through a cross-origin frame") << FramePath { 4, 1, 0 };
 }
 
 void TestPageBridge::deepFrameContent()
@@ -274,7 +274,8 @@ void TestPageBridge::deepFrameContent()
     load(withOtherOrigin(QStringLiteral("frames.html")));
     const auto text = await(m_page->pageText(0, deep));
     QVERIFY(text && text->contains(QLatin1String("deep cell")));
-    QCOMPARE(await(m_page->tableCellText(0, 0, 0, 0, deep)), std::optional<QString>(QStringLiteral("deep cell")));
+    QCOMPARE(
+        await(m_page->tableCellText(0, 0, 0, 0, deep)), std::optional<QString>(QStringLiteral("deep cell")));
     QVERIFY(!await(m_page->tableCellText(0, 0, 1, 0, deep)));
     const auto links = await(m_page->links(0, deep));
     QVERIFY(links);
@@ -282,13 +283,13 @@ void TestPageBridge::deepFrameContent()
     QCOMPARE(links->at(0).text, QStringLiteral("deep link"));
     const auto source = await(m_page->pageSource(0, deep));
     QVERIFY(source && source->contains(QLatin1String("<table>")));
-    QVERIFY(!await(m_page->pageText(0, FramePath{1})));
+    QVERIFY(!await(m_page->pageText(0, FramePath { 1 })));
 }
 
 void TestPageBridge::crossOriginFrameLinks()
 {
     load(withOtherOrigin(QStringLiteral("frames.html")));
-    const FramePath cross{4};
+    const FramePath cross { 4 };
     const auto links = await(m_page->links(0, cross));
     QVERIFY(links);
     QCOMPARE(links->size(), 2);
@@ -306,12 +307,12 @@ void TestPageBridge::crossOriginFrameLinks()
 void TestPageBridge::lookAlikeMessagesGetNothing()
 {
     load(withOtherOrigin(QStringLiteral("lookalike.html")));
-    const FramePath cross{0};
+    const FramePath cross { 0 };
     QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(QStringLiteral("cross frame")));
     // Run as the page's own script would.
     QVariant posted;
-    m_tabs->page(0)->runJavaScript(QStringLiteral("lookAlikes()"), QWebEngineScript::MainWorld,
-                                   [&](const QVariant& v) { posted = v; });
+    m_tabs->page(0)->runJavaScript(
+        QStringLiteral("lookAlikes()"), QWebEngineScript::MainWorld, [&](const QVariant& v) { posted = v; });
     QTRY_VERIFY_WITH_TIMEOUT(posted.isValid(), 30000);
     const int shapes = posted.toInt();
     QVERIFY(shapes > 0);
@@ -321,7 +322,8 @@ void TestPageBridge::lookAlikeMessagesGetNothing()
     const auto frameText = await(m_page->pageText(0, cross));
     QVERIFY(frameText);
     // One click, the real one; the page's two listeners saw each look-alike and none of the agent's requests.
-    QVERIFY2(frameText->contains(QStringLiteral("clicks 1 heard %1").arg(2 * shapes)), qPrintable(*frameText));
+    QVERIFY2(
+        frameText->contains(QStringLiteral("clicks 1 heard %1").arg(2 * shapes)), qPrintable(*frameText));
     QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(QStringLiteral("cross frame")));
     const auto topText = await(m_page->pageText(0));
     QVERIFY(topText);
@@ -345,9 +347,12 @@ void TestPageBridge::newFrameDocumentIsAskedAnew_data()
     // How the page changes the cross-origin frame (4), and the new document's title.
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("title");
-    QTest::newRow("reloaded") << "next.src = frame.src;" << "cross frame";
-    QTest::newRow("navigated to another page") << "next.src = OTHER + '/frame1.html';" << "frame one";
-    QTest::newRow("frame element replaced") << "next = frame.cloneNode(); frame.replaceWith(next);" << "cross frame";
+    QTest::newRow("reloaded") << "next.src = frame.src;"
+                              << "cross frame";
+    QTest::newRow("navigated to another page") << "next.src = OTHER + '/frame1.html';"
+                                               << "frame one";
+    QTest::newRow("frame element replaced") << "next = frame.cloneNode(); frame.replaceWith(next);"
+                                            << "cross frame";
 }
 
 // The agent keeps one port per frame: a document that replaced the one it was
@@ -357,7 +362,7 @@ void TestPageBridge::newFrameDocumentIsAskedAnew()
     QFETCH(QString, change);
     QFETCH(QString, title);
     load(withOtherOrigin(QStringLiteral("frames.html")));
-    const FramePath cross{4};
+    const FramePath cross { 4 };
     QVERIFY(await(m_page->clickLink(0, cross, 0)));
     const auto before = await(m_page->pageText(0, cross));
     QVERIFY(before && before->contains(QLatin1String("clicks 1")));
@@ -390,7 +395,7 @@ void TestPageBridge::newFrameDocumentIsAskedAnew()
 void TestPageBridge::slowCrossOriginFrameAnswers()
 {
     load(withOtherOrigin(QStringLiteral("slowframe.html")));
-    const FramePath cross{0};
+    const FramePath cross { 0 };
     for (int i = 1; i <= 3; ++i) {
         QVERIFY(await(m_page->clickLink(0, cross, 0)));
         const auto text = await(m_page->pageText(0, cross));
@@ -405,8 +410,8 @@ void TestPageBridge::slowCrossOriginFrameAnswers()
 void TestPageBridge::largeLateAnswersArriveIntact()
 {
     load(withOtherOrigin(QStringLiteral("bigframes.html")));
-    const FramePath same{0};
-    const FramePath cross{1};
+    const FramePath same { 0 };
+    const FramePath cross { 1 };
     const auto expectedHtml = await(m_page->bodyHtml(0, same));
     const auto expectedText = await(m_page->pageText(0, same));
     QVERIFY(expectedHtml);
@@ -426,7 +431,7 @@ void TestPageBridge::forgedLateAnswersGetNothing()
 {
     load(withOtherOrigin(QStringLiteral("slowframe.html")));
     QVERIFY(runAsPage(QStringLiteral("forgeAnswers()")).toBool());
-    const FramePath cross{0};
+    const FramePath cross { 0 };
     for (int i = 1; i <= 2; ++i) {
         // The slow frame answers long after the call returned: the forged
         // lines have the whole wait to get in first.
@@ -442,12 +447,13 @@ void TestPageBridge::lateAnswerWhenever_data()
     QTest::addColumn<QString>("send");
     QTest::addColumn<QVariant>("expected");
     // Before the reply that names it: the page keeps it until the call asks.
-    QTest::newRow("before the reply") << QStringLiteral("__kovrelLate(id, {v: 'early'});") << QVariant(QStringLiteral("early"));
-    QTest::newRow("a message task after the reply")
-        << QStringLiteral("var c = new MessageChannel();"
-                          "c.port2.onmessage = function () { c.port1.close(); c.port2.close(); __kovrelLate(id, {v: 'late'}); };"
-                          "c.port1.postMessage(0);")
-        << QVariant(QStringLiteral("late"));
+    QTest::newRow("before the reply")
+        << QStringLiteral("__kovrelLate(id, {v: 'early'});") << QVariant(QStringLiteral("early"));
+    QTest::newRow("a message task after the reply") << QStringLiteral(
+        "var c = new MessageChannel();"
+        "c.port2.onmessage = function () { c.port1.close(); c.port2.close(); __kovrelLate(id, {v: 'late'}); "
+        "};"
+        "c.port1.postMessage(0);") << QVariant(QStringLiteral("late"));
     QTest::newRow("under another id") << QStringLiteral("__kovrelLate(id + 1, {v: 'other'});") << QVariant();
     QTest::newRow("never") << QString() << QVariant();
 }
@@ -465,18 +471,20 @@ void TestPageBridge::lateAnswerWhenever()
     // Twice where an answer comes: the kept answers hold nothing for the next call.
     const int calls = expected.isValid() ? 2 : 1;
     for (int i = 1; i <= calls; ++i) {
-        const std::optional<QVariant> value = await(m_page->run(0, script.arg(send).arg(1000000000000LL * i)));
+        const std::optional<QVariant> value
+            = await(m_page->run(0, script.arg(send).arg(1000000000000LL * i)));
         QCOMPARE(value.has_value(), expected.isValid());
         if (value)
             QCOMPARE(*value, expected);
     }
-    QVERIFY2(elapsed.elapsed() <= 3 * m_page->callTimeoutMs(), qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(
+        elapsed.elapsed() <= 3 * m_page->callTimeoutMs(), qPrintable(QString::number(elapsed.elapsed())));
 }
 
 void TestPageBridge::frameHeldByDialogIsNone()
 {
     load(withOtherOrigin(QStringLiteral("frames.html")));
-    const FramePath cross{4};
+    const FramePath cross { 4 };
     QCOMPARE(await(m_page->title(0, cross)), std::optional<QString>(QStringLiteral("cross frame")));
     HeldCall held;
     QCoro::Task<> call = clickWhileHeld(m_page.get(), cross, 1, &held);
@@ -521,12 +529,17 @@ void TestPageBridge::valuesArriveIntact_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::newRow("quotes and backslash") << "loginName" << "a\"b'c\\d`${x}";
-    QTest::newRow("script end tag") << "loginName" << "</script><script>alert(1)</script>";
-    QTest::newRow("line breaks") << "note" << "line1\nline2\n";
+    QTest::newRow("quotes and backslash") << "loginName"
+                                          << "a\"b'c\\d`${x}";
+    QTest::newRow("script end tag") << "loginName"
+                                    << "</script><script>alert(1)</script>";
+    QTest::newRow("line breaks") << "note"
+                                 << "line1\nline2\n";
     QTest::newRow("line separators") << "note" << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c";
-    QTest::newRow("password field by id") << "pass" << "密码 p@ss\"'\\";
-    QTest::newRow("name needing escapes") << "a\"]b" << "odd";
+    QTest::newRow("password field by id") << "pass"
+                                          << "密码 p@ss\"'\\";
+    QTest::newRow("name needing escapes") << "a\"]b"
+                                          << "odd";
 }
 
 void TestPageBridge::valuesArriveIntact()
@@ -543,7 +556,8 @@ void TestPageBridge::elementByNameRules()
 {
     load(QStringLiteral("form.html"));
     // The first element in document order whose id or name matches.
-    QCOMPARE(await(m_page->inputValue(0, QStringLiteral("dup"))), std::optional<QString>(QStringLiteral("first")));
+    QCOMPARE(
+        await(m_page->inputValue(0, QStringLiteral("dup"))), std::optional<QString>(QStringLiteral("first")));
     QVERIFY(!await(m_page->setInputValue(0, QStringLiteral("plain"), QStringLiteral("x"))));
     QVERIFY(!await(m_page->setInputValue(0, QStringLiteral("missing"), QStringLiteral("x"))));
     QVERIFY(!await(m_page->inputValue(0, QStringLiteral("plain"))));
@@ -559,14 +573,15 @@ void TestPageBridge::submitWithShadowingField()
     QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
     QVERIFY(await(m_page->submitForm(0, QStringLiteral("loginForm"))));
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
-    QVERIFY2(m_tabs->url(0).contains(QLatin1String("/target.html?loginName=learner")), qPrintable(m_tabs->url(0)));
+    QVERIFY2(
+        m_tabs->url(0).contains(QLatin1String("/target.html?loginName=learner")), qPrintable(m_tabs->url(0)));
 }
 
 void TestPageBridge::missingTab()
 {
     QVERIFY_THROWS_EXCEPTION(PageError, await(m_page->tableCount(1)));
     QVERIFY_THROWS_EXCEPTION(PageError, await(m_page->tableCellText(1, 0, 0, 0)));
-    QVERIFY(!await(m_page->hasFrame(1, FramePath{0})));
+    QVERIFY(!await(m_page->hasFrame(1, FramePath { 0 })));
 }
 
 void TestPageBridge::callWhileAlertHoldsPage()
@@ -609,7 +624,8 @@ void TestPageBridge::fetchPageDecodesAsDeclared_data()
     QTest::newRow("gbk named by <meta charset> only") << "fetch-gbk-meta.htm" << 200 << "安全生产 第一讲";
     QTest::newRow("gb2312 named by http-equiv only") << "fetch-gb2312-equiv.htm" << 200 << "安全生产 第一讲";
     QTest::newRow("nothing declared: utf-8") << "fetch-undeclared.htm" << 200 << "安全生产 第一讲";
-    QTest::newRow("header's charset wins over <meta>") << "fetch-header-wins.html" << 200 << "安全生产 第一讲";
+    QTest::newRow("header's charset wins over <meta>")
+        << "fetch-header-wins.html" << 200 << "安全生产 第一讲";
     QTest::newRow("missing page") << "no-such-page.html" << 404 << QString();
 }
 
@@ -639,14 +655,19 @@ void TestPageBridge::pressLikeAUser_data()
 {
     QTest::addColumn<FramePath>("frame");
     QTest::addColumn<int>("link");
-    QTest::addColumn<int>("outcome");   // PressOutcome
+    QTest::addColumn<int>("outcome"); // PressOutcome
     QTest::addColumn<QString>("counts"); // the document's "trusted N untrusted M" afterwards
     const int pressed = int(PressOutcome::Pressed), scripted = int(PressOutcome::Scripted);
-    QTest::newRow("a link below the fold is scrolled to and pressed") << FramePath{} << 0 << pressed << "trusted 1 untrusted 0";
-    QTest::newRow("a link under another element: click() instead") << FramePath{} << 1 << scripted << "trusted 0 untrusted 1";
-    QTest::newRow("a link without a box: click() instead") << FramePath{} << 2 << scripted << "trusted 0 untrusted 1";
-    QTest::newRow("a link deep in a frame of another origin") << FramePath{0} << 0 << pressed << "trusted 1 untrusted 0";
-    QTest::newRow("no such link") << FramePath{} << 9 << int(PressOutcome::Missing) << "trusted 0 untrusted 0";
+    QTest::newRow("a link below the fold is scrolled to and pressed")
+        << FramePath {} << 0 << pressed << "trusted 1 untrusted 0";
+    QTest::newRow("a link under another element: click() instead")
+        << FramePath {} << 1 << scripted << "trusted 0 untrusted 1";
+    QTest::newRow("a link without a box: click() instead")
+        << FramePath {} << 2 << scripted << "trusted 0 untrusted 1";
+    QTest::newRow("a link deep in a frame of another origin")
+        << FramePath { 0 } << 0 << pressed << "trusted 1 untrusted 0";
+    QTest::newRow("no such link") << FramePath {} << 9 << int(PressOutcome::Missing)
+                                  << "trusted 0 untrusted 0";
 }
 
 // A click as a user's: the page's handler sees a trusted event, through a
@@ -659,7 +680,7 @@ void TestPageBridge::pressLikeAUser()
     QFETCH(int, outcome);
     QFETCH(QString, counts);
     load(withOtherOrigin(QStringLiteral("press.html")));
-    QTRY_VERIFY_WITH_TIMEOUT(await(m_page->hasFrame(0, {0})), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(await(m_page->hasFrame(0, { 0 })), 30000);
     QCOMPARE(int(await(m_page->pressLink(0, frame, link))), outcome);
     const auto text = [&] { return await(m_page->pageText(0, frame)).value_or(QString()); };
     QTRY_VERIFY2(text().contains(counts), qPrintable(text()));
@@ -668,18 +689,28 @@ void TestPageBridge::pressLikeAUser()
 void TestPageBridge::playerQuestions_data()
 {
     QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("question");   // the button's text, empty: none to answer
+    QTest::addColumn<QString>("question"); // the button's text, empty: none to answer
     QTest::addColumn<int>("paused");
-    QTest::newRow("an open <dialog>") << "dialog" << "继续学习" << 0;
-    QTest::newRow("role=dialog, a link") << "role" << "我还在" << 0;
-    QTest::newRow("a fixed box, an input button") << "fixed" << "继续观看" << 0;
-    QTest::newRow("blanks around the text") << "blanks" << "继续学习" << 0;
-    QTest::newRow("a text not on the list") << "unlisted" << "" << 0;
-    QTest::newRow("a link that leaves the page") << "leaves" << "" << 0;
-    QTest::newRow("a hidden box") << "hidden" << "" << 0;
-    QTest::newRow("a button in the page's flow") << "inflow" << "" << 0;
-    QTest::newRow("a box under another") << "covered" << "" << 0;
-    QTest::newRow("a paused medium, one without a source") << "paused" << "" << 1;
+    QTest::newRow("an open <dialog>") << "dialog"
+                                      << "继续学习" << 0;
+    QTest::newRow("role=dialog, a link") << "role"
+                                         << "我还在" << 0;
+    QTest::newRow("a fixed box, an input button") << "fixed"
+                                                  << "继续观看" << 0;
+    QTest::newRow("blanks around the text") << "blanks"
+                                            << "继续学习" << 0;
+    QTest::newRow("a text not on the list") << "unlisted"
+                                            << "" << 0;
+    QTest::newRow("a link that leaves the page") << "leaves"
+                                                 << "" << 0;
+    QTest::newRow("a hidden box") << "hidden"
+                                  << "" << 0;
+    QTest::newRow("a button in the page's flow") << "inflow"
+                                                 << "" << 0;
+    QTest::newRow("a box under another") << "covered"
+                                         << "" << 0;
+    QTest::newRow("a paused medium, one without a source") << "paused"
+                                                           << "" << 1;
 }
 
 // The player's own question is found only as a person would see one, and
@@ -690,7 +721,8 @@ void TestPageBridge::playerQuestions()
     QFETCH(QString, question);
     QFETCH(int, paused);
     load(QStringLiteral("presence.html?case=") + which);
-    const QStringList texts{QStringLiteral("继续学习"), QStringLiteral("我还在"), QStringLiteral("继续观看")};
+    const QStringList texts { QStringLiteral("继续学习"), QStringLiteral("我还在"),
+        QStringLiteral("继续观看") };
     const std::optional<PresenceLook> look = await(m_page->presence(0, {}, texts));
     QVERIFY(look);
     QCOMPARE(look->question, question);
@@ -700,10 +732,13 @@ void TestPageBridge::playerQuestions()
         QCOMPARE(await(m_page->pressMarked(0, {})), PressOutcome::Missing);
     } else {
         QCOMPARE(await(m_page->pressMarked(0, {})), PressOutcome::Pressed);
-        QTRY_VERIFY(await(m_page->pageText(0)).value_or(QString()).contains(QStringLiteral("trusted 1 untrusted 0")));
+        QTRY_VERIFY(
+            await(m_page->pageText(0)).value_or(QString()).contains(QStringLiteral("trusted 1 untrusted 0")));
     }
-    QVERIFY(await(m_page->pageText(0)).value_or(QString()).contains(question.isEmpty() ? QStringLiteral("trusted 0 untrusted 0")
-                                                                                         : QStringLiteral("trusted 1")));
+    QVERIFY(await(m_page->pageText(0))
+                .value_or(QString())
+                .contains(question.isEmpty() ? QStringLiteral("trusted 0 untrusted 0")
+                                             : QStringLiteral("trusted 1")));
     QCOMPARE(await(m_page->resumeMedia(0, {})), paused);
     QVERIFY(m_tabs->url(0).contains(QLatin1String("presence.html")));
 }
@@ -727,7 +762,7 @@ void TestPageBridge::answerCountsAsThePageGoes()
     QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
     player->load(m_server.url(QStringLiteral("presence.html?case=dialog")));
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
-    const std::optional<PresenceLook> look = await(m_page->presence(1, {}, {QStringLiteral("继续学习")}));
+    const std::optional<PresenceLook> look = await(m_page->presence(1, {}, { QStringLiteral("继续学习") }));
     QVERIFY(look);
     QCOMPARE(look->question, QStringLiteral("继续学习"));
     int told = 0;

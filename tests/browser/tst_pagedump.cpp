@@ -1,16 +1,16 @@
-#include "core/Clock.h"
 #include "browser/PageDump.h"
 #include "browser/PageDumpLines.h"
+#include "core/Clock.h"
 
-#include "support/BrowserWindow.h"
 #include "support/AwaitTask.h"
+#include "support/BrowserWindow.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
 #include "support/SimServer.h"
 
 #include <QDate>
-#include <QJsonObject>
 #include <QFile>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryDir>
 

@@ -1,24 +1,24 @@
+#include "browser/PageBridge.h"
+#include "browser/PageDialog.h"
+#include "browser/TabHost.h"
+#include "browser/WebPage.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
-#include "browser/PageBridge.h"
-#include "browser/TabHost.h"
 #include "core/TextHelpers.h"
-#include "browser/PageDialog.h"
-#include "browser/WebPage.h"
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
+#include "support/RefusedPort.h"
 #include "support/SimServer.h"
 #include "support/TestFiles.h"
-#include "support/RefusedPort.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTcpServer>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <csignal>
@@ -62,8 +62,8 @@ private:
     QString log() const;
 
     QTemporaryDir m_logDir;
-    FixtureServer m_server{QStringLiteral(KOVREL_TEST_DATA "/browser")};
-    Clock m_clock{0.01};
+    FixtureServer m_server { QStringLiteral(KOVREL_TEST_DATA "/browser") };
+    Clock m_clock { 0.01 };
     std::unique_ptr<TabHost> m_tabs;
     std::unique_ptr<PageBridge> m_page;
 };
@@ -102,8 +102,8 @@ void TestTabHost::openSecondTab()
     load(0, QStringLiteral("newwindow.html"));
     QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
     QVERIFY(AwaitTask::await(m_page->clickElement(0, QStringLiteral("blank"))));
-    QTRY_VERIFY_WITH_TIMEOUT(m_tabs->count() == 2 && !finished.isEmpty() && finished.last().at(0).toInt() == 1,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_tabs->count() == 2 && !finished.isEmpty() && finished.last().at(0).toInt() == 1, 30000);
     QVERIFY(m_tabs->url(1).endsWith(QLatin1String("/target.html")));
 }
 
@@ -132,9 +132,12 @@ void TestTabHost::captions_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("15 characters") << "abcdefghijklmno" << "abcdefghijklmno";
-    QTest::newRow("16 characters") << "abcdefghijklmnop" << "abcdefghijklmnop...";
-    QTest::newRow("20 characters") << "abcdefghijklmnopqrst" << "abcdefghijklmnop...";
+    QTest::newRow("15 characters") << "abcdefghijklmno"
+                                   << "abcdefghijklmno";
+    QTest::newRow("16 characters") << "abcdefghijklmnop"
+                                   << "abcdefghijklmnop...";
+    QTest::newRow("20 characters") << "abcdefghijklmnopqrst"
+                                   << "abcdefghijklmnop...";
 }
 
 void TestTabHost::captions()
@@ -152,11 +155,16 @@ void TestTabHost::newWindow_data()
     QTest::addColumn<int>("fromTab");
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("expectedPage");
-    QTest::newRow("link target, no tab 1") << false << 0 << "blank" << "/target.html";
-    QTest::newRow("window.open, no tab 1") << false << 0 << "open" << "/target2.html";
-    QTest::newRow("link target, tab 1 present") << true << 0 << "blank" << "/target.html";
-    QTest::newRow("window.open, tab 1 present") << true << 0 << "open" << "/target2.html";
-    QTest::newRow("from tab 1 itself") << true << 1 << "blank" << "/target2.html";
+    QTest::newRow("link target, no tab 1") << false << 0 << "blank"
+                                           << "/target.html";
+    QTest::newRow("window.open, no tab 1") << false << 0 << "open"
+                                           << "/target2.html";
+    QTest::newRow("link target, tab 1 present") << true << 0 << "blank"
+                                                << "/target.html";
+    QTest::newRow("window.open, tab 1 present") << true << 0 << "open"
+                                                << "/target2.html";
+    QTest::newRow("from tab 1 itself") << true << 1 << "blank"
+                                       << "/target2.html";
 }
 
 void TestTabHost::newWindow()
@@ -178,9 +186,9 @@ void TestTabHost::newWindow()
     QSignalSpy finished(m_tabs.get(), &TabHost::loadFinished);
 
     QVERIFY(AwaitTask::await(m_page->clickElement(fromTab, element)));
-    QTRY_VERIFY_WITH_TIMEOUT(m_tabs->count() == 2 && m_tabs->view(1) != oldSecond.data()
-                                 && m_tabs->url(1).endsWith(expectedPage),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_tabs->count() == 2 && m_tabs->view(1) != oldSecond.data() && m_tabs->url(1).endsWith(expectedPage),
+        30000);
     QTRY_VERIFY_WITH_TIMEOUT(oldSecond.isNull(), 30000);
     QCOMPARE(m_tabs->count(), 2);
     QCOMPARE(m_tabs->currentIndex(), 1);
@@ -213,9 +221,9 @@ void TestTabHost::doubleClick()
         return;
     QTabBar* bar = m_tabs->tabBar();
     const QPoint point = where == QLatin1String("tab 0") ? bar->tabRect(0).center()
-                         : where == QLatin1String("tab 1")
-                             ? bar->tabRect(1).center()
-                             : QPoint(bar->tabRect(1).right() + 40, bar->tabRect(1).center().y());
+        : where == QLatin1String("tab 1")
+        ? bar->tabRect(1).center()
+        : QPoint(bar->tabRect(1).right() + 40, bar->tabRect(1).center().y());
     QSignalSpy reset(m_tabs.get(), &TabHost::statusResetRequested);
     QTest::mouseDClick(bar, button, Qt::NoModifier, point);
 
@@ -332,7 +340,8 @@ void TestTabHost::awaitedLoad()
         QVERIFY(m_tabs->view(0)->page()->isLoading());
         result = AwaitTask::await(m_tabs->load(0, m_server.url(QStringLiteral("target.html")), bound));
         QCOMPARE(m_tabs->view(0)->title(), QStringLiteral("target one"));
-        QVERIFY(AwaitTask::await(m_page->pageText(0)).value_or(QString()).contains(QLatin1String("target one")));
+        QVERIFY(
+            AwaitTask::await(m_page->pageText(0)).value_or(QString()).contains(QLatin1String("target one")));
     } else if (action == QLatin1String("late end")) {
         // As the engine may deliver it: the end of the page before, after the next load was asked for.
         load(0, QStringLiteral("frames.html"));
@@ -346,7 +355,7 @@ void TestTabHost::awaitedLoad()
     } else {
         const QUrl url = action == QLatin1String("target") ? m_server.url(QStringLiteral("target.html"))
             : action == QLatin1String("refused")           ? QUrl(QStringLiteral("http://127.0.0.1:1/"))
-                                                            : silentUrl;
+                                                           : silentUrl;
         result = AwaitTask::await(m_tabs->load(0, url, bound));
     }
     QCOMPARE(*result, expected);
@@ -421,12 +430,14 @@ void TestTabHost::hiddenTabKeepsItsTimers()
     m_tabs->setCurrentIndex(0);
     QVERIFY(!m_tabs->view(1)->isVisible());
     const auto ticks = [this] {
-        const auto value = AwaitTask::await(m_page->run(1, QStringLiteral("({ v: document.body.dataset.ticks || '0' })")));
+        const auto value
+            = AwaitTask::await(m_page->run(1, QStringLiteral("({ v: document.body.dataset.ticks || '0' })")));
         return value ? value->toInt() : -1;
     };
     // Chromium marks the page hidden shortly after its view is.
     QTRY_COMPARE_WITH_TIMEOUT(
-        AwaitTask::await(m_page->run(1, QStringLiteral("({ v: document.visibilityState })"))).value_or(QVariant()),
+        AwaitTask::await(m_page->run(1, QStringLiteral("({ v: document.visibilityState })")))
+            .value_or(QVariant()),
         QVariant(QStringLiteral("hidden")), 30000);
     const int before = ticks();
     QVERIFY(before >= 0);
@@ -450,12 +461,16 @@ void TestTabHost::keptVisiblePagesNeverHide()
 {
     QFETCH(bool, windowHidden);
     const auto state = [this](int tab) {
-        return AwaitTask::await(m_page->run(tab, QStringLiteral(
-            "({ v: document.visibilityState + ' ' + (window.kvHidden || 0) })"))).value_or(QVariant()).toString();
+        return AwaitTask::await(
+            m_page->run(
+                tab, QStringLiteral("({ v: document.visibilityState + ' ' + (window.kvHidden || 0) })")))
+            .value_or(QVariant())
+            .toString();
     };
-    const QString countHiding = QStringLiteral(
-        "document.addEventListener('visibilitychange', function () {"
-        "  if (document.visibilityState !== 'visible') window.kvHidden = (window.kvHidden || 0) + 1; }); ({ v: 1 })");
+    const QString countHiding
+        = QStringLiteral("document.addEventListener('visibilitychange', function () {"
+                         "  if (document.visibilityState !== 'visible') window.kvHidden = (window.kvHidden "
+                         "|| 0) + 1; }); ({ v: 1 })");
     m_tabs->setKeptVisible(true);
     if (windowHidden)
         m_tabs->hide();
@@ -512,7 +527,8 @@ void TestTabHost::requestsAskForChinese()
     SimServer sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     const QString path = QStringLiteral("/portal/login.action");
-    QCOMPARE(AwaitTask::await(m_tabs->load(0, QUrl(sim.url(path)), 3000000)), std::optional<PageLoad>(PageLoad::Loaded));
+    QCOMPARE(AwaitTask::await(m_tabs->load(0, QUrl(sim.url(path)), 3000000)),
+        std::optional<PageLoad>(PageLoad::Loaded));
     const QString language = sim.lastHeaders(path).value(QStringLiteral("accept-language")).toString();
     QVERIFY2(language.startsWith(QStringLiteral("zh-CN")), qPrintable(language));
 }
@@ -521,7 +537,7 @@ void TestTabHost::closedWhileDialogOpen_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("action");
-    for (const char* dialog : {"alert", "confirm", "prompt"}) {
+    for (const char* dialog : { "alert", "confirm", "prompt" }) {
         QTest::addRow("%s, closeSecondTab", dialog) << dialog << "closeSecondTab";
         QTest::addRow("%s, replaced by a new window", dialog) << dialog << "replace";
     }

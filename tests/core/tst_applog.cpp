@@ -129,8 +129,10 @@ private slots:
             const QString prefix = learner.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(learner);
             const char* who = learner.isEmpty() ? "one learner" : "several learners";
             QTest::addRow("status, %s", who) << "status" << learner << prefix + QStringLiteral("登陆成功！");
-            QTest::addRow("message, %s", who) << "message" << learner << prefix + QStringLiteral("message: 登陆成功！");
-            QTest::addRow("note, %s", who) << "note" << learner << prefix + QStringLiteral("note: 登陆成功！");
+            QTest::addRow("message, %s", who)
+                << "message" << learner << prefix + QStringLiteral("message: 登陆成功！");
+            QTest::addRow("note, %s", who)
+                << "note" << learner << prefix + QStringLiteral("note: 登陆成功！");
         }
     }
 

@@ -30,18 +30,20 @@ private slots:
         using V = CertificateTrust::Verdict;
         const QString host = QStringLiteral("portal.example:8443");
         QTest::newRow("nothing trusted") << QStringList() << host << kA << V::Unknown;
-        QTest::newRow("this certificate, this host") << QStringList{host + ' ' + kA} << host << kA << V::Trusted;
+        QTest::newRow("this certificate, this host")
+            << QStringList { host + ' ' + kA } << host << kA << V::Trusted;
         QTest::newRow("written in lower case, without colons")
-            << QStringList{QStringLiteral("Portal.Example:8443 ") + QString(kA).remove(':').toLower()} << host << kA
-            << V::Trusted;
-        QTest::newRow("this certificate, another port") << QStringList{host + ' ' + kA}
-                                                        << QStringLiteral("portal.example:9443") << kA << V::Unknown;
-        QTest::newRow("this certificate, another host") << QStringList{host + ' ' + kA}
-                                                        << QStringLiteral("other.example:8443") << kA << V::Unknown;
-        QTest::newRow("another certificate, this host") << QStringList{host + ' ' + kA} << host << kB << V::Changed;
+            << QStringList { QStringLiteral("Portal.Example:8443 ") + QString(kA).remove(':').toLower() }
+            << host << kA << V::Trusted;
+        QTest::newRow("this certificate, another port")
+            << QStringList { host + ' ' + kA } << QStringLiteral("portal.example:9443") << kA << V::Unknown;
+        QTest::newRow("this certificate, another host")
+            << QStringList { host + ' ' + kA } << QStringLiteral("other.example:8443") << kA << V::Unknown;
+        QTest::newRow("another certificate, this host")
+            << QStringList { host + ' ' + kA } << host << kB << V::Changed;
         QTest::newRow("the usual port is no part of the host")
-            << QStringList{QStringLiteral("portal.example:443 ") + kA} << QStringLiteral("portal.example") << kA
-            << V::Trusted;
+            << QStringList { QStringLiteral("portal.example:443 ") + kA } << QStringLiteral("portal.example")
+            << kA << V::Trusted;
     }
 
     void judge()
@@ -61,7 +63,8 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::newRow("a host alone") << QStringLiteral("portal.example");
         QTest::newRow("a fingerprint alone") << kA;
-        QTest::newRow("a fingerprint one byte short") << QStringLiteral("portal.example ") + kA.left(kA.size() - 3);
+        QTest::newRow("a fingerprint one byte short")
+            << QStringLiteral("portal.example ") + kA.left(kA.size() - 3);
         QTest::newRow("not hex") << QStringLiteral("portal.example ") + QString(kA).replace('A', 'G');
         QTest::newRow("an address, not a host") << QStringLiteral("https://portal.example/ ") + kA;
     }
@@ -72,18 +75,22 @@ private slots:
     {
         QFETCH(QString, entry);
         QStringList rejected;
-        const CertificateTrust trust = CertificateTrust::fromEntries({entry, QStringLiteral("good.example ") + kA}, &rejected);
-        QCOMPARE(rejected, QStringList{entry});
-        QCOMPARE(trust.entries(), QStringList{QStringLiteral("good.example ") + kA});
+        const CertificateTrust trust
+            = CertificateTrust::fromEntries({ entry, QStringLiteral("good.example ") + kA }, &rejected);
+        QCOMPARE(rejected, QStringList { entry });
+        QCOMPARE(trust.entries(), QStringList { QStringLiteral("good.example ") + kA });
     }
 
     void hostOfAnAddress_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("host");
-        QTest::newRow("https, the usual port") << "https://Portal.Example/portal/index.action" << "portal.example";
-        QTest::newRow("https, its own port") << "https://127.0.0.1:8443/x" << "127.0.0.1:8443";
-        QTest::newRow("the usual port written") << "https://portal.example:443/" << "portal.example";
+        QTest::newRow("https, the usual port") << "https://Portal.Example/portal/index.action"
+                                               << "portal.example";
+        QTest::newRow("https, its own port") << "https://127.0.0.1:8443/x"
+                                             << "127.0.0.1:8443";
+        QTest::newRow("the usual port written") << "https://portal.example:443/"
+                                                << "portal.example";
     }
 
     void hostOfAnAddress()
@@ -114,10 +121,10 @@ private slots:
         QCOMPARE(read->giveUpMinutes, 12);
         QVERIFY(read->fallbacks.isEmpty());
 
-        trust.remove({QStringLiteral("127.0.0.1:8443"), kA});
+        trust.remove({ QStringLiteral("127.0.0.1:8443"), kA });
         QVERIFY(Settings::saveTrustedCertificates(path, trust));
         read = Settings::load(path);
-        QCOMPARE(read->trustedCertificates.entries(), QStringList{QStringLiteral("portal.example ") + kB});
+        QCOMPARE(read->trustedCertificates.entries(), QStringList { QStringLiteral("portal.example ") + kB });
 
         QSettings ini(path, QSettings::IniFormat);
         ini.setValue(QStringLiteral("portal/trustedCertificates"), QStringLiteral("portal.example"));

@@ -55,7 +55,8 @@ private slots:
         const qint64 realMs = sinceChange.elapsed();
         // At scale 1 a nominal millisecond is a real one.
         QVERIFY(later - atChange >= 49);
-        QVERIFY2(later - atChange <= realMs + 1, qPrintable(QStringLiteral("%1 > %2").arg(later - atChange).arg(realMs)));
+        QVERIFY2(later - atChange <= realMs + 1,
+            qPrintable(QStringLiteral("%1 > %2").arg(later - atChange).arg(realMs)));
     }
 };
 

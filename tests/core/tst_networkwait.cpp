@@ -47,7 +47,8 @@ private slots:
         NetworkWait waits(clock, shell);
         waits.setSpeed(4);
         auto task = waits.announceAndWait(10000, QStringLiteral("前缀，"));
-        QCOMPARE(shell.statuses, QStringList { QStringLiteral("前缀，软件等待网页显示，软件暂停26000毫秒！") });
+        QCOMPARE(
+            shell.statuses, QStringList { QStringLiteral("前缀，软件等待网页显示，软件暂停26000毫秒！") });
         QVERIFY(!task.isReady());
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 30000);
 

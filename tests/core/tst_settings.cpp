@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(s.captionSuffix, QStringLiteral("kovrel"));
         QCOMPARE(s.timeScale, 1.0);
         QVERIFY(!s.quickSwitch);
-        QVERIFY(!s.muteMedia.has_value());   // headless or not decides
+        QVERIFY(!s.muteMedia.has_value()); // headless or not decides
         QVERIFY(s.updateHost.isEmpty());
         QCOMPARE(s.portalIndexUrl(), QStringLiteral("http://portal.veltrano.example/portal/index.action"));
     }
@@ -56,19 +56,23 @@ private slots:
         QTest::newRow("scale negative") << QByteArray("[clock]\ntimeScale=-2\n") << "clock/timeScale";
         QTest::newRow("update host garbage") << QByteArray("[update]\nhost=http://x/y\n") << "update/host";
         QTest::newRow("empty store password") << QByteArray("[store]\npassword=\n") << "store/password";
-        QTest::newRow("quick switch neither on nor off") << QByteArray("[study]\nquickSwitch=soon\n") << "study/quickSwitch";
-        QTest::newRow("notice switch neither on nor off") << QByteArray("[notify]\nrunEnded=maybe\n") << "notify/runEnded";
+        QTest::newRow("quick switch neither on nor off")
+            << QByteArray("[study]\nquickSwitch=soon\n") << "study/quickSwitch";
+        QTest::newRow("notice switch neither on nor off")
+            << QByteArray("[notify]\nrunEnded=maybe\n") << "notify/runEnded";
         QTest::newRow("mute neither on nor off") << QByteArray("[player]\nmute=quiet\n") << "player/mute";
-        QTest::newRow("answering neither on nor off") << QByteArray("[player]\nanswerQuestions=sometimes\n")
-                                                      << "player/answerQuestions";
-        QTest::newRow("answer texts all blank") << QByteArray("[player]\npresenceButtons=\" , \"\n")
-                                                << "player/presenceButtons";
-        QTest::newRow("portal-away minutes zero") << QByteArray("[notify]\nportalAwayMinutes=0\n")
-                                                  << "notify/portalAwayMinutes";
-        QTest::newRow("panel place of one number") << QByteArray("[ui]\npanelPosition=40\n") << "ui/panelPosition";
-        QTest::newRow("panel place not numbers") << QByteArray("[ui]\npanelPosition=left, top\n") << "ui/panelPosition";
-        QTest::newRow("panel place off any screen") << QByteArray("[ui]\npanelPosition=\"9999999,0\"\n")
-                                                    << "ui/panelPosition";
+        QTest::newRow("answering neither on nor off")
+            << QByteArray("[player]\nanswerQuestions=sometimes\n") << "player/answerQuestions";
+        QTest::newRow("answer texts all blank")
+            << QByteArray("[player]\npresenceButtons=\" , \"\n") << "player/presenceButtons";
+        QTest::newRow("portal-away minutes zero")
+            << QByteArray("[notify]\nportalAwayMinutes=0\n") << "notify/portalAwayMinutes";
+        QTest::newRow("panel place of one number")
+            << QByteArray("[ui]\npanelPosition=40\n") << "ui/panelPosition";
+        QTest::newRow("panel place not numbers")
+            << QByteArray("[ui]\npanelPosition=left, top\n") << "ui/panelPosition";
+        QTest::newRow("panel place off any screen")
+            << QByteArray("[ui]\npanelPosition=\"9999999,0\"\n") << "ui/panelPosition";
     }
 
     void garbageFallsBackWithALogLine()
@@ -99,12 +103,13 @@ private slots:
     {
         write("[portal]\nhost=127.0.0.1:8080\n[clock]\ntimeScale=0.01\n[ui]\ncaptionSuffix=测试\n"
               "[store]\npassword=ini-pass\n[study]\nquickSwitch=true\n"
-              "[notify]\ncourseFinished=false\nportalAwayMinutes=25\n[player]\nmute=false\npresenceButtons=我在学习，继续学习 , 我在学习\n");
+              "[notify]\ncourseFinished=false\nportalAwayMinutes=25\n[player]\nmute=false\npresenceButtons="
+              "我在学习，继续学习 , 我在学习\n");
         Settings s = Settings::load(ini()).value();
         QVERIFY(s.fallbacks.isEmpty());
         QCOMPARE(s.muteMedia, std::optional<bool>(false));
         // Either comma parts the texts; blanks around and repeats go.
-        QCOMPARE(s.presenceButtons, (QStringList{QStringLiteral("我在学习"), QStringLiteral("继续学习")}));
+        QCOMPARE(s.presenceButtons, (QStringList { QStringLiteral("我在学习"), QStringLiteral("继续学习") }));
         QVERIFY(s.quickSwitch);
         QVERIFY(!s.notify.courseFinished);
         QVERIFY(s.notify.runEnded);
@@ -127,7 +132,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QPoint>("place");
         QTest::newRow("by hand") << QByteArray("[ui]\npanelPosition=12, 340\n") << QPoint(12, 340);
-        QTest::newRow("quoted, above the page") << QByteArray("[ui]\npanelPosition=\"-30,-60\"\n") << QPoint(-30, -60);
+        QTest::newRow("quoted, above the page")
+            << QByteArray("[ui]\npanelPosition=\"-30,-60\"\n") << QPoint(-30, -60);
     }
 
     void panelPlaceReadAndSaved()

@@ -21,15 +21,42 @@ void TestTextHelpers::textBetween_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("greeting") << "退出系统 欢迎您: 张三 每年规定总学时" << "欢迎您:" << "每年规定总学时" << " 张三 ";
-    QTest::newRow("end only before start") << "END start middle" << "start" << "END" << "";
-    QTest::newRow("end right after start") << "xSTARTENDy" << "START" << "END" << "";
-    QTest::newRow("first end after start") << "[a]b]" << "[" << "]" << "a";
-    QTest::newRow("start missing") << "abc" << "<" << ">" << "";
-    QTest::newRow("end missing") << "<abc" << "<" << ">" << "";
-    QTest::newRow("case differs") << "Start x end" << "start" << "end" << "";
-    QTest::newRow("first start counts") << "(a(b)" << "(" << ")" << "a(b";
-    QTest::newRow("nothing trimmed") << "[\n x \t]" << "[" << "]" << "\n x \t";
+    QTest::newRow("greeting") << "退出系统 欢迎您: 张三 每年规定总学时"
+                              << "欢迎您:"
+                              << "每年规定总学时"
+                              << " 张三 ";
+    QTest::newRow("end only before start") << "END start middle"
+                                           << "start"
+                                           << "END"
+                                           << "";
+    QTest::newRow("end right after start") << "xSTARTENDy"
+                                           << "START"
+                                           << "END"
+                                           << "";
+    QTest::newRow("first end after start") << "[a]b]"
+                                           << "["
+                                           << "]"
+                                           << "a";
+    QTest::newRow("start missing") << "abc"
+                                   << "<"
+                                   << ">"
+                                   << "";
+    QTest::newRow("end missing") << "<abc"
+                                 << "<"
+                                 << ">"
+                                 << "";
+    QTest::newRow("case differs") << "Start x end"
+                                  << "start"
+                                  << "end"
+                                  << "";
+    QTest::newRow("first start counts") << "(a(b)"
+                                        << "("
+                                        << ")"
+                                        << "a(b";
+    QTest::newRow("nothing trimmed") << "[\n x \t]"
+                                     << "["
+                                     << "]"
+                                     << "\n x \t";
 }
 
 void TestTextHelpers::textBetween()
@@ -75,11 +102,16 @@ void TestTextHelpers::tabCaption_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("15 chars") << "abcdefghijklmno" << "abcdefghijklmno";
-    QTest::newRow("16 chars") << "abcdefghijklmnop" << "abcdefghijklmnop...";
-    QTest::newRow("20 chars") << "abcdefghijklmnopqrst" << "abcdefghijklmnop...";
-    QTest::newRow("chinese 17") << "中华人民共和国网络学院课程学习平台" << "中华人民共和国网络学院课程学习平...";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("15 chars") << "abcdefghijklmno"
+                              << "abcdefghijklmno";
+    QTest::newRow("16 chars") << "abcdefghijklmnop"
+                              << "abcdefghijklmnop...";
+    QTest::newRow("20 chars") << "abcdefghijklmnopqrst"
+                              << "abcdefghijklmnop...";
+    QTest::newRow("chinese 17") << "中华人民共和国网络学院课程学习平台"
+                                << "中华人民共和国网络学院课程学习平...";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestTextHelpers::tabCaption()
@@ -93,9 +125,12 @@ void TestTextHelpers::trimControl_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("blanks and breaks") << " \r\n\t x y \n" << "x y";
-    QTest::newRow("only blanks") << "  \n\n " << "";
-    QTest::newRow("nbsp kept") << QString(QChar(0xA0)) + "B" + QChar(0xA0) << QString(QChar(0xA0)) + "B" + QChar(0xA0);
+    QTest::newRow("blanks and breaks") << " \r\n\t x y \n"
+                                       << "x y";
+    QTest::newRow("only blanks") << "  \n\n "
+                                 << "";
+    QTest::newRow("nbsp kept") << QString(QChar(0xA0)) + "B" + QChar(0xA0)
+                               << QString(QChar(0xA0)) + "B" + QChar(0xA0);
     QTest::newRow("control chars") << QString(QChar(1)) + "a" + QChar(31) << "a";
     QTest::newRow("ideographic space kept") << QString(QChar(0x3000)) + "a" << QString(QChar(0x3000)) + "a";
 }

@@ -2,18 +2,18 @@
 // auto-switch 1, on small fixture pages in the real embedded browser.
 #include "support/CourseRig.h"
 
-#include "core/Guard.h"
-#include "ui/MainWindow.h"
-#include "ui/StudyPanel.h"
 #include "browser/PageBridge.h"
 #include "browser/TabHost.h"
 #include "browser/WebPage.h"
+#include "core/Guard.h"
 #include "courses/CourseAutomation.h"
 #include "courses/CoursePage.h"
 #include "courses/PlayerMonitor.h"
 #include "courses/StudyCycle.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -87,7 +87,8 @@ private slots:
         QTest::addColumn<int>("table");
         QTest::newRow("heading in row 0, not exact, blanks around, a later copy")
             << "tables.html" << QStringLiteral("课程一") << 2;
-        QTest::newRow("no table with the heading in row 1") << "tables-none.html" << QStringLiteral("课程一") << -1;
+        QTest::newRow("no table with the heading in row 1")
+            << "tables-none.html" << QStringLiteral("课程一") << -1;
         QTest::newRow("no table at all") << "launch.html" << QStringLiteral("noframe") << -1;
     }
 
@@ -114,13 +115,16 @@ private slots:
         QTest::newRow("one tab only") << QString() << 0 << false << QString() << before;
         QTest::newRow("frame with myFlash") << "flash" << 0 << true << single << unknown;
         QTest::newRow("frame with both introductions") << "intro" << 0 << true << single << unknown;
-        QTest::newRow("teacher only, page has the leave prompt") << "prompt" << 0 << true << single << unknown;
+        QTest::newRow("teacher only, page has the leave prompt")
+            << "prompt" << 0 << true << single << unknown;
         QTest::newRow("teacher only, no prompt") << "plain" << 0 << false << QString() << before;
         QTest::newRow("prompt but no frame") << "noframe" << 0 << false << QString() << before;
         QTest::newRow("mode 1 keeps the course name")
-            << "flash" << 1 << true << QStringLiteral("自动换课1学习模式【自动换所有“未完成课程”】") << before;
+            << "flash" << 1 << true << QStringLiteral("自动换课1学习模式【自动换所有“未完成课程”】")
+            << before;
         QTest::newRow("mode 2 keeps the course name")
-            << "intro" << 2 << true << QStringLiteral("自动换课2学习模式【自动换“我的专题班”课程】") << before;
+            << "intro" << 2 << true << QStringLiteral("自动换课2学习模式【自动换“我的专题班”课程】")
+            << before;
     }
 
     void monitorMarkers()
@@ -137,7 +141,9 @@ private slots:
         panel.setCourseName(QStringLiteral("课程一"));
         panel.show();
         StudySession session;
-        session.mode = QList { StudyMode::SingleCourse, StudyMode::UnfinishedCourses, StudyMode::SpecialClass }.at(studyMode);
+        session.mode
+            = QList { StudyMode::SingleCourse, StudyMode::UnfinishedCourses, StudyMode::SpecialClass }.at(
+                studyMode);
         PlayerMonitor monitor(m_rig->workspace(), session, panel, m_rig->courses().presence());
         monitor.setRunning(false);
         const QString modeBefore = panel.findChild<QLabel*>(QStringLiteral("pnl_ts_stuMode"))->text();
@@ -168,7 +174,7 @@ private slots:
         QTest::qWait(1500);
         QCoro::waitFor(monitor.check());
         QVERIFY2(panel.seconds() >= 1 + 15 && panel.seconds() <= 1 + whole.elapsed() / 100,
-                 qPrintable(QString::number(panel.seconds())));
+            qPrintable(QString::number(panel.seconds())));
 
         // Time without a player is not study time.
         m_rig->window().tabs().closeSecondTab();
@@ -187,33 +193,39 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("status");
         QTest::newRow("page without the course markers")
-            << "plain.html" << QStringLiteral("欢迎您") << QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面。")
-            << QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。");
+            << "plain.html" << QStringLiteral("欢迎您")
+            << QStringLiteral("当前页面没有在有课程选择的页面，请先进入有课程选择的页面。")
+            << QStringLiteral(
+                   "当前页面没有在有课程选择的页面，请先进入有课程选择的页面，再使用自动换课功能。");
         QTest::newRow("markers but no course rows")
-            << "no-rows.html" << QStringLiteral("学习进度") << QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。")
+            << "no-rows.html" << QStringLiteral("学习进度")
+            << QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。")
             << QStringLiteral("当前“未完成课程”中没有课程要学习，请查一下是不是全部学完了。");
     }
 
     void autoSwitch1RefusedWhenThePageStopsAnswering()
     {
         QVERIFY(m_rig->open(page(QStringLiteral("one-course.html")), QStringLiteral("35%")));
-        m_rig->courses().setAnswers(DialogAnswers{});
+        m_rig->courses().setAnswers(DialogAnswers {});
         Guard::detach(startInto(StudyMode::UnfinishedCourses), QStringLiteral("test start"));
         auto* speed = m_rig->window().findChild<QDialog*>(QStringLiteral("Tfrm_TSForm"));
         QTRY_VERIFY(speed && speed->isVisible());
         QCOMPARE(m_rig->courses().session().courseName, QStringLiteral("课程一"));
         // The course page hangs while the user reads the warning.
         QSignalSpy hangs(m_rig->window().tabs().page(0), &QWebEnginePage::titleChanged);
-        m_rig->window().tabs().page(0)->runJavaScript(QStringLiteral(
-            "document.title = 'hangs'; setTimeout(function () { var t = Date.now(); while (Date.now() - t < 12000) {} }, 0);"));
+        m_rig->window().tabs().page(0)->runJavaScript(
+            QStringLiteral("document.title = 'hangs'; setTimeout(function () { var t = Date.now(); while "
+                           "(Date.now() - t < 12000) {} }, 0);"));
         QVERIFY(hangs.wait(30000));
         QTest::mouseClick(speed->findChild<QPushButton*>(QStringLiteral("btn_OK")), Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(m_started.has_value(), 30000);
         QVERIFY(!*m_started);
-        QCOMPARE(m_rig->messages().last(), QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。"));
+        QCOMPARE(m_rig->messages().last(),
+            QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面。"));
         QCOMPARE(m_rig->statuses().last(),
-                 QStringLiteral("当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
+            QStringLiteral(
+                "当前页面没有在“未完成课程”选择的页面，请先进入有课程选择的页面，再使用自动换课功能。"));
         QCOMPARE(m_rig->courses().session().mode, StudyMode::SingleCourse);
         QVERIFY(!m_rig->courses().cycle().isOn());
         QVERIFY(m_rig->courses().monitor().isRunning());
@@ -223,7 +235,7 @@ private slots:
     {
         QVERIFY(m_rig->open(page(QStringLiteral("one-course.html")), QStringLiteral("35%")));
         // Someone is at the window: the standing answers are the dialogs themselves.
-        m_rig->courses().setAnswers(DialogAnswers{});
+        m_rig->courses().setAnswers(DialogAnswers {});
         DialogAnswers scripted;
         scripted.scripted = true;
         scripted.netSpeed = 2;
@@ -232,7 +244,8 @@ private slots:
         bool shownDuringScript = false;
         Guard::detach(
             [](TestCoursePages* self, DialogAnswers answers) -> QCoro::Task<> {
-                self->m_started = co_await self->m_rig->courses().startAnswered(StudyMode::UnfinishedCourses, answers);
+                self->m_started
+                    = co_await self->m_rig->courses().startAnswered(StudyMode::UnfinishedCourses, answers);
             }(this, scripted),
             QStringLiteral("scripted start"));
         QVERIFY(QTest::qWaitFor(

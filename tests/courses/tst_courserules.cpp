@@ -39,15 +39,17 @@ private slots:
         QTest::addColumn<QList<int>>("ticks");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("next");
-        QTest::newRow("current course unfinished") << QStringList{"60%", "0%", "0%"} << QList<int>{1, 2, 3} << 0 << 0;
+        QTest::newRow("current course unfinished")
+            << QStringList { "60%", "0%", "0%" } << QList<int> { 1, 2, 3 } << 0 << 0;
         QTest::newRow("finished and unticked ones skipped")
-            << QStringList{"100%", "0%", "10%"} << QList<int>{1, 3} << 0 << 2;
+            << QStringList { "100%", "0%", "10%" } << QList<int> { 1, 3 } << 0 << 2;
         QTest::newRow("100% with blanks counts as finished")
-            << QStringList{" 100% ", "20%", "0%"} << QList<int>{1, 2} << 0 << 1;
+            << QStringList { " 100% ", "20%", "0%" } << QList<int> { 1, 2 } << 0 << 1;
         QTest::newRow("courses before the index are never looked at again")
-            << QStringList{"10%", "100%", "100%"} << QList<int>{1, 2, 3} << 1 << -1;
-        QTest::newRow("nothing ticked") << QStringList{"0%", "0%", "0%"} << QList<int>{} << 0 << -1;
-        QTest::newRow("ticks beyond the list ignored") << QStringList{"0%", "0%", "0%"} << QList<int>{7} << 0 << -1;
+            << QStringList { "10%", "100%", "100%" } << QList<int> { 1, 2, 3 } << 1 << -1;
+        QTest::newRow("nothing ticked") << QStringList { "0%", "0%", "0%" } << QList<int> {} << 0 << -1;
+        QTest::newRow("ticks beyond the list ignored")
+            << QStringList { "0%", "0%", "0%" } << QList<int> { 7 } << 0 << -1;
     }
 
     void nextUnfinished()
@@ -57,7 +59,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, next);
         CourseList list;
-        fill(list, progress, {3, 5, 7});
+        fill(list, progress, { 3, 5, 7 });
         list.tickOnly(ticks);
         QCOMPARE(list.anyTicked(), !ticks.isEmpty() && ticks.first() <= 3);
         QCOMPARE(list.nextUnfinished(from), next);
@@ -66,7 +68,7 @@ private slots:
     void pairingShiftsWithMissingLinksAndIsNotChecked()
     {
         CourseList list;
-        fill(list, {"10%", "20%", "30%"}, {4, 9});
+        fill(list, { "10%", "20%", "30%" }, { 4, 9 });
         QCOMPARE(list.count(), 3);
         QCOMPARE(list.linkCount(), 2);
         QCOMPARE(list.linkNumber(1), 9);
@@ -76,7 +78,7 @@ private slots:
     void newReadingKeepsTheGridButNotTheNamesOrTicks()
     {
         CourseList list;
-        fill(list, {"10%", "20%", "30%"}, {1, 2, 3});
+        fill(list, { "10%", "20%", "30%" }, { 1, 2, 3 });
         list.tickAll();
         list.clearNamesAndLinks();
         QCOMPARE(list.count(), 0);
@@ -101,21 +103,35 @@ private slots:
         QTest::addColumn<int>("stillSeconds");
         QTest::addColumn<QString>("step");
         // The session studies 课程一 at 40%, seen new `stillSeconds` portal seconds ago.
-        QTest::newRow("only the heading rows: the run is over") << 1 << "" << "" << true << 45 << 240 << "run out";
-        QTest::newRow("no table at all") << 0 << "" << "" << true << 45 << 240 << "run out";
-        QTest::newRow("progress moved") << 3 << "课程一" << "45%" << true << 45 << 240 << "go on";
-        QTest::newRow("progress stood still") << 3 << "课程一" << "40%" << true << 45 << 240 << "reopen";
-        QTest::newRow("the player was closed") << 3 << "课程一" << "45%" << false << 45 << 240 << "switch";
-        QTest::newRow("another course came first") << 3 << "课程二" << "40%" << true << 45 << 240 << "switch";
-        QTest::newRow("names compare exactly") << 3 << "课程一 " << "40%" << true << 45 << 240 << "switch";
+        QTest::newRow("only the heading rows: the run is over") << 1 << ""
+                                                                << "" << true << 45 << 240 << "run out";
+        QTest::newRow("no table at all") << 0 << ""
+                                         << "" << true << 45 << 240 << "run out";
+        QTest::newRow("progress moved") << 3 << "课程一"
+                                        << "45%" << true << 45 << 240 << "go on";
+        QTest::newRow("progress stood still") << 3 << "课程一"
+                                              << "40%" << true << 45 << 240 << "reopen";
+        QTest::newRow("the player was closed") << 3 << "课程一"
+                                               << "45%" << false << 45 << 240 << "switch";
+        QTest::newRow("another course came first") << 3 << "课程二"
+                                                   << "40%" << true << 45 << 240 << "switch";
+        QTest::newRow("names compare exactly") << 3 << "课程一 "
+                                               << "40%" << true << 45 << 240 << "switch";
         // One percent of a 600-minute course takes 6 minutes: a stall only after 9.
-        QTest::newRow("600 minutes, still for one tick") << 3 << "课程一" << "40%" << true << 600 << 240 << "go on";
-        QTest::newRow("600 minutes, still for two ticks") << 3 << "课程一" << "40%" << true << 600 << 480 << "go on";
-        QTest::newRow("600 minutes, still for three ticks") << 3 << "课程一" << "40%" << true << 600 << 720 << "reopen";
-        QTest::newRow("266 minutes: one tick, as always") << 3 << "课程一" << "40%" << true << 266 << 240 << "reopen";
-        QTest::newRow("minutes unknown: one tick") << 3 << "课程一" << "40%" << true << 0 << 240 << "reopen";
-        QTest::newRow("a tick that looks a little early") << 3 << "课程一" << "40%" << true << 45 << 232 << "reopen";
-        QTest::newRow("still for less than a tick") << 3 << "课程一" << "40%" << true << 45 << 150 << "go on";
+        QTest::newRow("600 minutes, still for one tick") << 3 << "课程一"
+                                                         << "40%" << true << 600 << 240 << "go on";
+        QTest::newRow("600 minutes, still for two ticks") << 3 << "课程一"
+                                                          << "40%" << true << 600 << 480 << "go on";
+        QTest::newRow("600 minutes, still for three ticks") << 3 << "课程一"
+                                                            << "40%" << true << 600 << 720 << "reopen";
+        QTest::newRow("266 minutes: one tick, as always") << 3 << "课程一"
+                                                          << "40%" << true << 266 << 240 << "reopen";
+        QTest::newRow("minutes unknown: one tick") << 3 << "课程一"
+                                                   << "40%" << true << 0 << 240 << "reopen";
+        QTest::newRow("a tick that looks a little early") << 3 << "课程一"
+                                                          << "40%" << true << 45 << 232 << "reopen";
+        QTest::newRow("still for less than a tick") << 3 << "课程一"
+                                                    << "40%" << true << 45 << 150 << "go on";
     }
 
     void unfinishedCourses()
@@ -163,19 +179,33 @@ private slots:
         QTest::addColumn<QString>("finding");
         // The session studies 课程一 at 40%, seen new `stillSeconds` portal
         // seconds ago; its player started `startedSeconds` ago (none: -1).
-        QTest::newRow("45 min, moved") << "课程一" << "41%" << 45 << 10 << -1 << "moved";
-        QTest::newRow("45 min, still 59 s") << "课程一" << "40%" << 45 << 59 << -1 << "nothing";
-        QTest::newRow("45 min, still a minute: stalled") << "课程一" << "40%" << 45 << 60 << -1 << "stalled";
-        QTest::newRow("80 min, still 77 s") << "课程一" << "40%" << 80 << 77 << -1 << "nothing";
-        QTest::newRow("80 min, still a percent and a look: stalled") << "课程一" << "40%" << 80 << 78 << -1 << "stalled";
-        QTest::newRow("600 min, still 8.9 min") << "课程一" << "40%" << 600 << 539 << -1 << "nothing";
-        QTest::newRow("600 min, still 9 min: stalled") << "课程一" << "40%" << 600 << 540 << -1 << "stalled";
-        QTest::newRow("minutes unknown, still 4 min") << "课程一" << "40%" << 0 << 240 << -1 << "nothing";
-        QTest::newRow("minutes unknown, still 4.5 min: stalled") << "课程一" << "40%" << 0 << 270 << -1 << "stalled";
-        QTest::newRow("noted by a tick 100 s ago, player started 40 s ago") << "课程一" << "40%" << 45 << 100 << 40 << "nothing";
-        QTest::newRow("player started a minute ago, still since") << "课程一" << "40%" << 45 << 100 << 60 << "stalled";
-        QTest::newRow("player started before the text was seen new") << "课程一" << "40%" << 45 << 60 << 200 << "stalled";
-        QTest::newRow("another course heads the list") << "课程二" << "0%" << 45 << 10 << -1 << "finished";
+        QTest::newRow("45 min, moved") << "课程一"
+                                       << "41%" << 45 << 10 << -1 << "moved";
+        QTest::newRow("45 min, still 59 s") << "课程一"
+                                            << "40%" << 45 << 59 << -1 << "nothing";
+        QTest::newRow("45 min, still a minute: stalled") << "课程一"
+                                                         << "40%" << 45 << 60 << -1 << "stalled";
+        QTest::newRow("80 min, still 77 s") << "课程一"
+                                            << "40%" << 80 << 77 << -1 << "nothing";
+        QTest::newRow("80 min, still a percent and a look: stalled") << "课程一"
+                                                                     << "40%" << 80 << 78 << -1 << "stalled";
+        QTest::newRow("600 min, still 8.9 min") << "课程一"
+                                                << "40%" << 600 << 539 << -1 << "nothing";
+        QTest::newRow("600 min, still 9 min: stalled") << "课程一"
+                                                       << "40%" << 600 << 540 << -1 << "stalled";
+        QTest::newRow("minutes unknown, still 4 min") << "课程一"
+                                                      << "40%" << 0 << 240 << -1 << "nothing";
+        QTest::newRow("minutes unknown, still 4.5 min: stalled") << "课程一"
+                                                                 << "40%" << 0 << 270 << -1 << "stalled";
+        QTest::newRow("noted by a tick 100 s ago, player started 40 s ago")
+            << "课程一"
+            << "40%" << 45 << 100 << 40 << "nothing";
+        QTest::newRow("player started a minute ago, still since") << "课程一"
+                                                                  << "40%" << 45 << 100 << 60 << "stalled";
+        QTest::newRow("player started before the text was seen new") << "课程一"
+                                                                     << "40%" << 45 << 60 << 200 << "stalled";
+        QTest::newRow("another course heads the list") << "课程二"
+                                                       << "0%" << 45 << 10 << -1 << "finished";
     }
 
     void quickLookAtUnfinishedCourses()
@@ -197,11 +227,10 @@ private slots:
         page.status = 200;
         page.text = QStringLiteral("退出系统 个人中心 未完成课程");
         page.tables = { { { QStringLiteral("未完成课程（共2门）") },
-            { QStringLiteral("课件名称"), QStringLiteral("学时"), QStringLiteral("类型"), QStringLiteral("状态"),
-                QStringLiteral("进度") },
+            { QStringLiteral("课件名称"), QStringLiteral("学时"), QStringLiteral("类型"),
+                QStringLiteral("状态"), QStringLiteral("进度") },
             { name, QStringLiteral("1"), QStringLiteral("必修"), QStringLiteral("学习中"), progress } } };
-        const CourseRules::QuickReading reading
-            = CourseRules::unfinishedQuick(page, session, now);
+        const CourseRules::QuickReading reading = CourseRules::unfinishedQuick(page, session, now);
         static const QMap<CourseRules::QuickFinding, QString> names {
             { CourseRules::QuickFinding::Nothing, QStringLiteral("nothing") },
             { CourseRules::QuickFinding::Moved, QStringLiteral("moved") },
@@ -218,8 +247,8 @@ private slots:
     {
         StudySession session;
         session.restartProgress(QStringLiteral("40%"), 1000000);
-        session.noteProgress(QStringLiteral("41%"), 1030000);   // a look in the tick's minute
-        session.noteProgress(QStringLiteral("40%"), 1000000);   // the tick's list, loaded at its start
+        session.noteProgress(QStringLiteral("41%"), 1030000); // a look in the tick's minute
+        session.noteProgress(QStringLiteral("40%"), 1000000); // the tick's list, loaded at its start
         QCOMPARE(session.lastProgress, QStringLiteral("41%"));
         QCOMPARE(session.progressSeenAt, 1030000);
         session.noteProgress(QStringLiteral("42%"), 1060000);
@@ -252,16 +281,17 @@ private slots:
         session.courseName = QStringLiteral("课程一");
         session.minutesPerCourse = 45;
         session.restartProgress(QStringLiteral("40%"), 1000000);
-        const qint64 now = 1000000 + 90000;   // past the quick look's stall time, short of the tick's
-        const CourseRules::UnfinishedStep step
-            = CourseRules::unfinishedStep({ QStringLiteral("课程一"), progress }, session, true, now, stallSeen);
+        const qint64 now = 1000000 + 90000; // past the quick look's stall time, short of the tick's
+        const CourseRules::UnfinishedStep step = CourseRules::unfinishedStep(
+            { QStringLiteral("课程一"), progress }, session, true, now, stallSeen);
         QCOMPARE(step == CourseRules::UnfinishedStep::Reopen, reopen);
 
         CourseList list;
         fill(list, { progress }, { 7 });
         list.tickOnly({ 1 });
         session.courseIndex = 0;
-        const CourseRules::ClassDecision decision = CourseRules::classStep(list, session, true, now, stallSeen);
+        const CourseRules::ClassDecision decision
+            = CourseRules::classStep(list, session, true, now, stallSeen);
         QCOMPARE(decision.step == CourseRules::ClassStep::Reopen, reopen);
     }
 
@@ -315,18 +345,18 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("index");
         // The session's last progress of its course reads 20%, seen new one tick ago.
-        QTest::newRow("current course moved on") << QStringList { "30%", "0%" } << QList<int> { 1, 2 } << 0 << true
-                                                 << 45 << "go on" << 0;
-        QTest::newRow("current course stood still") << QStringList { "20%", "0%" } << QList<int> { 1, 2 } << 0
-                                                    << true << 45 << "reopen" << 0;
+        QTest::newRow("current course moved on")
+            << QStringList { "30%", "0%" } << QList<int> { 1, 2 } << 0 << true << 45 << "go on" << 0;
+        QTest::newRow("current course stood still")
+            << QStringList { "20%", "0%" } << QList<int> { 1, 2 } << 0 << true << 45 << "reopen" << 0;
         QTest::newRow("a 600-minute course still for one tick")
             << QStringList { "20%", "0%" } << QList<int> { 1, 2 } << 0 << true << 600 << "go on" << 0;
-        QTest::newRow("player closed: opened again") << QStringList { "20%", "0%" } << QList<int> { 1, 2 } << 0
-                                                     << false << 45 << "open" << 0;
+        QTest::newRow("player closed: opened again")
+            << QStringList { "20%", "0%" } << QList<int> { 1, 2 } << 0 << false << 45 << "open" << 0;
         QTest::newRow("current course done: the next ticked one")
             << QStringList { "100%", "0%", "5%" } << QList<int> { 1, 3 } << 0 << true << 45 << "open" << 2;
-        QTest::newRow("all ticked ones done") << QStringList { "100%", "0%" } << QList<int> { 1 } << 0 << true << 45
-                                              << "finished" << -1;
+        QTest::newRow("all ticked ones done")
+            << QStringList { "100%", "0%" } << QList<int> { 1 } << 0 << true << 45 << "finished" << -1;
         QTest::newRow("courses before the current one are not looked at")
             << QStringList { "0%", "100%" } << QList<int> { 1, 2 } << 1 << true << 45 << "finished" << -1;
     }
@@ -361,11 +391,16 @@ private slots:
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("player");
-        QTest::newRow("both introductions") << "<h3>教师简介</h3><h3>课程简介</h3>" << "" << true;
-        QTest::newRow("flash, bare attribute") << "<embed id=myFlash>" << "" << true;
-        QTest::newRow("flash, quoted attribute") << "<div id=\"myFlash\"></div>" << "" << true;
-        QTest::newRow("teacher only with the leave prompt") << "<h3>教师简介</h3>" << "是否退出正在观看的课件" << true;
-        QTest::newRow("teacher only") << "<h3>教师简介</h3>" << "" << false;
+        QTest::newRow("both introductions") << "<h3>教师简介</h3><h3>课程简介</h3>"
+                                            << "" << true;
+        QTest::newRow("flash, bare attribute") << "<embed id=myFlash>"
+                                               << "" << true;
+        QTest::newRow("flash, quoted attribute") << "<div id=\"myFlash\"></div>"
+                                                 << "" << true;
+        QTest::newRow("teacher only with the leave prompt") << "<h3>教师简介</h3>"
+                                                            << "是否退出正在观看的课件" << true;
+        QTest::newRow("teacher only") << "<h3>教师简介</h3>"
+                                      << "" << false;
     }
 
     void playerMarkers()

@@ -10,12 +10,12 @@
 #include "courses/CourseAutomation.h"
 #include "courses/StudyCycle.h"
 #include "store/LearnerStore.h"
-#include "ui/MainWindow.h"
 #include "support/GuiTestMain.h"
+#include "ui/MainWindow.h"
 
 #include <QSignalSpy>
-#include <QWebEnginePage>
 #include <QTest>
+#include <QWebEnginePage>
 
 #include <sqlite3.h>
 
@@ -58,10 +58,12 @@ void lockStoreDuringRelogin(Run& run)
     QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     QVERIFY(run.sim->expire(kAccount));
-    const int failedBefore = run.rig->countStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
+    const int failedBefore
+        = run.rig->countStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"));
     const bool failedOnce = QTest::qWaitFor(
         [&] {
-            return run.rig->countStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"))
+            return run.rig->countStatus(
+                       QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"))
                 > failedBefore;
         },
         kRunMs);
@@ -75,7 +77,9 @@ void lockStoreDuringRelogin(Run& run)
 // fault has hit once a page call has run into its time-out.
 void busyPage(Run& run)
 {
-    QCOMPARE(run.sim->post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=busy&text=6000&times=2")), 200);
+    QCOMPARE(run.sim->post(
+                 QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=busy&text=6000&times=2")),
+        200);
     const auto timedOut = [&] {
         for (const QString& note : run.rig->notes())
             if (note.contains(QLatin1String("gave no answer within")))
@@ -128,22 +132,27 @@ private slots:
         const QString name = QStringLiteral("张三");
         const QString course = QStringLiteral("课程一");
         QTest::newRow("renderer killed") << Fault(killRenderer) << name << course << Miss::No;
-        QTest::newRow("portal down for 10 minutes") << post(QStringLiteral("/__sim/down?seconds=600")) << name << course << Miss::Yes;
+        QTest::newRow("portal down for 10 minutes")
+            << post(QStringLiteral("/__sim/down?seconds=600")) << name << course << Miss::Yes;
         QTest::newRow("session ended three times") << Fault(expireThreeTimes) << name << course << Miss::No;
         QTest::newRow("alert storm in the list and the player")
             << both(post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=alert")),
-                    post(QStringLiteral("/__sim/dialog?path=/portal/player*&kind=alert")))
+                   post(QStringLiteral("/__sim/dialog?path=/portal/player*&kind=alert")))
             << name << course << Miss::No;
         QTest::newRow("confirm storm in the list and the player")
             << both(post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=confirm")),
-                    post(QStringLiteral("/__sim/dialog?path=/portal/player*&kind=confirm")))
+                   post(QStringLiteral("/__sim/dialog?path=/portal/player*&kind=confirm")))
             << name << course << Miss::No;
         QTest::newRow("window.open storm on the list")
-            << post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=open&times=3")) << name << course << Miss::No;
+            << post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=open&times=3")) << name
+            << course << Miss::No;
         QTest::newRow("player closes its own tab")
-            << post(QStringLiteral("/__sim/dialog?path=/portal/player.action&kind=close&times=2")) << name << course << Miss::No;
-        QTest::newRow("page busy beyond the call time-out") << Fault(busyPage) << name << course << Miss::Maybe;
-        QTest::newRow("store locked during a re-login") << Fault(lockStoreDuringRelogin) << name << course << Miss::No;
+            << post(QStringLiteral("/__sim/dialog?path=/portal/player.action&kind=close&times=2")) << name
+            << course << Miss::No;
+        QTest::newRow("page busy beyond the call time-out")
+            << Fault(busyPage) << name << course << Miss::Maybe;
+        QTest::newRow("store locked during a re-login")
+            << Fault(lockStoreDuringRelogin) << name << course << Miss::No;
         QTest::newRow("markup in the user and course names")
             << Fault([](Run&) {}) << QStringLiteral("<b>张</b></script><script>alert(1)</script>")
             << QStringLiteral("<i>课程</i>\"'&amp;</td>") << Miss::No;
@@ -156,9 +165,12 @@ private slots:
         QFETCH(QString, firstCourse);
         QFETCH(Miss, listMissed);
         const QString second = QStringLiteral("课程二");
-        QByteArray json = scenario({course(firstCourse, 2), course(second, 1)});
-        json.replace(QJsonDocument(QJsonArray{QStringLiteral("张三")}).toJson(QJsonDocument::Compact).mid(1).chopped(1),
-                     QJsonDocument(QJsonArray{userName}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
+        QByteArray json = scenario({ course(firstCourse, 2), course(second, 1) });
+        json.replace(QJsonDocument(QJsonArray { QStringLiteral("张三") })
+                         .toJson(QJsonDocument::Compact)
+                         .mid(1)
+                         .chopped(1),
+            QJsonDocument(QJsonArray { userName }).toJson(QJsonDocument::Compact).mid(1).chopped(1));
         Run run;
         const QString failure = run.begin(json);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

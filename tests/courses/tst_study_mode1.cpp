@@ -30,7 +30,8 @@ const QString kSwitched = QStringLiteral("自动换课成功。");
 const QString kNoPlayLink = QStringLiteral("课程页面上没有“播放”链接，没有打开课程。等待下一次自动换课。");
 const QString kReload = QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。");
 const QString kQuickDone = QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。");
-const QString kQuickStall = QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。");
+const QString kQuickStall
+    = QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。");
 // Quick switching's looks come every 30 portal seconds: at 0.02 that is 0.6 s
 // of real time, of the order of a busy machine's page calls, so its runs go slower.
 constexpr double kQuickScale = 0.05;
@@ -50,7 +51,7 @@ private:
     // Two 45-minute courses with quick switching on, started on the list.
     bool startQuick(Run& run, const QString& first, const QString& second)
     {
-        if (!run.begin(scenario({course(first, 45), course(second, 45)}), 45, kQuickScale).isEmpty())
+        if (!run.begin(scenario({ course(first, 45), course(second, 45) }), 45, kQuickScale).isEmpty())
             return false;
         run.rig->courses().cycle().setQuickSwitch(true);
         return startOnCourseList(run);
@@ -70,9 +71,10 @@ private slots:
     {
         QFETCH(PlayerFrame, frame);
         Run run;
-        const QString failure = run.begin(scenario({course(QStringLiteral("课程一"), 1), course(QStringLiteral("课程二"), 1),
-                                                    course(QStringLiteral("课程三"), 1, 50)},
-                                                   {}, frame));
+        const QString failure
+            = run.begin(scenario({ course(QStringLiteral("课程一"), 1), course(QStringLiteral("课程二"), 1),
+                                     course(QStringLiteral("课程三"), 1, 50) },
+                {}, frame));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnCourseList(run));
@@ -85,7 +87,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QVERIFY(run.beatOnlyFrom(frame));
-        for (const char* name : {"课程一", "课程二", "课程三"})
+        for (const char* name : { "课程一", "课程二", "课程三" })
             QCOMPARE(run.progress(QString::fromUtf8(name)), 100);
         // The end is told after the closing wait.
         QTRY_COMPARE(ended.count(), 1);
@@ -107,13 +109,16 @@ private slots:
             if (bothOrigins)
                 QTest::addRow("%s, frame on a second origin", name) << player << PlayerFrame::SecondOrigin;
         };
-        rows("media counted", guardedPlayer({QStringLiteral("media")}), true);
-        rows("trusted clicks only", guardedPlayer({QStringLiteral("trusted")}), false);
-        rows("visible time only, pausing when hidden", guardedPlayer({QStringLiteral("visible"), QStringLiteral("pause")}), false);
+        rows("media counted", guardedPlayer({ QStringLiteral("media") }), true);
+        rows("trusted clicks only", guardedPlayer({ QStringLiteral("trusted") }), false);
+        rows("visible time only, pausing when hidden",
+            guardedPlayer({ QStringLiteral("visible"), QStringLiteral("pause") }), false);
         rows("a question every half minute", guardedPlayer({}, 0.5), true);
         rows("every guard at once",
-             guardedPlayer({QStringLiteral("media"), QStringLiteral("trusted"), QStringLiteral("visible"), QStringLiteral("pause")}, 0.5),
-             true);
+            guardedPlayer({ QStringLiteral("media"), QStringLiteral("trusted"), QStringLiteral("visible"),
+                              QStringLiteral("pause") },
+                0.5),
+            true);
     }
 
     // Players that guard against unattended study as real ones do: media that
@@ -126,7 +131,8 @@ private slots:
         QFETCH(QJsonObject, player);
         QFETCH(PlayerFrame, frame);
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("守卫课"), 2, 0, player)}, {}, frame)).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("守卫课"), 2, 0, player) }, {}, frame)).isEmpty(),
+            "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("守卫课")), 100, kRunMs);
         QCOMPARE(run.playerEvents("refused"), 0);
@@ -162,7 +168,8 @@ private slots:
     {
         Run run;
         const QJsonObject player = guardedPlayer({}, 0.5, QStringLiteral("稍后再说"));
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("提问课"), 1, 0, player)}), 10).isEmpty(), "set-up");
+        QVERIFY2(
+            run.begin(scenario({ course(QStringLiteral("提问课"), 1, 0, player) }), 10).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("提问课")), 100, 2 * kRunMs);
         QVERIFY(run.playerEvents("asked") >= 1);
@@ -187,15 +194,16 @@ private slots:
         QFETCH(QString, window);
         Run run;
         // Real clicks too: the start links act only on one, in a window hidden as well.
-        const QJsonObject guarded{{QStringLiteral("guards"),
-                                   QJsonArray{QStringLiteral("visible"), QStringLiteral("pause"), QStringLiteral("trusted")}}};
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("可见课"), 10, 0, guarded)})).isEmpty(), "set-up");
+        const QJsonObject guarded { { QStringLiteral("guards"),
+            QJsonArray { QStringLiteral("visible"), QStringLiteral("pause"), QStringLiteral("trusted") } } };
+        QVERIFY2(
+            run.begin(scenario({ course(QStringLiteral("可见课"), 10, 0, guarded) })).isEmpty(), "set-up");
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(run.rig->open(run.sim->url(kCoursesPath), QStringLiteral("课件名称")));
         if (window == QLatin1String("minimised"))
             run.rig->window().showMinimized();
         else if (window == QLatin1String("tray"))
-            run.rig->window().hide();   // what minimising to the tray does where there is a tray
+            run.rig->window().hide(); // what minimising to the tray does where there is a tray
         QVERIFY(run.rig->start(1));
         QTRY_COMPARE_WITH_TIMEOUT(run.progress(QStringLiteral("可见课")), 100, kRunMs);
         QCOMPARE(run.playerEvents("hidden"), 0);
@@ -217,7 +225,7 @@ private slots:
     {
         QFETCH(PlayerFrame, frame);
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("停滞课"), 1)}, {}, frame)).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("停滞课"), 1) }, {}, frame)).isEmpty(), "set-up");
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), true));
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.userCount("playClicks"), 1);
@@ -252,16 +260,18 @@ private slots:
         Run run;
         const QString first = QStringLiteral("课程甲");
         const QString next = path == QLatin1String("reopen") ? first : QStringLiteral("课程乙");
-        QJsonArray courses{course(first, 1)};
+        QJsonArray courses { course(first, 1) };
         if (next != first)
-            courses.append(course(next, 1, 0, {{QStringLiteral("playLink"), false}}));
+            courses.append(course(next, 1, 0, { { QStringLiteral("playLink"), false } }));
         QVERIFY2(run.begin(scenario(courses)).isEmpty(), "set-up");
         if (path == QLatin1String("reopen"))
             QVERIFY(run.sim->setStalled(kAccount, first, true));
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.opens(first), 1);
         if (path == QLatin1String("reopen"))
-            QCOMPARE(run.sim->post(QStringLiteral("/__sim/play-link?user=%1&course=%2&on=0").arg(kAccount, first)), 200);
+            QCOMPARE(
+                run.sim->post(QStringLiteral("/__sim/play-link?user=%1&course=%2&on=0").arg(kAccount, first)),
+                200);
 
         QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kNoPlayLink) >= 1, 2 * kRunMs);
         QCOMPARE(run.rig->countStatus(success), 0);
@@ -274,7 +284,8 @@ private slots:
             faults += e.kind == QLatin1String("fault");
         QVERIFY(faults >= 1);
 
-        QCOMPARE(run.sim->post(QStringLiteral("/__sim/play-link?user=%1&course=%2&on=1").arg(kAccount, next)), 200);
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/play-link?user=%1&course=%2&on=1").arg(kAccount, next)),
+            200);
         if (path == QLatin1String("reopen"))
             QVERIFY(run.sim->setStalled(kAccount, first, false));
         QTRY_VERIFY_WITH_TIMEOUT(run.opens(next) >= (next == first ? 2 : 1), 2 * kRunMs);
@@ -287,8 +298,10 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("replaced");
         QTest::newRow("No: the running study is untouched") << int(QMessageBox::No) << 2 << false;
-        QTest::newRow("Yes, but the new start is refused: the running study goes on") << int(QMessageBox::Yes) << 2 << false;
-        QTest::newRow("Yes, and the new study starts: the running one is stopped") << int(QMessageBox::Yes) << 1 << true;
+        QTest::newRow("Yes, but the new start is refused: the running study goes on")
+            << int(QMessageBox::Yes) << 2 << false;
+        QTest::newRow("Yes, and the new study starts: the running one is stopped")
+            << int(QMessageBox::Yes) << 1 << true;
     }
 
     // A mode started while another studies is asked about first; the running
@@ -300,7 +313,7 @@ private slots:
         QFETCH(bool, replaced);
         Run run;
         const QString name = QStringLiteral("课程甲");
-        QVERIFY2(run.begin(scenario({course(name, 30)})).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(name, 30) })).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.opens(name), 1);
         const QString question = QStringLiteral("停止当前的自动换课并开始新的吗？");
@@ -339,7 +352,7 @@ private slots:
     void longCourseIsNotReopenedWhileCrediting()
     {
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 600, 10)}), 600).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("长课"), 600, 10) }), 600).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.opens(QStringLiteral("长课")), 1);
 
@@ -348,7 +361,8 @@ private slots:
         QCOMPARE(run.opens(QStringLiteral("长课")), 1);
         QCOMPARE(run.rig->countStatus(kReopened), 0);
         // Credited all along: some four to five percent in seven ticks.
-        QVERIFY2(run.progress(QStringLiteral("长课")) >= 13, qPrintable(QString::number(run.progress(QStringLiteral("长课")))));
+        QVERIFY2(run.progress(QStringLiteral("长课")) >= 13,
+            qPrintable(QString::number(run.progress(QStringLiteral("长课")))));
     }
 
     // The same course stalled: reopened once its text has stood still for one
@@ -356,14 +370,16 @@ private slots:
     void longCourseStalledIsReopenedAfterItsPercentTime()
     {
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 600, 10)}), 600).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("长课"), 600, 10) }), 600).isEmpty(), "set-up");
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("长课"), true));
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.opens(QStringLiteral("长课")), 1);
-        const double openedAt = run.course(QStringLiteral("长课")).value(QStringLiteral("lastOpenAt")).toDouble();
+        const double openedAt
+            = run.course(QStringLiteral("长课")).value(QStringLiteral("lastOpenAt")).toDouble();
 
         QTRY_COMPARE_WITH_TIMEOUT(run.opens(QStringLiteral("长课")), 2, 2 * kRunMs);
-        const double reopenedAt = run.course(QStringLiteral("长课")).value(QStringLiteral("lastOpenAt")).toDouble();
+        const double reopenedAt
+            = run.course(QStringLiteral("长课")).value(QStringLiteral("lastOpenAt")).toDouble();
         // The specified rule reopens at the first tick, some five minutes in.
         QVERIFY2(reopenedAt - openedAt >= 7 * 60, qPrintable(QString::number(reopenedAt - openedAt)));
         QVERIFY(reopenedAt - openedAt <= 20 * 60);
@@ -382,12 +398,11 @@ private slots:
         QTest::addColumn<QString>("quickStatus");
         QTest::addColumn<QString>("thenStatus");
         QTest::addColumn<int>("ticksBetween");
-        QTest::newRow("course done") << "done" << kQuickDone
-                                     << QStringLiteral("自动换课成功。") << 0;
-        QTest::newRow("course stalled") << "stall"
-                                        << kQuickStall << kReopened << 1;
-        QTest::newRow("session ended") << "expire" << QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。")
-                                       << QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。") << 0;
+        QTest::newRow("course done") << "done" << kQuickDone << QStringLiteral("自动换课成功。") << 0;
+        QTest::newRow("course stalled") << "stall" << kQuickStall << kReopened << 1;
+        QTest::newRow("session ended")
+            << "expire" << QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。")
+            << QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。") << 0;
     }
 
     void quickSwitchActsBetweenTicks()
@@ -401,8 +416,8 @@ private slots:
         const QString second = QStringLiteral("课程乙");
         QVERIFY2(startQuick(run, first, second), "set-up");
         // Right after a tick: the next one is most of an interval away.
-        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(kGoesOn) >= 1 && !run.rig->courses().cycle().tickRunning(),
-                                 2 * kRunMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.rig->countStatus(kGoesOn) >= 1 && !run.rig->courses().cycle().tickRunning(), 2 * kRunMs);
         const int before = int(run.rig->statuses().size());
         if (event == QLatin1String("done"))
             QVERIFY(run.sim->setProgress(kAccount, first, 100));
@@ -416,7 +431,8 @@ private slots:
         const int quick = int(after.indexOf(quickStatus));
         QVERIFY2(quick >= 0, qPrintable(after.join(QLatin1Char('\n'))));
         QVERIFY(after.indexOf(thenStatus) > quick);
-        QVERIFY2(after.mid(0, quick).count(kReload) <= ticksBetween, qPrintable(after.join(QLatin1Char('\n'))));
+        QVERIFY2(
+            after.mid(0, quick).count(kReload) <= ticksBetween, qPrintable(after.join(QLatin1Char('\n'))));
         if (event == QLatin1String("done")) {
             QTRY_COMPARE(run.opens(second), 1);
             const double doneAt = run.course(first).value(QStringLiteral("completedAt")).toDouble();
@@ -449,9 +465,10 @@ private slots:
         QStringList after = run.rig->statuses().mid(before);
         after = after.mid(after.indexOf(kReload));
         QVERIFY2(after.indexOf(kQuickDone) > 0 && after.indexOf(kQuickDone) < after.indexOf(switched),
-                 qPrintable(after.join(QLatin1Char('\n'))));
+            qPrintable(after.join(QLatin1Char('\n'))));
         // Neither the stale list read as going on, nor a second tick.
-        QVERIFY2(!after.mid(0, after.indexOf(switched)).contains(kGoesOn), qPrintable(after.join(QLatin1Char('\n'))));
+        QVERIFY2(!after.mid(0, after.indexOf(switched)).contains(kGoesOn),
+            qPrintable(after.join(QLatin1Char('\n'))));
         QCOMPARE(after.mid(0, after.indexOf(switched)).count(kReload), 1);
         QTRY_COMPARE(run.opens(second), 1);
 
@@ -478,11 +495,13 @@ private slots:
         QFETCH(int, listDelayMs);
         Run run;
         QJsonObject root = QJsonDocument::fromJson(
-            scenario({course(QStringLiteral("课程甲"), 1), course(QStringLiteral("课程乙"), 1)})).object();
+            scenario({ course(QStringLiteral("课程甲"), 1), course(QStringLiteral("课程乙"), 1) }))
+                               .object();
         if (listDelayMs > 0)
             root.insert(QStringLiteral("faults"),
-                        QJsonObject{{QStringLiteral("slow"), QJsonArray{QJsonObject{{QStringLiteral("path"), kCoursesPath},
-                                                                                    {QStringLiteral("delayMs"), listDelayMs}}}}});
+                QJsonObject { { QStringLiteral("slow"),
+                    QJsonArray { QJsonObject { { QStringLiteral("path"), kCoursesPath },
+                        { QStringLiteral("delayMs"), listDelayMs } } } } });
         QVERIFY2(run.begin(QJsonDocument(root).toJson(QJsonDocument::Compact)).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("课程甲")) > 0, kRunMs);
@@ -490,7 +509,8 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(run.rig->courses().session().mode, StudyMode::SingleCourse, kRunMs);
         QCOMPARE(run.userCount("loginsOk"), 2);
-        QVERIFY(run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
+        QVERIFY(
+            run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
         QCOMPARE(run.progress(QStringLiteral("课程甲")), 100);
         QCOMPARE(run.progress(QStringLiteral("课程乙")), 100);
     }
@@ -501,15 +521,19 @@ private slots:
     void failedReloginThenStudiesOn()
     {
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("课程甲"), 2), course(QStringLiteral("课程乙"), 1)})).isEmpty(),
-                 "set-up");
+        QVERIFY2(
+            run.begin(scenario({ course(QStringLiteral("课程甲"), 2), course(QStringLiteral("课程乙"), 1) }))
+                .isEmpty(),
+            "set-up");
         // The learner's address differs from the portal/host setting's login page.
         const QString learnerLogin = run.sim->url(QStringLiteral("/portal/login.action?from=learner"));
-        QCOMPARE(run.rig->data.store().update(QStringLiteral("学员"), [&] {
-            Learner l = run.rig->data.store().find(QStringLiteral("学员")).value;
-            l.url = learnerLogin;
-            return l;
-        }()), StoreStatus::Ok);
+        QCOMPARE(run.rig->data.store().update(QStringLiteral("学员"),
+                     [&] {
+                         Learner l = run.rig->data.store().find(QStringLiteral("学员")).value;
+                         l.url = learnerLogin;
+                         return l;
+                     }()),
+            StoreStatus::Ok);
         QVERIFY(startOnCourseList(run));
         QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("课程甲")) > 0, kRunMs);
         QCOMPARE(run.sim->post(QStringLiteral("/__sim/password?user=zhang&password=changed")), 200);
@@ -530,10 +554,11 @@ private slots:
     void courseListFaultsAreRetried()
     {
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("课程一"), 3)})).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("课程一"), 3) })).isEmpty(), "set-up");
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnCourseList(run));
-        QCOMPARE(run.sim->post(QStringLiteral("/__sim/error?path=/portal/courses.action&status=500&times=3")), 200);
+        QCOMPARE(run.sim->post(QStringLiteral("/__sim/error?path=/portal/courses.action&status=500&times=3")),
+            200);
 
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 2 * kRunMs);
         QCOMPARE(ended.first().first().value<RunEnd>(), RunEnd::RanOut);
@@ -547,7 +572,7 @@ private slots:
     void persistentFaultGivesUp()
     {
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("课程一"), 60)})).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("课程一"), 60) })).isEmpty(), "set-up");
         run.rig->courses().cycle().setGiveUpMs(2 * StudyCycle::IntervalMs);
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnCourseList(run));
@@ -565,7 +590,7 @@ private slots:
     void playerClosedByHandIsOpenedAgain()
     {
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 2)})).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("长课"), 2) })).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.userCount("playClicks"), 1);
         run.rig->window().tabs().closeSecondTab();
@@ -579,7 +604,7 @@ private slots:
     void stoppedRunOpensNothingMore()
     {
         Run run;
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("长课"), 30)})).isEmpty(), "set-up");
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("长课"), 30) })).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         QTRY_COMPARE(run.userCount("playClicks"), 1);
         CourseAutomation& courses = run.rig->courses();
@@ -600,9 +625,9 @@ private slots:
         QTest::addColumn<QJsonArray>("startLinks");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<int>("pauses");
-        QTest::newRow("play, enter and text") << QJsonArray{"play", "enter", "text"} << 3 << 3;
-        QTest::newRow("only 进入课程") << QJsonArray{"text"} << 1 << 1;
-        QTest::newRow("none") << QJsonArray{} << 0 << 1;
+        QTest::newRow("play, enter and text") << QJsonArray { "play", "enter", "text" } << 3 << 3;
+        QTest::newRow("only 进入课程") << QJsonArray { "text" } << 1 << 1;
+        QTest::newRow("none") << QJsonArray {} << 0 << 1;
     }
 
     void startKCPressesTheStartLinksThePlayerHas()
@@ -611,8 +636,8 @@ private slots:
         QFETCH(int, clicks);
         QFETCH(int, pauses);
         Run run;
-        const QJsonObject extra{{QStringLiteral("startLinks"), startLinks}};
-        QVERIFY2(run.begin(scenario({course(QStringLiteral("课"), 30, 0, extra)})).isEmpty(), "set-up");
+        const QJsonObject extra { { QStringLiteral("startLinks"), startLinks } };
+        QVERIFY2(run.begin(scenario({ course(QStringLiteral("课"), 30, 0, extra) })).isEmpty(), "set-up");
         QVERIFY(startOnCourseList(run));
         run.rig->courses().cycle().switchOff();
         QTRY_COMPARE(run.userCount("playClicks"), 1);
@@ -621,7 +646,8 @@ private slots:
         QCOMPARE(run.userCount("startClicks"), clicks);
         // One pause after the play link, one per image link of the player.
         QCOMPARE(run.rig->countStatus(QStringLiteral("软件暂停10秒，请耐心等候。")), pauses);
-        QCOMPARE(run.rig->statuses().last(), QStringLiteral("系统已进入自动换课1学习所有“未完成课程”的模式。"));
+        QCOMPARE(
+            run.rig->statuses().last(), QStringLiteral("系统已进入自动换课1学习所有“未完成课程”的模式。"));
     }
 };
 

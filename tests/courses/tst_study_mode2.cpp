@@ -2,13 +2,13 @@
 // one special class, in list order, proven by what the simulator credited.
 #include "support/StudyRun.h"
 
-#include "ui/MainWindow.h"
-#include "ui/StudyPanel.h"
 #include "browser/TabHost.h"
 #include "courses/CourseAutomation.h"
 #include "courses/CourseList.h"
 #include "courses/StudyCycle.h"
 #include "support/GuiTestMain.h"
+#include "ui/MainWindow.h"
+#include "ui/StudyPanel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -26,7 +26,7 @@ constexpr double kQuickScale = 0.05;
 
 QJsonObject specialClass(const QString& name, const QJsonArray& courses)
 {
-    return {{QStringLiteral("name"), name}, {QStringLiteral("courses"), courses}};
+    return { { QStringLiteral("name"), name }, { QStringLiteral("courses"), courses } };
 }
 
 } // namespace
@@ -49,7 +49,8 @@ private:
         }
         const bool started = run.rig->start(2);
         if (!started)
-            qWarning().noquote() << "not started; statuses and messages:" << run.rig->statuses() << run.rig->messages();
+            qWarning().noquote() << "not started; statuses and messages:" << run.rig->statuses()
+                                 << run.rig->messages();
         return started;
     }
 
@@ -65,15 +66,18 @@ private slots:
     {
         QFETCH(PlayerFrame, frame);
         Run run;
-        const QJsonArray other{course(QStringLiteral("别班课"), 1)};
-        const QJsonArray chosen{course(QStringLiteral("已学完"), 1, 100), course(QStringLiteral("第一门"), 1),
-                                course(QStringLiteral("不选"), 1), course(QStringLiteral("第二门"), 1, 10)};
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), other),
-                                         specialClass(QStringLiteral("二班"), chosen)}, frame))
+        const QJsonArray other { course(QStringLiteral("别班课"), 1) };
+        const QJsonArray chosen { course(QStringLiteral("已学完"), 1, 100),
+            course(QStringLiteral("第一门"), 1), course(QStringLiteral("不选"), 1),
+            course(QStringLiteral("第二门"), 1, 10) };
+        QVERIFY2(run.begin(scenario({},
+                               { specialClass(QStringLiteral("一班"), other),
+                                   specialClass(QStringLiteral("二班"), chosen) },
+                               frame))
                      .isEmpty(),
-                 "set-up");
+            "set-up");
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
-        QVERIFY(startOnClasses(run, 2, {1, 2, 4}));
+        QVERIFY(startOnClasses(run, 2, { 1, 2, 4 }));
         const CourseList& list = run.rig->courses().courseList();
         QCOMPARE(list.count(), 4);
         QCOMPARE(list.linkCount(), 4);
@@ -82,13 +86,15 @@ private slots:
         QCOMPARE(run.rig->courses().session().courseName, QStringLiteral("第一门"));
 
         // After the first course, the unticked one is passed over for the next ticked one.
-        QTRY_VERIFY_WITH_TIMEOUT(run.rig->courses().session().courseIndex == 3 && run.rig->courses().session().lastProgress == QStringLiteral("10%"),
-                                 kRunMs);
+        QTRY_VERIFY_WITH_TIMEOUT(run.rig->courses().session().courseIndex == 3
+                && run.rig->courses().session().lastProgress == QStringLiteral("10%"),
+            kRunMs);
         QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, kRunMs);
         QCOMPARE(run.progress(QStringLiteral("第一门")), 100);
         QCOMPARE(run.progress(QStringLiteral("第二门")), 100);
         QCOMPARE(run.course(QStringLiteral("不选")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
-        QCOMPARE(run.course(QStringLiteral("别班课")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
+        QCOMPARE(
+            run.course(QStringLiteral("别班课")).value(QStringLiteral("creditedSeconds")).toDouble(), 0.0);
         QVERIFY(run.beatOnlyFrom(frame));
         // Once every ticked course is done the run ends as auto-switch 1's
         // does, and stays ended: no tick after it claims to study or ends it again.
@@ -110,10 +116,12 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("player");
         QTest::addColumn<PlayerFrame>("frame");
-        QTest::newRow("a question every half minute, frame on the portal") << guardedPlayer({}, 0.5) << PlayerFrame::OnPortal;
-        QTest::newRow("every guard at once, frame on a second origin")
-            << guardedPlayer({QStringLiteral("media"), QStringLiteral("trusted"), QStringLiteral("visible"), QStringLiteral("pause")}, 0.5)
-            << PlayerFrame::SecondOrigin;
+        QTest::newRow("a question every half minute, frame on the portal")
+            << guardedPlayer({}, 0.5) << PlayerFrame::OnPortal;
+        QTest::newRow("every guard at once, frame on a second origin") << guardedPlayer(
+            { QStringLiteral("media"), QStringLiteral("trusted"), QStringLiteral("visible"),
+                QStringLiteral("pause") },
+            0.5) << PlayerFrame::SecondOrigin;
     }
 
     // The players of a special class guard as those of the course list may:
@@ -123,11 +131,14 @@ private slots:
         QFETCH(QJsonObject, player);
         QFETCH(PlayerFrame, frame);
         Run run;
-        const QJsonArray chosen{course(QStringLiteral("守卫一"), 1, 0, player), course(QStringLiteral("守卫二"), 1, 0, player)};
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), chosen)}, frame)).isEmpty(), "set-up");
+        const QJsonArray chosen { course(QStringLiteral("守卫一"), 1, 0, player),
+            course(QStringLiteral("守卫二"), 1, 0, player) };
+        QVERIFY2(run.begin(scenario({}, { specialClass(QStringLiteral("一班"), chosen) }, frame)).isEmpty(),
+            "set-up");
         QVERIFY(startOnClasses(run, 1, {}));
-        QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("守卫一")) == 100 && run.progress(QStringLiteral("守卫二")) == 100,
-                                 2 * kRunMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.progress(QStringLiteral("守卫一")) == 100 && run.progress(QStringLiteral("守卫二")) == 100,
+            2 * kRunMs);
         QCOMPARE(run.playerEvents("refused"), 0);
         QCOMPARE(run.playerEvents("untrusted"), 0);
         QCOMPARE(run.playerEvents("hidden"), 0);
@@ -144,10 +155,12 @@ private slots:
     void stalledCourseIsOpenedTwiceInOneTick()
     {
         Run run;
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}),
-                                         specialClass(QStringLiteral("二班"), {course(QStringLiteral("停滞课"), 1)})}))
+        QVERIFY2(run
+                     .begin(scenario({},
+                         { specialClass(QStringLiteral("一班"), {}),
+                             specialClass(QStringLiteral("二班"), { course(QStringLiteral("停滞课"), 1) }) }))
                      .isEmpty(),
-                 "set-up");
+            "set-up");
         QVERIFY(run.sim->setStalled(kAccount, QStringLiteral("停滞课"), true));
         QVERIFY(startOnClasses(run, 2, {}));
         QCOMPARE(run.rig->courses().session().courseIndex, 0);
@@ -168,11 +181,13 @@ private slots:
     void longCourseIsNotReopenedWhileCrediting()
     {
         Run run;
-        const QJsonArray courses{course(QStringLiteral("长课"), 600, 10)};
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}), specialClass(QStringLiteral("二班"), courses)}),
-                           600)
+        const QJsonArray courses { course(QStringLiteral("长课"), 600, 10) };
+        QVERIFY2(run.begin(scenario({},
+                               { specialClass(QStringLiteral("一班"), {}),
+                                   specialClass(QStringLiteral("二班"), courses) }),
+                        600)
                      .isEmpty(),
-                 "set-up");
+            "set-up");
         QVERIFY(startOnClasses(run, 2, {}));
         QTRY_COMPARE(run.opens(QStringLiteral("长课")), 1);
 
@@ -181,17 +196,20 @@ private slots:
         QTRY_VERIFY(!run.rig->courses().cycle().tickRunning());
         QCOMPARE(run.opens(QStringLiteral("长课")), 1);
         QCOMPARE(run.rig->countStatus(kReopened), 0);
-        QVERIFY2(run.progress(QStringLiteral("长课")) >= 13, qPrintable(QString::number(run.progress(QStringLiteral("长课")))));
+        QVERIFY2(run.progress(QStringLiteral("长课")) >= 13,
+            qPrintable(QString::number(run.progress(QStringLiteral("长课")))));
     }
 
     void quickSwitchActsBetweenTicks_data()
     {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("quickStatus");
-        QTest::newRow("course done") << "done" << QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。");
-        QTest::newRow("course stalled") << "stall"
-                                        << QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。");
-        QTest::newRow("session ended") << "expire" << QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。");
+        QTest::newRow("course done") << "done"
+                                     << QStringLiteral("快速换课：当前课程已学完，立即刷新选课页面换课。");
+        QTest::newRow("course stalled")
+            << "stall" << QStringLiteral("快速换课：学习进度长时间没有增加，立即刷新选课页面重新进入学习。");
+        QTest::newRow("session ended")
+            << "expire" << QStringLiteral("快速换课：用户已被退出，立即刷新选课页面重新登陆。");
     }
 
     // The quick look reads the class's course list fetched aside, by the row
@@ -203,16 +221,19 @@ private slots:
         Run run;
         const QString first = QStringLiteral("班课甲");
         const QString second = QStringLiteral("班课乙");
-        const QJsonArray chosen{course(first, 45), course(second, 45)};
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}), specialClass(QStringLiteral("二班"), chosen)}),
-                           45, kQuickScale)
+        const QJsonArray chosen { course(first, 45), course(second, 45) };
+        QVERIFY2(run.begin(scenario({},
+                               { specialClass(QStringLiteral("一班"), {}),
+                                   specialClass(QStringLiteral("二班"), chosen) }),
+                        45, kQuickScale)
                      .isEmpty(),
-                 "set-up");
+            "set-up");
         run.rig->courses().cycle().setQuickSwitch(true);
         QVERIFY(startOnClasses(run, 2, {}));
         const QString goesOn = QStringLiteral("课程未完，继续学习。");
         const QString reload = QStringLiteral("刷新第一页面的选课页面，暂停60秒，请耐心等候。");
-        QTRY_VERIFY_WITH_TIMEOUT(run.rig->countStatus(goesOn) >= 1 && !run.rig->courses().cycle().tickRunning(), 2 * kRunMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.rig->countStatus(goesOn) >= 1 && !run.rig->courses().cycle().tickRunning(), 2 * kRunMs);
         const int before = int(run.rig->statuses().size());
         if (event == QLatin1String("done"))
             QVERIFY(run.sim->setProgress(kAccount, first, 100));
@@ -225,7 +246,8 @@ private slots:
         const QStringList after = run.rig->statuses().mid(before);
         // A stall is seen only once the text stood still for its time: one tick may come first.
         const int ticksBefore = int(after.mid(0, int(after.indexOf(quickStatus))).count(reload));
-        QVERIFY2(ticksBefore <= (event == QLatin1String("stall") ? 1 : 0), qPrintable(after.join(QLatin1Char('\n'))));
+        QVERIFY2(ticksBefore <= (event == QLatin1String("stall") ? 1 : 0),
+            qPrintable(after.join(QLatin1Char('\n'))));
         if (event == QLatin1String("done")) {
             QTRY_COMPARE_WITH_TIMEOUT(run.opens(second), 1, kRunMs);
             const double doneAt = run.course(first).value(QStringLiteral("completedAt")).toDouble();
@@ -238,7 +260,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(run.userCount("loginsOk"), 2, kRunMs);
             // Back in the class, on the same course, crediting again.
             const double credited = run.course(first).value(QStringLiteral("creditedSeconds")).toDouble();
-            QTRY_VERIFY_WITH_TIMEOUT(run.course(first).value(QStringLiteral("creditedSeconds")).toDouble() > credited, kRunMs);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                run.course(first).value(QStringLiteral("creditedSeconds")).toDouble() > credited, kRunMs);
             QCOMPARE(run.rig->courses().session().mode, StudyMode::SpecialClass);
         }
     }
@@ -246,10 +269,12 @@ private slots:
     void sessionExpiredMidRunReentersTheClass()
     {
         Run run;
-        const QJsonArray chosen{course(QStringLiteral("班课甲"), 1), course(QStringLiteral("班课乙"), 1)};
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), {}), specialClass(QStringLiteral("二班"), chosen)}))
+        const QJsonArray chosen { course(QStringLiteral("班课甲"), 1), course(QStringLiteral("班课乙"), 1) };
+        QVERIFY2(run.begin(scenario({},
+                               { specialClass(QStringLiteral("一班"), {}),
+                                   specialClass(QStringLiteral("二班"), chosen) }))
                      .isEmpty(),
-                 "set-up");
+            "set-up");
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnClasses(run, 2, {}));
         QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("班课甲")) > 0, kRunMs);
@@ -257,7 +282,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, kRunMs);
         QCOMPARE(run.userCount("loginsOk"), 2);
-        QVERIFY(run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
+        QVERIFY(
+            run.rig->statuses().contains(QStringLiteral("用户被退出，软件尝试重新自动登陆，请耐心等候。")));
         QCOMPARE(run.progress(QStringLiteral("班课甲")), 100);
         QCOMPARE(run.progress(QStringLiteral("班课乙")), 100);
     }
@@ -267,15 +293,18 @@ private slots:
     void failedReloginThenStudiesOn()
     {
         Run run;
-        const QJsonArray chosen{course(QStringLiteral("班课甲"), 2), course(QStringLiteral("班课乙"), 1)};
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), chosen)})).isEmpty(), "set-up");
+        const QJsonArray chosen { course(QStringLiteral("班课甲"), 2), course(QStringLiteral("班课乙"), 1) };
+        QVERIFY2(
+            run.begin(scenario({}, { specialClass(QStringLiteral("一班"), chosen) })).isEmpty(), "set-up");
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnClasses(run, 1, {}));
         QTRY_VERIFY_WITH_TIMEOUT(run.progress(QStringLiteral("班课甲")) > 0, kRunMs);
         QCOMPARE(run.sim->post(QStringLiteral("/__sim/password?user=zhang&password=changed")), 200);
         QVERIFY(run.sim->expire(kAccount));
         QTRY_VERIFY_WITH_TIMEOUT(
-            run.rig->countStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。")) >= 1, kRunMs);
+            run.rig->countStatus(QStringLiteral("用户被退出，软件尝试重新自动登陆失败。等待下一次自动登陆。"))
+                >= 1,
+            kRunMs);
         QCOMPARE(run.sim->post(QStringLiteral("/__sim/password?user=zhang&password=secret")), 200);
 
         QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 2 * kRunMs);
@@ -291,8 +320,9 @@ private slots:
     void persistentFaultGivesUp()
     {
         Run run;
-        const QJsonArray chosen{course(QStringLiteral("班课甲"), 60)};
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), chosen)})).isEmpty(), "set-up");
+        const QJsonArray chosen { course(QStringLiteral("班课甲"), 60) };
+        QVERIFY2(
+            run.begin(scenario({}, { specialClass(QStringLiteral("一班"), chosen) })).isEmpty(), "set-up");
         run.rig->courses().cycle().setGiveUpMs(2 * StudyCycle::IntervalMs);
         QSignalSpy ended(&run.rig->courses(), &CourseAutomation::runEnded);
         QVERIFY(startOnClasses(run, 1, {}));
@@ -310,10 +340,12 @@ private slots:
         QTest::addColumn<int>("progress");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("status");
-        QTest::newRow("cancelled: nothing ticked") << QList<int>{9} << 0 << QStringLiteral("您已取消了自动换课模式。")
-                                                   << QStringLiteral("您已取消了自动换课模式。");
-        QTest::newRow("all chosen at 100%") << QList<int>{} << 100 << QStringLiteral("您选定的所有课都已全部到100%")
-                                            << QStringLiteral("您选定的所有课都已全部到100%。");
+        QTest::newRow("cancelled: nothing ticked")
+            << QList<int> { 9 } << 0 << QStringLiteral("您已取消了自动换课模式。")
+            << QStringLiteral("您已取消了自动换课模式。");
+        QTest::newRow("all chosen at 100%")
+            << QList<int> {} << 100 << QStringLiteral("您选定的所有课都已全部到100%")
+            << QStringLiteral("您选定的所有课都已全部到100%。");
     }
 
     void startRefusedOrCancelled()
@@ -323,8 +355,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, status);
         Run run;
-        const QJsonArray chosen{course(QStringLiteral("甲"), 1, progress), course(QStringLiteral("乙"), 1, progress)};
-        QVERIFY2(run.begin(scenario({}, {specialClass(QStringLiteral("一班"), chosen)})).isEmpty(), "set-up");
+        const QJsonArray chosen { course(QStringLiteral("甲"), 1, progress),
+            course(QStringLiteral("乙"), 1, progress) };
+        QVERIFY2(
+            run.begin(scenario({}, { specialClass(QStringLiteral("一班"), chosen) })).isEmpty(), "set-up");
         QVERIFY(!startOnClasses(run, 1, ticks));
         QCOMPARE(run.rig->messages().last(), message);
         QCOMPARE(run.rig->statuses().last(), status);
@@ -349,15 +383,18 @@ private slots:
         Run run;
         QJsonArray classes;
         for (int i = 1; i <= listed; ++i)
-            classes.append(specialClass(QStringLiteral("班%1").arg(i), {course(QStringLiteral("课%1").arg(i), 1)}));
+            classes.append(
+                specialClass(QStringLiteral("班%1").arg(i), { course(QStringLiteral("课%1").arg(i), 1) }));
         QVERIFY2(run.begin(scenario({}, classes)).isEmpty(), "set-up");
         QVERIFY(!startOnClasses(run, chosen, {}));
         // The usual refusal first, then what is wrong this time.
-        const QString message = QStringLiteral("读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教程），之后再使用此功能。"
-                                               "您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
-                                               "请重新点“自动换课2”，选择页面上列出的专题班。")
-                                    .arg(chosen)
-                                    .arg(listed);
+        const QString message
+            = QStringLiteral("读取“我的专题班”课程相关信息失败。第一个网页标签必须在有课程列表的页面（看看教"
+                             "程），之后再使用此功能。"
+                             "您选择的是第%1个专题班，但“我的专题班”页面只列出了%2个专题班。"
+                             "请重新点“自动换课2”，选择页面上列出的专题班。")
+                  .arg(chosen)
+                  .arg(listed);
         QCOMPARE(run.rig->messages().last(), message);
         QCOMPARE(run.rig->courses().session().mode, StudyMode::SingleCourse);
         QVERIFY(!run.rig->courses().cycle().isOn());

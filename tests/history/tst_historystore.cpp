@@ -25,7 +25,8 @@ namespace {
 bool rawExec(const QString& path, const QByteArray& sql)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
@@ -105,28 +106,49 @@ private:
         if (file->real->pMethods) {
             s_methods = *file->real->pMethods;
             s_methods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
-            s_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); };
+            s_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+                return real(f)->pMethods->xRead(real(f), b, n, at);
+            };
             s_methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
                 return s_full ? SQLITE_FULL : real(f)->pMethods->xWrite(real(f), b, n, at);
             };
-            s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); };
-            s_methods.xSync = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
-            s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); };
-            s_methods.xLock = [](sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); };
-            s_methods.xUnlock = [](sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); };
-            s_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); };
-            s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); };
+            s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+                return real(f)->pMethods->xTruncate(real(f), size);
+            };
+            s_methods.xSync
+                = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
+            s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+                return real(f)->pMethods->xFileSize(real(f), size);
+            };
+            s_methods.xLock
+                = [](sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); };
+            s_methods.xUnlock
+                = [](sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); };
+            s_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+                return real(f)->pMethods->xCheckReservedLock(real(f), out);
+            };
+            s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+                return real(f)->pMethods->xFileControl(real(f), op, arg);
+            };
             s_methods.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
-            s_methods.xDeviceCharacteristics = [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); };
+            s_methods.xDeviceCharacteristics
+                = [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); };
             // Shared memory and memory mapping pass through; only xWrite fills the disk.
             s_methods.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
                 return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
             };
-            s_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); };
+            s_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+                return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+            };
             s_methods.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
-            s_methods.xShmUnmap = [](sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); };
-            s_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return real(f)->pMethods->xFetch(real(f), at, n, out); };
-            s_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); };
+            s_methods.xShmUnmap
+                = [](sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); };
+            s_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+                return real(f)->pMethods->xFetch(real(f), at, n, out);
+            };
+            s_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+                return real(f)->pMethods->xUnfetch(real(f), at, p);
+            };
             file->base.pMethods = &s_methods;
         }
         return rc;
@@ -162,11 +184,13 @@ private slots:
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
-        QCOMPARE(rawText(path(), "SELECT value FROM meta WHERE key = 'file'"), QStringLiteral("kovrel study history"));
+        QCOMPARE(rawText(path(), "SELECT value FROM meta WHERE key = 'file'"),
+            QStringLiteral("kovrel study history"));
         QCOMPARE(rawText(path(), "SELECT value FROM meta WHERE key = 'schema'"), QStringLiteral("1"));
         QCOMPARE(rawText(path(), "PRAGMA journal_mode"), QStringLiteral("wal"));
         // No temporary file of the build is left beside it.
-        QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral(".history*") }, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral(".history*") }, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 
     void writesReadBackInOrder()
@@ -177,10 +201,12 @@ private slots:
             first = store.beginRun(aRun());
             store.addSamples(first, { aSample(0, QStringLiteral("课程一"), QStringLiteral("0%")) });
             store.addEvent(first, { 1700000000000, -5000, QStringLiteral("login"), QStringLiteral("学员") });
-            store.addSamples(first, { aSample(300000, QStringLiteral("课程一"), QStringLiteral("45%")),
-                                        { 1700000300000, 300000, QStringLiteral("课程二"), QStringLiteral("未开始"),
-                                            std::nullopt, false } });
-            store.addEvent(first, { 1700000300000, 300000, QStringLiteral("stall_reopen"), QStringLiteral("课程一") });
+            store.addSamples(first,
+                { aSample(300000, QStringLiteral("课程一"), QStringLiteral("45%")),
+                    { 1700000300000, 300000, QStringLiteral("课程二"), QStringLiteral("未开始"), std::nullopt,
+                        false } });
+            store.addEvent(
+                first, { 1700000300000, 300000, QStringLiteral("stall_reopen"), QStringLiteral("课程一") });
             store.endRun(first, 1700000600000, 600000, QStringLiteral("ran_out"));
             store.beginRun(aRun(QStringLiteral("李四")));
         }
@@ -212,7 +238,7 @@ private slots:
     void percentOfProgressText_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("percent");   // -1: none
+        QTest::addColumn<int>("percent"); // -1: none
         QTest::newRow("percent") << "45%" << 45;
         QTest::newRow("full") << "100%" << 100;
         QTest::newRow("spaces") << " 7 % " << 7;
@@ -238,7 +264,8 @@ private slots:
             HistoryStore store(path(), HistoryStore::Access::Record);
             const qint64 run = store.beginRun(aRun());
             for (int i = 0; i < 20; ++i)
-                store.addSamples(run, { aSample(i * 240000, QStringLiteral("课程一"), QStringLiteral("%1%").arg(i)) });
+                store.addSamples(
+                    run, { aSample(i * 240000, QStringLiteral("课程一"), QStringLiteral("%1%").arg(i)) });
             ::raise(SIGKILL);
             ::_exit(0);
         }
@@ -314,7 +341,8 @@ private slots:
         const QByteArray before = bytesOf(path());
         HistoryStore foreign(path(), HistoryStore::Access::Read);
         QVERIFY(!foreign.open());
-        QVERIFY2(foreign.error().contains(QStringLiteral("not kovrel's study history")), qPrintable(foreign.error()));
+        QVERIFY2(foreign.error().contains(QStringLiteral("not kovrel's study history")),
+            qPrintable(foreign.error()));
         QCOMPARE(bytesOf(path()), before);
         QVERIFY(setAside(m_dir->path()).isEmpty());
     }
@@ -338,10 +366,14 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("at");
-        QTest::newRow("another process holds the file at the run's start") << "lock" << "start";
-        QTest::newRow("another process holds the file at the run's end") << "lock" << "end";
-        QTest::newRow("the disk is full at the run's start") << "full" << "start";
-        QTest::newRow("the disk fills up mid-run") << "full" << "end";
+        QTest::newRow("another process holds the file at the run's start") << "lock"
+                                                                           << "start";
+        QTest::newRow("another process holds the file at the run's end") << "lock"
+                                                                         << "end";
+        QTest::newRow("the disk is full at the run's start") << "full"
+                                                             << "start";
+        QTest::newRow("the disk fills up mid-run") << "full"
+                                                   << "end";
     }
 
     // Another process holding the file for longer than the busy wait, or a
@@ -358,7 +390,9 @@ private slots:
         HistoryStore store(path(), HistoryStore::Access::Record);
         QVERIFY(store.open());
         sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_open_v2(QFile::encodeName(path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
         const auto refuse = [other, full] {
             if (full)
                 FullDisk::setFull(true);
@@ -388,7 +422,8 @@ private slots:
             QVERIFY(writer.runId() > 0);
             if (!atStart)
                 refuse();
-            writer.addEvent({ 1700000300000, 300000, QStringLiteral("stall_reopen"), QStringLiteral("课程一") });
+            writer.addEvent(
+                { 1700000300000, 300000, QStringLiteral("stall_reopen"), QStringLiteral("课程一") });
             writer.endRun(1700000600000, 600000, QStringLiteral("ran_out"));
             if (!atStart) {
                 QCOMPARE(writer.waiting(), 2);

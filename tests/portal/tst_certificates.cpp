@@ -93,8 +93,8 @@ private slots:
 
         QTemporaryDir certificates;
         QVERIFY(certificates.isValid());
-        QStringList tls{QStringLiteral("--tls-cert"), certificates.filePath(QStringLiteral("cert.pem")),
-                        QStringLiteral("--tls-key"), certificates.filePath(QStringLiteral("key.pem"))};
+        QStringList tls { QStringLiteral("--tls-cert"), certificates.filePath(QStringLiteral("cert.pem")),
+            QStringLiteral("--tls-key"), certificates.filePath(QStringLiteral("key.pem")) };
         if (expired)
             tls << QStringLiteral("--tls-expired");
         SimServer sim(scenario(), kScale, tls);
@@ -156,15 +156,15 @@ private slots:
             QCOMPARE(status, kLoggedIn);
             QVERIFY(logins >= 1);
             // The course list behind the trusted certificate reads as any other.
-            QCOMPARE(AwaitTask::await(w.tabs().load(0, QUrl(sim.url(QStringLiteral("/portal/courses.action"))),
-                                                    int(30000 / kScale))),
-                     PageLoad::Loaded);
+            QCOMPARE(AwaitTask::await(w.tabs().load(
+                         0, QUrl(sim.url(QStringLiteral("/portal/courses.action"))), int(30000 / kScale))),
+                PageLoad::Loaded);
             const std::optional<QString> text = AwaitTask::await(w.page().pageText(0));
             QVERIFY(text && text->contains(QStringLiteral("证书课")));
         } else {
             QCOMPARE(logins, 0);
             QVERIFY2(status.contains(trusted == QLatin1String("other certificate") ? kChanged : kUntrusted),
-                     qPrintable(status));
+                qPrintable(status));
             QVERIFY2(!status.contains(kNetFailed), qPrintable(status));
             QVERIFY2(status.contains(sim.host()) && status.contains(fingerprint), qPrintable(status));
             QVERIFY(log.contains(fingerprint));
@@ -176,8 +176,9 @@ private slots:
         // What the box trusted is kept for the next start, for this host only.
         const std::optional<Settings> saved = Settings::load(settings.filePath);
         QVERIFY(saved);
-        QCOMPARE(saved->trustedCertificates.judge(sim.host(), fingerprint) == CertificateTrust::Verdict::Trusted,
-                 trustInTheBox && offered);
+        QCOMPARE(
+            saved->trustedCertificates.judge(sim.host(), fingerprint) == CertificateTrust::Verdict::Trusted,
+            trustInTheBox && offered);
     }
 };
 

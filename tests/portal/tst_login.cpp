@@ -22,13 +22,13 @@
 #include "support/AwaitTask.h"
 #include "support/FixtureServer.h"
 #include "support/GuiTestMain.h"
+#include "support/NamedChild.h"
 #include "support/SimServer.h"
 #include "support/TempStore.h"
+#include "support/TestFiles.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusLine.h"
 #include "ui/StudyPanel.h"
-#include "support/TestFiles.h"
-#include "support/NamedChild.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -275,10 +275,11 @@ private slots:
     void panelWithoutLearners()
     {
         QFETCH(bool, openLearners);
-        m_window->setMessageAnswerer([this, openLearners](const QString& text) -> std::optional<QMessageBox::StandardButton> {
-            m_messages << text;
-            return openLearners ? QMessageBox::Yes : QMessageBox::Cancel;
-        });
+        m_window->setMessageAnswerer(
+            [this, openLearners](const QString& text) -> std::optional<QMessageBox::StandardButton> {
+                m_messages << text;
+                return openLearners ? QMessageBox::Yes : QMessageBox::Cancel;
+            });
         openPanel();
         QCOMPARE(m_messages, QStringList { kNoLearners });
         QVERIFY(!m_panel->isVisible());
@@ -386,9 +387,11 @@ private slots:
         list->setCurrentIndex(list->findText(QStringLiteral("无口学员二")));
         QTest::mouseClick(child<QAbstractButton>("btn_log"), Qt::LeftButton);
         QMessageBox* box = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((box = m_window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))), kLoginTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box = m_window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))), kLoginTimeoutMs);
         QCOMPARE(box->text(), kLoginFailed);
-        QVERIFY2(box->detailedText().contains(QStringLiteral("错误代号：1-1")), qPrintable(box->detailedText()));
+        QVERIFY2(
+            box->detailedText().contains(QStringLiteral("错误代号：1-1")), qPrintable(box->detailedText()));
         QCOMPARE(box->detailedText(), status());
         box->accept();
         QTRY_VERIFY_WITH_TIMEOUT(!m_panel->isVisible(), kLoginTimeoutMs);
@@ -521,7 +524,8 @@ private slots:
         m_window = nullptr;
         m_flow = nullptr;
         m_panel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("reading the logged-in user: tab 0: ")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log().contains(QStringLiteral("reading the logged-in user: tab 0: ")), 30000);
         QTest::qWait(200);
     }
 
@@ -613,7 +617,8 @@ private slots:
         cleanup();
         build(sim);
         const SimUser& u = kUsers.at(0);
-        addLearner(QStringLiteral("张三学员"), sim.url(QStringLiteral("/portal/login.action")), u.account, u.password);
+        addLearner(QStringLiteral("张三学员"), sim.url(QStringLiteral("/portal/login.action")), u.account,
+            u.password);
         QCOMPARE(sim.post(QStringLiteral("/__sim/refuse-logins?times=1")), 200);
 
         loginThroughPanel(QStringLiteral("张三学员"));
@@ -634,7 +639,8 @@ private slots:
         cleanup();
         build(sim);
         const SimUser& u = kUsers.at(0);
-        addLearner(QStringLiteral("张三学员"), sim.url(QStringLiteral("/portal/login.action")), u.account, u.password);
+        addLearner(QStringLiteral("张三学员"), sim.url(QStringLiteral("/portal/login.action")), u.account,
+            u.password);
 
         loginThroughPanel(QStringLiteral("张三学员"));
         QCOMPARE(status(), kNoUser);
@@ -650,7 +656,8 @@ private slots:
     {
         QCOMPARE(AwaitTask::await(m_flow->relogin()), LoginOutcome::NoLearner);
         QCOMPARE(status(),
-            QStringLiteral("自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。"));
+            QStringLiteral(
+                "自动重新登陆失败！原因：没有通过“一键登陆”选择学员，软件不知道用哪个帐号重新登陆。"));
         QVERIFY(!log().contains(QStringLiteral("数据库")));
     }
 
@@ -683,10 +690,11 @@ private slots:
         // The test's engine resolves no name but the loopback's: these fail here.
         QTest::newRow("the placeholder host of a first start")
             << Settings::placeholderHost() << QStringLiteral("ERR_NAME_NOT_RESOLVED")
-            << QStringLiteral("学员的登陆网址用的还是示例主机 portal.veltrano.example：请点工具栏的“设置”按钮");
-        QTest::newRow("a host that does not resolve") << QStringLiteral("portal.mistyped.example")
-                                                      << QStringLiteral("ERR_NAME_NOT_RESOLVED")
-                                                      << QStringLiteral("找不到主机 portal.mistyped.example：");
+            << QStringLiteral(
+                   "学员的登陆网址用的还是示例主机 portal.veltrano.example：请点工具栏的“设置”按钮");
+        QTest::newRow("a host that does not resolve")
+            << QStringLiteral("portal.mistyped.example") << QStringLiteral("ERR_NAME_NOT_RESOLVED")
+            << QStringLiteral("找不到主机 portal.mistyped.example：");
     }
 
     void networkFailureTellsTheEngineReason()

@@ -24,7 +24,11 @@ struct Reply {
 // A cookie-keeping client, enough for one learner's session.
 class Visitor {
 public:
-    explicit Visitor(int port) : m_client("127.0.0.1", port) { m_client.set_read_timeout(20, 0); }
+    explicit Visitor(int port)
+        : m_client("127.0.0.1", port)
+    {
+        m_client.set_read_timeout(20, 0);
+    }
 
     Reply get(const QString& path) { return wrap(m_client.Get(path.toStdString(), headers())); }
     Reply post(const QString& path, const httplib::Params& form = {})
@@ -34,14 +38,14 @@ public:
     Reply login(const QString& account, const QString& password)
     {
         return post(QStringLiteral("/portal/login.action"),
-                    {{"loginName", account.toStdString()}, {"pass", password.toStdString()}});
+            { { "loginName", account.toStdString() }, { "pass", password.toStdString() } });
     }
     void forget() { m_cookie.clear(); }
 
 private:
     httplib::Headers headers() const
     {
-        return m_cookie.empty() ? httplib::Headers{} : httplib::Headers{{"Cookie", m_cookie}};
+        return m_cookie.empty() ? httplib::Headers {} : httplib::Headers { { "Cookie", m_cookie } };
     }
     Reply wrap(const httplib::Result& res)
     {
@@ -73,7 +77,7 @@ bool isLoginPage(const QString& html)
 {
     const QString t = pageText(html);
     return t.contains(QStringLiteral("用户名")) && t.contains(QStringLiteral("密   码"))
-           && t.contains(QStringLiteral("登 录")) && html.contains(QStringLiteral("id=\"loginName\""));
+        && t.contains(QStringLiteral("登 录")) && html.contains(QStringLiteral("id=\"loginName\""));
 }
 
 bool isLoggedInPage(const QString& html, const QString& displayName)
@@ -89,7 +93,7 @@ bool isLoggedInPage(const QString& html, const QString& displayName)
 QList<QStringList> courseTable(const QString& html)
 {
     static const QRegularExpression table(QStringLiteral("<table class=\"courses\">(.*?)</table>"),
-                                          QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"));
     static const QRegularExpression cell(QStringLiteral("<t[dh][^>]*>(.*?)</t[dh]>"));
     QList<QStringList> rows;
@@ -166,13 +170,16 @@ private slots:
     void badScenario();
 
 private:
-    int courseId(const QString& account, const QString& name) { return m_sim.course(account, name)["id"].toInt(); }
+    int courseId(const QString& account, const QString& name)
+    {
+        return m_sim.course(account, name)["id"].toInt();
+    }
     double credited(const QString& account, const QString& name)
     {
         return m_sim.course(account, name)["creditedSeconds"].toDouble();
     }
 
-    SimServer m_sim{kScenario};
+    SimServer m_sim { kScenario };
 };
 
 void TestPortalSim::initTestCase()
@@ -185,10 +192,14 @@ void TestPortalSim::login_data()
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("right password") << "zhang" << "secret" << true;
-    QTest::newRow("wrong password") << "zhang" << "Secret" << false;
-    QTest::newRow("empty password") << "zhang" << "" << false;
-    QTest::newRow("unknown account") << "nobody" << "secret" << false;
+    QTest::newRow("right password") << "zhang"
+                                    << "secret" << true;
+    QTest::newRow("wrong password") << "zhang"
+                                    << "Secret" << false;
+    QTest::newRow("empty password") << "zhang"
+                                    << "" << false;
+    QTest::newRow("unknown account") << "nobody"
+                                     << "secret" << false;
 }
 
 void TestPortalSim::login()
@@ -222,7 +233,7 @@ void TestPortalSim::login()
         QVERIFY(isLoginPage(index.body));
         QCOMPARE(count(after, "loginsOk"), count(before, "loginsOk"));
         const int failed = count(after, "loginsFailed") - count(before, "loginsFailed")
-                           + after["unknownLogins"].toInt() - before["unknownLogins"].toInt();
+            + after["unknownLogins"].toInt() - before["unknownLogins"].toInt();
         QCOMPARE(failed, 1);
     }
 }
@@ -261,13 +272,14 @@ void TestPortalSim::creditingNeedsStartedOpenPlayer()
     QVERIFY(!token.isEmpty());
 
     const Reply frame = v.get(QStringLiteral("/portal/player/frame.action?player=") + token);
-    for (const char* marker : {"<a href=\"#\" onclick=\"return kvStart(event);\"><img src=\"images/play.png\"",
-                               "<img src=\"images/enter-gray.gif\"", ">进入课程</a>", "教师简介", "课程简介"})
+    for (const char* marker :
+        { "<a href=\"#\" onclick=\"return kvStart(event);\"><img src=\"images/play.png\"",
+            "<img src=\"images/enter-gray.gif\"", ">进入课程</a>", "教师简介", "课程简介" })
         QVERIFY2(frame.body.contains(QString::fromUtf8(marker)), marker);
 
     const QString beat = QStringLiteral("/portal/player/heartbeat.action?player=") + token;
     QTest::qWait(300);
-    QCOMPARE(v.post(beat).status, 403);  // not started yet
+    QCOMPARE(v.post(beat).status, 403); // not started yet
     QCOMPARE(credited(QStringLiteral("wang"), QStringLiteral("长课")), 0.0);
 
     QCOMPARE(v.post(QStringLiteral("/portal/player/start.action?player=") + token).status, 200);
@@ -275,7 +287,7 @@ void TestPortalSim::creditingNeedsStartedOpenPlayer()
     QTest::qWait(300);
     QCOMPARE(v.post(beat).status, 200);
     const double first = credited(QStringLiteral("wang"), QStringLiteral("长课"));
-    QVERIFY2(first >= 25, qPrintable(QString::number(first)));  // 300 ms real = 30 simulated s
+    QVERIFY2(first >= 25, qPrintable(QString::number(first))); // 300 ms real = 30 simulated s
     QCOMPARE(m_sim.user(QStringLiteral("wang"))["playersOpen"].toInt(), 1);
 
     // Without beats the player counts as closed, and the gap earns one window at most.
@@ -295,10 +307,12 @@ void TestPortalSim::mediaPlayerCreditsOnlyWhileItsMediumPlays()
     const QString name = QStringLiteral("音频课");
     Visitor v(m_sim.port());
     QCOMPARE(v.login(account, QStringLiteral("pw")).status, 303);
-    const QString token = playerToken(v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, name))).body);
+    const QString token = playerToken(
+        v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, name))).body);
     const Reply frame = v.get(QStringLiteral("/portal/player/frame.action?player=") + token);
     // Audible: a muted medium would be let through by any autoplay policy.
-    QVERIFY(frame.body.contains(QStringLiteral("<audio id=\"kvMedia\" src=\"media/silence.wav\" loop preload=\"auto\"></audio>")));
+    QVERIFY(frame.body.contains(
+        QStringLiteral("<audio id=\"kvMedia\" src=\"media/silence.wav\" loop preload=\"auto\"></audio>")));
     QVERIFY(frame.body.contains(QStringLiteral("kvMedia.play()")));
     const Reply medium = v.get(QStringLiteral("/portal/player/media/silence.wav"));
     QCOMPARE(medium.status, 200);
@@ -308,16 +322,16 @@ void TestPortalSim::mediaPlayerCreditsOnlyWhileItsMediumPlays()
     QCOMPARE(v.post(QStringLiteral("/portal/player/start.action?player=") + token).status, 200);
     const QString beat = QStringLiteral("/portal/player/heartbeat.action?player=") + token;
     QTest::qWait(300);
-    QCOMPARE(v.post(beat).status, 200);  // a page that reports no medium time
+    QCOMPARE(v.post(beat).status, 200); // a page that reports no medium time
     QTest::qWait(300);
-    QCOMPARE(v.post(beat + QStringLiteral("&media=0.000")).status, 200);  // a medium that never started
+    QCOMPARE(v.post(beat + QStringLiteral("&media=0.000")).status, 200); // a medium that never started
     QCOMPARE(credited(account, name), 0.0);
     QCOMPARE(m_sim.user(account)["silentBeats"].toInt(), 2);
 
     QTest::qWait(300);
     QCOMPARE(v.post(beat + QStringLiteral("&media=0.300")).status, 200);
     const double playing = credited(account, name);
-    QVERIFY2(playing >= 25, qPrintable(QString::number(playing)));  // 300 ms real = 30 simulated s
+    QVERIFY2(playing >= 25, qPrintable(QString::number(playing))); // 300 ms real = 30 simulated s
     QCOMPARE(m_sim.user(account)["heartbeats"].toInt(), 1);
 
     // Paused: the medium's time stands still, and so does the credit.
@@ -326,18 +340,24 @@ void TestPortalSim::mediaPlayerCreditsOnlyWhileItsMediumPlays()
     QCOMPARE(credited(account, name), playing);
     QCOMPARE(m_sim.user(account)["silentBeats"].toInt(), 3);
 
-    QCOMPARE(v.post(QStringLiteral("/portal/player/event.action?player=%1&what=refused").arg(token)).status, 200);
+    QCOMPARE(
+        v.post(QStringLiteral("/portal/player/event.action?player=%1&what=refused").arg(token)).status, 200);
     QCOMPARE(m_sim.user(account)["playerEvents"].toObject()["refused"].toInt(), 1);
-    QCOMPARE(v.post(QStringLiteral("/portal/player/event.action?player=%1&what=nonsense").arg(token)).status, 403);
+    QCOMPARE(
+        v.post(QStringLiteral("/portal/player/event.action?player=%1&what=nonsense").arg(token)).status, 403);
 }
 
 void TestPortalSim::guardedBeatsCreditNothing_data()
 {
     QTest::addColumn<QString>("courseName");
-    QTest::addColumn<QString>("withheld");   // the query of a beat that must not credit
+    QTest::addColumn<QString>("withheld"); // the query of a beat that must not credit
     QTest::addColumn<QString>("counter");
-    QTest::newRow("visible only: a hidden page's beat") << "可见课" << "&visible=0" << "hiddenBeats";
-    QTest::newRow("question: a beat while it waits for the answer") << "提问课" << "&asked=1" << "askedBeats";
+    QTest::newRow("visible only: a hidden page's beat") << "可见课"
+                                                        << "&visible=0"
+                                                        << "hiddenBeats";
+    QTest::newRow("question: a beat while it waits for the answer") << "提问课"
+                                                                    << "&asked=1"
+                                                                    << "askedBeats";
 }
 
 void TestPortalSim::guardedBeatsCreditNothing()
@@ -348,7 +368,8 @@ void TestPortalSim::guardedBeatsCreditNothing()
     const QString account = QStringLiteral("zhou");
     Visitor v(m_sim.port());
     QCOMPARE(v.login(account, QStringLiteral("pw")).status, 303);
-    const QString token = playerToken(v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, courseName))).body);
+    const QString token = playerToken(
+        v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, courseName))).body);
     QCOMPARE(v.post(QStringLiteral("/portal/player/start.action?player=") + token).status, 200);
     const QString beat = QStringLiteral("/portal/player/heartbeat.action?player=") + token;
     const int before = m_sim.user(account)[counter].toInt();
@@ -369,22 +390,25 @@ void TestPortalSim::guardedPlayerMarkup()
     Visitor v(m_sim.port());
     QCOMPARE(v.login(account, QStringLiteral("pw")).status, 303);
     const auto frameOf = [&](const QString& name) {
-        const QString token = playerToken(v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, name))).body);
-        return std::make_pair(token, v.get(QStringLiteral("/portal/player/frame.action?player=") + token).body);
+        const QString token = playerToken(
+            v.get(QStringLiteral("/portal/player.action?course=%1").arg(courseId(account, name))).body);
+        return std::make_pair(
+            token, v.get(QStringLiteral("/portal/player/frame.action?player=") + token).body);
     };
     const auto [asking, question] = frameOf(QStringLiteral("提问课"));
     QVERIFY(question.contains(QStringLiteral("role=\"dialog\"")));
     QVERIFY(question.contains(QStringLiteral("您还在学习吗？")));
     QVERIFY(question.contains(QStringLiteral("onclick=\"return kvAnswer(event);\">我在学习</button>")));
     QVERIFY(question.contains(QStringLiteral("<a href=\"leave.action?player=%1\">退出学习</a>").arg(asking)));
-    QVERIFY(question.contains(QStringLiteral("kvAskMs = ")) && !question.contains(QStringLiteral("kvAskMs = 0,")));
+    QVERIFY(question.contains(QStringLiteral("kvAskMs = "))
+        && !question.contains(QStringLiteral("kvAskMs = 0,")));
     const int left = m_sim.user(account)["playerEvents"].toObject()["left"].toInt();
     QCOMPARE(v.get(QStringLiteral("/portal/player/leave.action?player=") + asking).status, 200);
     QCOMPARE(m_sim.user(account)["playerEvents"].toObject()["left"].toInt(), left + 1);
 
     const auto [guarded, frame] = frameOf(QStringLiteral("防机课"));
     QVERIFY(frame.contains(QStringLiteral("var kvTrustedOnly = true, kvPauseAway = true, kvAskMs = 0,")));
-    QVERIFY(frame.contains(QStringLiteral("<audio id=\"kvMedia\"")));   // pause implies a medium
+    QVERIFY(frame.contains(QStringLiteral("<audio id=\"kvMedia\""))); // pause implies a medium
     QVERIFY(!frame.contains(QStringLiteral("您还在学习吗？")));
 }
 
@@ -428,7 +452,8 @@ void TestPortalSim::expiredSessionEarnsNothing()
 void TestPortalSim::sessionExpiresAfterMinutes()
 {
     // 10 simulated minutes are 6 real seconds at this scale.
-    SimServer sim(R"({"sessionMinutes": 10, "users": [{"account": "a", "password": "p", "displayName": "甲"}]})");
+    SimServer sim(
+        R"({"sessionMinutes": 10, "users": [{"account": "a", "password": "p", "displayName": "甲"}]})");
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     Visitor v(sim.port());
     QCOMPARE(v.login(QStringLiteral("a"), QStringLiteral("p")).status, 303);
@@ -449,12 +474,13 @@ void TestPortalSim::listShrinksAtFull()
     QCOMPARE(table[2].value(4), QStringLiteral("0%"));
     QCOMPARE(table[3].value(5), QStringLiteral("播放"));
 
-    const QStringList names{QStringLiteral("短课一"), QStringLiteral("短课二")};
+    const QStringList names { QStringLiteral("短课一"), QStringLiteral("短课二") };
     for (int i = 0; i < names.size(); ++i) {
         const int id = courseId(QStringLiteral("li"), names[i]);
-        const QString token = playerToken(v.get(QStringLiteral("/portal/player.action?course=%1").arg(id)).body);
+        const QString token
+            = playerToken(v.get(QStringLiteral("/portal/player.action?course=%1").arg(id)).body);
         QCOMPARE(v.post(QStringLiteral("/portal/player/start.action?player=") + token).status, 200);
-        QTest::qWait(300);  // 30 simulated seconds, ten times what the course needs
+        QTest::qWait(300); // 30 simulated seconds, ten times what the course needs
         QCOMPARE(v.post(QStringLiteral("/portal/player/heartbeat.action?player=") + token).status, 200);
         QCOMPARE(m_sim.course(QStringLiteral("li"), names[i])["progress"].toInt(), 100);
 
@@ -475,15 +501,18 @@ void TestPortalSim::specialClasses()
 {
     Visitor v(m_sim.port());
     QCOMPARE(v.login(QStringLiteral("zhao"), QStringLiteral("pw")).status, 303);
-    for (const QString& path : {QStringLiteral("/portal/classes.action"), QStringLiteral("/portal/index.action")}) {
+    for (const QString& path :
+        { QStringLiteral("/portal/classes.action"), QStringLiteral("/portal/index.action") }) {
         const QString page = v.get(path).body;
         QVERIFY(pageText(page).contains(QStringLiteral("我的专题班")));
-        static const QRegularExpression enter(QStringLiteral("<a href=\"([^\"]*)\" target=\"_blank\">进入</a>"));
+        static const QRegularExpression enter(
+            QStringLiteral("<a href=\"([^\"]*)\" target=\"_blank\">进入</a>"));
         QStringList hrefs;
         for (auto m = enter.globalMatch(page); m.hasNext();)
             hrefs << m.next().captured(1);
-        QCOMPARE(hrefs, (QStringList{QStringLiteral("/portal/notice.action"), QStringLiteral("/portal/class.action?id=1"),
-                                     QStringLiteral("/portal/class.action?id=2")}));
+        QCOMPARE(hrefs,
+            (QStringList { QStringLiteral("/portal/notice.action"),
+                QStringLiteral("/portal/class.action?id=1"), QStringLiteral("/portal/class.action?id=2") }));
     }
 
     const QString page = v.get(QStringLiteral("/portal/class.action?id=1")).body;
@@ -501,7 +530,8 @@ void TestPortalSim::specialClasses()
     const int id = courseId(QStringLiteral("zhao"), QStringLiteral("班课二"));
     const QString player = v.get(QStringLiteral("/portal/player.action?course=%1").arg(id)).body;
     QVERIFY(player.indexOf(QStringLiteral("<object")) < player.indexOf(QStringLiteral("<iframe")));
-    const QString frame = v.get(QStringLiteral("/portal/player/frame.action?player=") + playerToken(player)).body;
+    const QString frame
+        = v.get(QStringLiteral("/portal/player/frame.action?player=") + playerToken(player)).body;
     QVERIFY(frame.contains(QStringLiteral("id=myFlash")));
     QVERIFY(frame.contains(QStringLiteral(">进入课程</a>")));
     QVERIFY(!frame.contains(QStringLiteral("images/play.png")));
@@ -520,8 +550,8 @@ void TestPortalSim::renamedPageParts()
     const Reply form = v.get(QStringLiteral("/portal/login.action"));
     QVERIFY(form.body.contains(QStringLiteral("id=\"userCode\" name=\"userCode\"")));
     QVERIFY(!form.body.contains(QStringLiteral("loginName")));
-    QCOMPARE(v.login(QStringLiteral("a"), QStringLiteral("p")).status, 200);   // the old field name is not read
-    const Reply in = v.post(QStringLiteral("/portal/login.action"), {{"userCode", "a"}, {"pass", "p"}});
+    QCOMPARE(v.login(QStringLiteral("a"), QStringLiteral("p")).status, 200); // the old field name is not read
+    const Reply in = v.post(QStringLiteral("/portal/login.action"), { { "userCode", "a" }, { "pass", "p" } });
     QCOMPARE(in.status, 303);
     const Reply list = v.get(QStringLiteral("/portal/courses.action"));
     QVERIFY(!isLoginPage(list.body));
@@ -545,8 +575,9 @@ void TestPortalSim::updatePage()
 {
     QFETCH(QString, encoding);
     SimServer sim({}, 0.01,
-                  {QStringLiteral("--update-path"), QStringLiteral("/soft/update.html"), QStringLiteral("--update-date"),
-                   QStringLiteral("2017-01-05"), QStringLiteral("--update-encoding"), encoding});
+        { QStringLiteral("--update-path"), QStringLiteral("/soft/update.html"),
+            QStringLiteral("--update-date"), QStringLiteral("2017-01-05"),
+            QStringLiteral("--update-encoding"), encoding });
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     const Reply r = Visitor(sim.port()).get(QStringLiteral("/soft/update.html"));
     QCOMPARE(r.status, 200);
@@ -565,7 +596,8 @@ void TestPortalSim::recordsRequestHeaders()
     const auto first = client.Get("/portal/login.action",
         httplib::Headers { { "Accept-Language", "de-DE" }, { "Cookie", "JSESSIONID=abc" } });
     QVERIFY(first);
-    const auto second = client.Get("/portal/login.action", httplib::Headers { { "Accept-Language", "zh-CN,zh;q=0.9" } });
+    const auto second
+        = client.Get("/portal/login.action", httplib::Headers { { "Accept-Language", "zh-CN,zh;q=0.9" } });
     QVERIFY(second);
 
     // The last request counts, and cookies are not kept.
@@ -593,7 +625,8 @@ void TestPortalSim::faults()
     QCOMPARE(v.get(QStringLiteral("/portal/classes.action")).status, 200);
 
     const QString courses = v.get(QStringLiteral("/portal/courses.action")).body;
-    QVERIFY(courses.contains(QStringLiteral("<script>confirm(\"确定要继续吗？<\\/script>\");</script></body>")));
+    QVERIFY(
+        courses.contains(QStringLiteral("<script>confirm(\"确定要继续吗？<\\/script>\");</script></body>")));
 
     QElapsedTimer t;
     t.start();
@@ -612,13 +645,15 @@ void TestPortalSim::runTimeFaults()
 
     QCOMPARE(sim.post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=open&times=1")), 200);
     QCOMPARE(sim.post(QStringLiteral("/__sim/dialog?path=/portal/courses.action&kind=eval")), 400);
-    QVERIFY(v.get(QStringLiteral("/portal/courses.action")).body.contains(QStringLiteral("window.open('about:blank')")));
+    QVERIFY(v.get(QStringLiteral("/portal/courses.action"))
+                .body.contains(QStringLiteral("window.open('about:blank')")));
     QVERIFY(!v.get(QStringLiteral("/portal/courses.action")).body.contains(QStringLiteral("window.open")));
 
     // Down: connections refused, then the same port serves the same session again.
     QCOMPARE(sim.post(QStringLiteral("/__sim/down?seconds=600")), 200);
     QTRY_COMPARE(v.get(QStringLiteral("/portal/index.action")).status, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(isLoggedInPage(v.get(QStringLiteral("/portal/index.action")).body, QStringLiteral("a")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        isLoggedInPage(v.get(QStringLiteral("/portal/index.action")).body, QStringLiteral("a")), 60000);
     QCOMPARE(sim.post(QStringLiteral("/__sim/down?seconds=0")), 400);
 
     // A stop in the middle of an outage ends it at once.
@@ -632,14 +667,18 @@ void TestPortalSim::badScenario_data()
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("not json") << QByteArray("{users: [");
     QTest::newRow("no password") << QByteArray(R"({"users": [{"account": "a"}]})");
-    QTest::newRow("question minutes negative") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "questionMinutes": -1}]}]})");
-    QTest::newRow("unknown guard") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "guards": ["drm"]}]}]})");
-    QTest::newRow("zero minutes") << QByteArray(R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "requiredMinutes": 0}]}]})");
+    QTest::newRow("question minutes negative") << QByteArray(
+        R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "questionMinutes": -1}]}]})");
+    QTest::newRow("unknown guard") << QByteArray(
+        R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "guards": ["drm"]}]}]})");
+    QTest::newRow("zero minutes") << QByteArray(
+        R"({"users": [{"account": "a", "password": "p", "courses": [{"name": "x", "requiredMinutes": 0}]}]})");
     QTest::newRow("bad encoding") << QByteArray(R"({"update": {"encoding": "latin1"}})");
     QTest::newRow("account field named pass") << QByteArray(R"({"accountField": "pass"})");
     QTest::newRow("account field with a quote") << QByteArray(R"({"accountField": "a\"b"})");
     QTest::newRow("empty course heading") << QByteArray(R"({"courseHeading": " "})");
-    QTest::newRow("player frame on a named host") << QByteArray(R"({"playerFrameOrigin": "courseware.example"})");
+    QTest::newRow("player frame on a named host")
+        << QByteArray(R"({"playerFrameOrigin": "courseware.example"})");
 }
 
 void TestPortalSim::badScenario()

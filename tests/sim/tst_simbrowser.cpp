@@ -20,7 +20,8 @@ namespace {
 // Keeps the windows that page scripts open, as kovrel's tab 1 would.
 class PopupPage : public QWebEnginePage {
 public:
-    explicit PopupPage(QWebEngineProfile* profile) : QWebEnginePage(profile)
+    explicit PopupPage(QWebEngineProfile* profile)
+        : QWebEnginePage(profile)
     {
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     }
@@ -61,8 +62,8 @@ const char* const kScenario = R"({
              "courses": [{"name": "音频课", "requiredMinutes": 0.5, "guards": ["media"]}]}]
 })";
 
-const char* const kFrameLinks =
-    "Array.from(document.querySelectorAll('frame,iframe,object,embed')[0].contentDocument.links)";
+const char* const kFrameLinks
+    = "Array.from(document.querySelectorAll('frame,iframe,object,embed')[0].contentDocument.links)";
 
 } // namespace
 
@@ -78,7 +79,7 @@ private slots:
     void mediaPlayerNeedsPlaybackWithoutGesture();
 
 private:
-    SimServer m_sim{kScenario};
+    SimServer m_sim { kScenario };
     QWebEngineProfile m_profile;
     std::unique_ptr<PopupPage> m_page;
 };
@@ -98,9 +99,10 @@ void TestSimBrowser::loginPageAndGreeting()
     QVERIFY(text.contains(QStringLiteral("登 录")));
 
     QSignalSpy loaded(m_page.get(), &QWebEnginePage::loadFinished);
-    js(*m_page, QStringLiteral("document.getElementById('loginName').value = 'a';"
-                               "document.getElementById('pass').value = 'p';"
-                               "document.getElementById('loginForm').submit();"));
+    js(*m_page,
+        QStringLiteral("document.getElementById('loginName').value = 'a';"
+                       "document.getElementById('pass').value = 'p';"
+                       "document.getElementById('loginForm').submit();"));
     QVERIFY(loaded.wait(60000));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->url().path() == QLatin1String("/portal/index.action"), 30000);
     const QString home = js(*m_page, QStringLiteral("document.body.innerText")).toString();
@@ -114,23 +116,29 @@ void TestSimBrowser::loginPageAndGreeting()
 void TestSimBrowser::playLinksOpenPlayers()
 {
     QVERIFY(load(*m_page, m_sim.url(QStringLiteral("/portal/courses.action"))));
-    QCOMPARE(js(*m_page, QStringLiteral("document.getElementsByTagName('table')[0].rows[1].cells[0].innerText.trim()")),
-             QVariant(QStringLiteral("课件名称")));
-    QCOMPARE(js(*m_page, QStringLiteral("document.getElementsByTagName('table')[0].rows[2].cells[4].innerText.trim()")),
-             QVariant(QStringLiteral("0%")));
+    QCOMPARE(
+        js(*m_page,
+            QStringLiteral("document.getElementsByTagName('table')[0].rows[1].cells[0].innerText.trim()")),
+        QVariant(QStringLiteral("课件名称")));
+    QCOMPARE(
+        js(*m_page,
+            QStringLiteral("document.getElementsByTagName('table')[0].rows[2].cells[4].innerText.trim()")),
+        QVariant(QStringLiteral("0%")));
 
     // Row 0 opens by target=_blank, row 1 by window.open.
     for (int i = 0; i < 2; ++i) {
-        js(*m_page, QStringLiteral("Array.from(document.links).filter(l => l.innerText === '播放')[%1].click()").arg(i));
+        js(*m_page,
+            QStringLiteral("Array.from(document.links).filter(l => l.innerText === '播放')[%1].click()")
+                .arg(i));
         QTRY_COMPARE_WITH_TIMEOUT(int(m_page->popups.size()), i + 1, 30000);
         PopupPage& player = *m_page->popups.back();
         QTRY_VERIFY_WITH_TIMEOUT(player.url().path() == QLatin1String("/portal/player.action"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(js(player, QStringLiteral("document.documentElement.innerHTML"))
                                      .toString()
                                      .contains(QStringLiteral("是否退出正在观看的课件")),
-                                 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(js(player, QString::fromLatin1(kFrameLinks) + QStringLiteral(".length")).toInt(), 3,
-                                  30000);
+            30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js(player, QString::fromLatin1(kFrameLinks) + QStringLiteral(".length")).toInt(), 3, 30000);
     }
     QCOMPARE(m_sim.user(QStringLiteral("a"))["playClicks"].toInt(), 2);
     m_page->popups.clear();
@@ -142,18 +150,24 @@ void TestSimBrowser::startedPlayerEarnsTime()
     js(*m_page, QStringLiteral("Array.from(document.links).filter(l => l.innerText === '播放')[0].click()"));
     QTRY_COMPARE_WITH_TIMEOUT(int(m_page->popups.size()), 1, 30000);
     PopupPage& player = *m_page->popups.back();
-    QTRY_COMPARE_WITH_TIMEOUT(js(player, QString::fromLatin1(kFrameLinks) + QStringLiteral(".length")).toInt(), 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        js(player, QString::fromLatin1(kFrameLinks) + QStringLiteral(".length")).toInt(), 3, 30000);
 
     QTest::qWait(500);
     QCOMPARE(m_sim.course(QStringLiteral("a"), QStringLiteral("课一"))["creditedSeconds"].toDouble(), 0.0);
 
-    js(player, QString::fromLatin1(kFrameLinks) + QStringLiteral(".find(l => l.innerHTML.includes('images/play.png')).click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_sim.course(QStringLiteral("a"), QStringLiteral("课一"))["progress"].toInt(), 100, 60000);
+    js(player,
+        QString::fromLatin1(kFrameLinks)
+            + QStringLiteral(".find(l => l.innerHTML.includes('images/play.png')).click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_sim.course(QStringLiteral("a"), QStringLiteral("课一"))["progress"].toInt(), 100, 60000);
     QCOMPARE(m_sim.user(QStringLiteral("a"))["startClicks"].toInt(), 1);
 
     QVERIFY(load(*m_page, m_sim.url(QStringLiteral("/portal/courses.action"))));
-    QCOMPARE(js(*m_page, QStringLiteral("document.getElementsByTagName('table')[0].rows[2].cells[0].innerText.trim()")),
-             QVariant(QStringLiteral("课二")));
+    QCOMPARE(
+        js(*m_page,
+            QStringLiteral("document.getElementsByTagName('table')[0].rows[2].cells[0].innerText.trim()")),
+        QVariant(QStringLiteral("课二")));
 
     m_page->popups.clear();
     QTRY_COMPARE_WITH_TIMEOUT(m_sim.user(QStringLiteral("a"))["playersOpen"].toInt(), 0, 60000);
@@ -176,25 +190,34 @@ void TestSimBrowser::mediaPlayerNeedsPlaybackWithoutGesture()
     PopupPage page(&profile);
     const int loginsBefore = m_sim.user(QStringLiteral("m"))["loginsOk"].toInt();
     QVERIFY(load(page, m_sim.url(QStringLiteral("/portal/login.action"))));
-    js(page, QStringLiteral("document.getElementById('loginName').value = 'm'; document.getElementById('pass').value = 'p';"
-                            "document.forms.loginForm.submit()"));
+    js(page,
+        QStringLiteral(
+            "document.getElementById('loginName').value = 'm'; document.getElementById('pass').value = 'p';"
+            "document.forms.loginForm.submit()"));
     QTRY_COMPARE_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["loginsOk"].toInt(), loginsBefore + 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(page.url().path(), QStringLiteral("/portal/index.action"), 30000);
     const int id = m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["id"].toInt();
     page.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, gestureRequired);
     QVERIFY(load(page, m_sim.url(QStringLiteral("/portal/player.action?course=%1").arg(id))));
-    QTRY_COMPARE_WITH_TIMEOUT(js(page, QString::fromLatin1(kFrameLinks) + QStringLiteral(".length")).toInt(), 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        js(page, QString::fromLatin1(kFrameLinks) + QStringLiteral(".length")).toInt(), 3, 30000);
     const int refusedBefore = m_sim.user(QStringLiteral("m"))["playerEvents"].toObject()["refused"].toInt();
     js(page, QString::fromLatin1(kFrameLinks) + QStringLiteral("[2].click()"));
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["silentBeats"].toInt()
-                                 + m_sim.user(QStringLiteral("m"))["heartbeats"].toInt() >= 3,
-                             30000);
+                + m_sim.user(QStringLiteral("m"))["heartbeats"].toInt()
+            >= 3,
+        30000);
     if (gestureRequired) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim.user(QStringLiteral("m"))["playerEvents"].toObject()["refused"].toInt(), refusedBefore + 1, 30000);
-        QCOMPARE(m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["creditedSeconds"].toDouble(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_sim.user(QStringLiteral("m"))["playerEvents"].toObject()["refused"].toInt(), refusedBefore + 1,
+            30000);
+        QCOMPARE(
+            m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["creditedSeconds"].toDouble(), 0.0);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["progress"].toInt(), 100, 60000);
-        QCOMPARE(m_sim.user(QStringLiteral("m"))["playerEvents"].toObject()["refused"].toInt(), refusedBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_sim.course(QStringLiteral("m"), QStringLiteral("音频课"))["progress"].toInt(), 100, 60000);
+        QCOMPARE(
+            m_sim.user(QStringLiteral("m"))["playerEvents"].toObject()["refused"].toInt(), refusedBefore);
     }
 }
 

@@ -3,9 +3,9 @@
 #include "store/LearnerStore.h"
 #include "store/MinutesBox.h"
 
+#include "support/NamedChild.h"
 #include "support/RecordingShell.h"
 #include "support/TempStore.h"
-#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,10 +83,7 @@ class TestLearnerDialog : public QObject {
 
     QString lastMessage() const { return m_shell->messages.isEmpty() ? QString() : m_shell->messages.last(); }
 
-    QStringList stored()
-    {
-        return m_store->names().value;
-    }
+    QStringList stored() { return m_store->names().value; }
 
     void addStored(const Learner& l) { QCOMPARE(m_store->add(l), StoreStatus::Ok); }
 
@@ -209,16 +206,23 @@ private slots:
         const QString noControl = QStringLiteral("中不能有换行、制表等控制字符，请重新输入！");
         QTest::newRow("a direction override in the name") << QStringLiteral("Ann\u202Etxt") << url << "acc"
                                                           << "学员姓名" + noControl << "xz_name";
-        QTest::newRow("a zero-width space in the account") << "Ann" << url << QStringLiteral("a\u200Bc")
-                                                           << "登陆帐号" + noControl << "xz_user";
+        QTest::newRow("a zero-width space in the account")
+            << "Ann" << url << QStringLiteral("a\u200Bc") << "登陆帐号" + noControl << "xz_user";
         QTest::newRow("a byte-order mark in the name") << QStringLiteral("\uFEFFAnn") << url << "acc"
                                                        << "学员姓名" + noControl << "xz_name";
-        QTest::newRow("a next-line mark in the account") << "Ann" << url << QStringLiteral("a\u0085c")
-                                                         << "登陆帐号" + noControl << "xz_user";
-        const QString notWeb = QStringLiteral("登陆网址必须是以 http:// 或 https:// 开头的网址，请重新输入！");
-        QTest::newRow("a script for an address") << "Ann" << "javascript:alert(1)" << "acc" << notWeb << "xz_url";
-        QTest::newRow("a local file for an address") << "Ann" << "file:///etc/passwd" << "acc" << notWeb << "xz_url";
-        QTest::newRow("words for an address") << "Ann" << "not a url" << "acc" << notWeb << "xz_url";
+        QTest::newRow("a next-line mark in the account")
+            << "Ann" << url << QStringLiteral("a\u0085c") << "登陆帐号" + noControl << "xz_user";
+        const QString notWeb
+            = QStringLiteral("登陆网址必须是以 http:// 或 https:// 开头的网址，请重新输入！");
+        QTest::newRow("a script for an address") << "Ann"
+                                                 << "javascript:alert(1)"
+                                                 << "acc" << notWeb << "xz_url";
+        QTest::newRow("a local file for an address") << "Ann"
+                                                     << "file:///etc/passwd"
+                                                     << "acc" << notWeb << "xz_url";
+        QTest::newRow("words for an address") << "Ann"
+                                              << "not a url"
+                                              << "acc" << notWeb << "xz_url";
     }
 
     void addRefusesBadFields()

@@ -385,10 +385,13 @@ private slots:
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
         {
-            SqlStatement st(db, "SELECT '*** in database main ***' || char(10) || 'Page 3: btreeInitPage() returns error code 11'"
-                                " || char(10)");
+            SqlStatement st(db,
+                "SELECT '*** in database main ***' || char(10) || 'Page 3: btreeInitPage() returns error "
+                "code 11'"
+                " || char(10)");
             QCOMPARE(st.step(), SQLITE_ROW);
-            QCOMPARE(st.columnLine(0), QStringLiteral("*** in database main ***; Page 3: btreeInitPage() returns error code 11"));
+            QCOMPARE(st.columnLine(0),
+                QStringLiteral("*** in database main ***; Page 3: btreeInitPage() returns error code 11"));
         }
         sqlite3_close(db);
     }
@@ -484,8 +487,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("recorded");
-        QTest::newRow("built-in default password") << "default" << int(KeyKind::DefaultPassword)
-                                                   << "default-password";
+        QTest::newRow("built-in default password")
+            << "default" << int(KeyKind::DefaultPassword) << "default-password";
         QTest::newRow("own password") << "own" << int(KeyKind::Password) << "password";
         QTest::newRow("keyring key") << "keyring" << int(KeyKind::Keyring) << "keyring";
     }
@@ -527,10 +530,18 @@ private slots:
         QTest::addColumn<QString>("sealedWith");
         QTest::addColumn<QString>("openedWith");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("keyring file, password") << "keyring" << "default" << "kept in the desktop keyring";
-        QTest::newRow("password file, keyring key") << "own" << "keyring" << "sealed under a password";
-        QTest::newRow("keyring file, another secret") << "keyring" << "other keyring" << "wrong key";
-        QTest::newRow("keyring file, keyring silent") << "keyring" << "silent" << "did not answer";
+        QTest::newRow("keyring file, password") << "keyring"
+                                                << "default"
+                                                << "kept in the desktop keyring";
+        QTest::newRow("password file, keyring key") << "own"
+                                                    << "keyring"
+                                                    << "sealed under a password";
+        QTest::newRow("keyring file, another secret") << "keyring"
+                                                      << "other keyring"
+                                                      << "wrong key";
+        QTest::newRow("keyring file, keyring silent") << "keyring"
+                                                      << "silent"
+                                                      << "did not answer";
     }
 
     void keyOfTheWrongKindIsRefused()
@@ -541,7 +552,8 @@ private slots:
         QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(sealedWith), kMainUrl, kQuick, nullptr));
         const QByteArray before = bytesOf(m_path);
         const StoreKey key = openedWith == QLatin1String("silent")
-            ? StoreKey::keyringFailed(QStringLiteral("dbase.fgb first"), QStringLiteral("the keyring did not answer"))
+            ? StoreKey::keyringFailed(
+                QStringLiteral("dbase.fgb first"), QStringLiteral("the keyring did not answer"))
             : keyNamed(openedWith);
         LearnerStore store(m_path, key, kQuick);
         QVERIFY(!store.names().ok());
@@ -575,11 +587,16 @@ private slots:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("default to own password") << "default" << "own";
-        QTest::newRow("default to keyring") << "default" << "keyring";
-        QTest::newRow("own to another own") << "own" << "other own";
-        QTest::newRow("keyring to another keyring") << "keyring" << "other keyring";
-        QTest::newRow("keyring to own password") << "keyring" << "own";
+        QTest::newRow("default to own password") << "default"
+                                                 << "own";
+        QTest::newRow("default to keyring") << "default"
+                                            << "keyring";
+        QTest::newRow("own to another own") << "own"
+                                            << "other own";
+        QTest::newRow("keyring to another keyring") << "keyring"
+                                                    << "other keyring";
+        QTest::newRow("keyring to own password") << "keyring"
+                                                 << "own";
     }
 
     void rekeyReSealsEveryPassword()
@@ -587,7 +604,8 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(from), kMainUrl, kQuick, nullptr));
-        const QStringList names { QStringLiteral("Ann"), QStringLiteral("张 三"), QStringLiteral("No password") };
+        const QStringList names { QStringLiteral("Ann"), QStringLiteral("张 三"),
+            QStringLiteral("No password") };
         {
             LearnerStore store(m_path, keyNamed(from), kQuick);
             QCOMPARE(store.add(learner(names[0], QStringLiteral("ann-secret"))), StoreStatus::Ok);
@@ -596,7 +614,8 @@ private slots:
             QCOMPARE(store.rekey(keyNamed(to)), StoreStatus::Ok);
             // The store that re-sealed goes on under the new key.
             QCOMPARE(store.find(names[0]).value.password, QStringLiteral("ann-secret"));
-            QCOMPARE(store.add(learner(QStringLiteral("After"), QStringLiteral("after-secret"))), StoreStatus::Ok);
+            QCOMPARE(
+                store.add(learner(QStringLiteral("After"), QStringLiteral("after-secret"))), StoreStatus::Ok);
         }
         LearnerStore reopened(m_path, keyNamed(to), kQuick);
         QCOMPARE(reopened.find(names[0]).value.password, QStringLiteral("ann-secret"));
@@ -619,7 +638,8 @@ private slots:
         const QByteArray before = bytesOf(m_path);
         LearnerStore wrong(m_path, QStringLiteral("not the password"), kQuick);
         QCOMPARE(wrong.rekey(keyNamed("own")), StoreStatus::Failed);
-        QVERIFY2(wrong.lastError().contains(QStringLiteral("wrong database password")), qPrintable(wrong.lastError()));
+        QVERIFY2(wrong.lastError().contains(QStringLiteral("wrong database password")),
+            qPrintable(wrong.lastError()));
         QCOMPARE(bytesOf(m_path), before);
     }
 
@@ -628,15 +648,15 @@ private slots:
     void rekeyFailingMidwayWritesNothing_data()
     {
         QTest::addColumn<QByteArray>("fault");
-        QTest::newRow("second row refused") << QByteArray(
-            "CREATE TRIGGER refuse_second BEFORE UPDATE OF 学员密码 ON xy WHEN OLD.编号 = 2 "
-            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
-        QTest::newRow("last row refused") << QByteArray(
-            "CREATE TRIGGER refuse_last BEFORE UPDATE OF 学员密码 ON xy WHEN OLD.编号 = 3 "
-            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
-        QTest::newRow("new key check refused") << QByteArray(
-            "CREATE TRIGGER refuse_meta BEFORE INSERT ON meta "
-            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+        QTest::newRow("second row refused")
+            << QByteArray("CREATE TRIGGER refuse_second BEFORE UPDATE OF 学员密码 ON xy WHEN OLD.编号 = 2 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+        QTest::newRow("last row refused")
+            << QByteArray("CREATE TRIGGER refuse_last BEFORE UPDATE OF 学员密码 ON xy WHEN OLD.编号 = 3 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+        QTest::newRow("new key check refused")
+            << QByteArray("CREATE TRIGGER refuse_meta BEFORE INSERT ON meta "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
     }
 
     void rekeyFailingMidwayWritesNothing()
@@ -654,11 +674,13 @@ private slots:
 
         LearnerStore store(m_path, kPassword, kQuick);
         QCOMPARE(store.rekey(keyNamed("own")), StoreStatus::Failed);
-        QVERIFY2(store.lastError().contains(QStringLiteral("refused by the test")), qPrintable(store.lastError()));
+        QVERIFY2(
+            store.lastError().contains(QStringLiteral("refused by the test")), qPrintable(store.lastError()));
         QCOMPARE(bytesOf(m_path), before);
         // The store keeps working under the key it had.
         QCOMPARE(store.find(QStringLiteral("B")).value.password, QStringLiteral("B-pw"));
-        QCOMPARE(LearnerStore(m_path, kPassword).find(QStringLiteral("C")).value.password, QStringLiteral("C-pw"));
+        QCOMPARE(
+            LearnerStore(m_path, kPassword).find(QStringLiteral("C")).value.password, QStringLiteral("C-pw"));
         QVERIFY(!LearnerStore(m_path, keyNamed("own"), kQuick).names().ok());
     }
 

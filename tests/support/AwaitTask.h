@@ -12,9 +12,9 @@
 namespace AwaitTask {
 
 namespace detail {
-template<typename T>
-QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error, bool* done,
-                      QEventLoop* loop)
+template <typename T>
+QCoro::Task<> capture(
+    QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error, bool* done, QEventLoop* loop)
 {
     try {
         *result = co_await std::move(task);
@@ -26,8 +26,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>* result, std::except
 }
 } // namespace detail
 
-template<typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::optional<T> result;

@@ -8,9 +8,9 @@
 #include "courses/PlayerMonitor.h"
 #include "courses/StudyCycle.h"
 #include "portal/LoginFlow.h"
+#include "support/TestFiles.h"
 #include "ui/MainWindow.h"
 #include "ui/StudyPanel.h"
-#include "support/TestFiles.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -62,7 +62,7 @@ CourseRig::CourseRig(QString portalHost, double timeScale)
     if (!QTest::qWaitFor([&] { return !tab0Loads().isEmpty(); }, 30000))
         qWarning("the start-up page load did not end");
     else if (!tab0Loads().first() && data.store().names().value.isEmpty()
-             && !QTest::qWaitFor([&] { return tab0Loads().size() >= 2; }, 30000))
+        && !QTest::qWaitFor([&] { return tab0Loads().size() >= 2; }, 30000))
         qWarning("the start page did not come after the failed start-up load");
 }
 
@@ -71,7 +71,8 @@ CourseRig::~CourseRig()
     // Ticks in flight finish before the objects they use go.
     courses().cycle().switchOff();
     courses().monitor().setRunning(false);
-    if (!QTest::qWaitFor([&] { return !courses().cycle().tickRunning() && !courses().monitor().checkRunning(); }, 60000))
+    if (!QTest::qWaitFor(
+            [&] { return !courses().cycle().tickRunning() && !courses().monitor().checkRunning(); }, 60000))
         qWarning("a study tick was still running at the end of the test");
     learner.reset();
 }
@@ -96,7 +97,8 @@ CourseAutomation& CourseRig::courses() const
     return learner->courses();
 }
 
-bool CourseRig::addLearner(const QString& loginUrl, const QString& account, const QString& password, int minutes)
+bool CourseRig::addLearner(
+    const QString& loginUrl, const QString& account, const QString& password, int minutes)
 {
     Learner learner;
     learner.name = QStringLiteral("学员");
@@ -129,7 +131,8 @@ bool CourseRig::open(const QString& url, const QString& marker)
 
 bool CourseRig::start(int mode)
 {
-    return QCoro::waitFor(courses().start(mode == 2 ? StudyMode::SpecialClass : StudyMode::UnfinishedCourses));
+    return QCoro::waitFor(
+        courses().start(mode == 2 ? StudyMode::SpecialClass : StudyMode::UnfinishedCourses));
 }
 
 QStringList CourseRig::logLines(const QString& prefix) const
@@ -140,8 +143,9 @@ QStringList CourseRig::logLines(const QString& prefix) const
         if (raw.isEmpty())
             continue;
         const QString text = QString::fromUtf8(raw).mid(13);
-        if (prefix.isEmpty() ? !text.startsWith(QLatin1String("message: ")) && !text.startsWith(QLatin1String("note: "))
-                             : text.startsWith(prefix))
+        if (prefix.isEmpty()
+                ? !text.startsWith(QLatin1String("message: ")) && !text.startsWith(QLatin1String("note: "))
+                : text.startsWith(prefix))
             lines << text.mid(prefix.size());
     }
     return lines;

@@ -23,7 +23,8 @@ public:
     ~CourseRig();
 
     // Adds the learner "学员" for the simulator's login page.
-    bool addLearner(const QString& loginUrl, const QString& account, const QString& password, int minutes = 600);
+    bool addLearner(
+        const QString& loginUrl, const QString& account, const QString& password, int minutes = 600);
     bool login();
     // Loads `url` in tab 0 and waits until its text holds `marker`.
     bool open(const QString& url, const QString& marker);

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QTcpSocket>
 
-FixtureServer::FixtureServer(const QString& root, QObject* parent) : QTcpServer(parent), m_root(root)
+FixtureServer::FixtureServer(const QString& root, QObject* parent)
+    : QTcpServer(parent)
+    , m_root(root)
 {
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = nextPendingConnection()) {
@@ -48,9 +50,9 @@ QByteArray FixtureServer::response(const QByteArray& target) const
         return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     const QByteArray body = f.readAll();
     // .htm pages come without a charset in the header: the page itself must say it.
-    const QByteArray type = path.endsWith(QLatin1String(".html"))  ? "text/html; charset=utf-8"
-                            : path.endsWith(QLatin1String(".htm")) ? "text/html"
-                                                                   : "application/octet-stream";
-    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
-           + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+    const QByteArray type = path.endsWith(QLatin1String(".html")) ? "text/html; charset=utf-8"
+        : path.endsWith(QLatin1String(".htm"))                    ? "text/html"
+                                                                  : "application/octet-stream";
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
 }

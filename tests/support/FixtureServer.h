@@ -13,7 +13,7 @@ public:
     explicit FixtureServer(const QString& root, QObject* parent = nullptr);
 
     bool start();
-    QUrl url(const QString& path) const;   // path relative to the root, e.g. "tables.html"
+    QUrl url(const QString& path) const; // path relative to the root, e.g. "tables.html"
 
 private:
     void serve(QTcpSocket* socket);

@@ -7,8 +7,8 @@
 
 // The program itself (KOVREL_BIN) run to its end as a script runs it.
 struct ProgramRun {
-    int exitCode = -1;   // -1: it did not start, or crashed; -2: it did not end in time and was killed
-    QString out;         // standard output and error, merged
+    int exitCode = -1; // -1: it did not start, or crashed; -2: it did not end in time and was killed
+    QString out; // standard output and error, merged
 };
 
 inline ProgramRun runProgram(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 120000)
@@ -32,7 +32,7 @@ inline ProgramRun runProgram(const QStringList& args, const QByteArray& input = 
 // output and error kept apart; start and finish are two steps so that several
 // runs can overlap.
 struct ProgramStreams {
-    int exitCode = -1;   // -1: it crashed, or did not end in time and was killed
+    int exitCode = -1; // -1: it crashed, or did not end in time and was killed
     QString out;
     QString err;
 };
@@ -47,8 +47,8 @@ inline QProcessEnvironment environmentWithStorePassword(const QByteArray& dbPass
     return env;
 }
 
-inline QProcess* startProgram(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env,
-    QObject* parent)
+inline QProcess* startProgram(
+    const QStringList& args, const QByteArray& input, const QProcessEnvironment& env, QObject* parent)
 {
     auto* p = new QProcess(parent);
     p->setProcessEnvironment(env);
@@ -64,8 +64,7 @@ inline ProgramStreams finishProgram(QProcess* p, int timeoutMs = 120000)
     if (!p->waitForFinished(timeoutMs)) {
         p->kill();
         p->waitForFinished(5000);
-    }
-    else if (p->exitStatus() == QProcess::NormalExit)
+    } else if (p->exitStatus() == QProcess::NormalExit)
         r.exitCode = p->exitCode();
     r.out = QString::fromUtf8(p->readAllStandardOutput());
     r.err = QString::fromUtf8(p->readAllStandardError());

@@ -15,7 +15,7 @@ public:
     RefusedPort()
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
@@ -31,7 +31,7 @@ public:
     RefusedPort(const RefusedPort&) = delete;
     RefusedPort& operator=(const RefusedPort&) = delete;
 
-    int port() const { return m_port; }   // 0 when no socket could be bound
+    int port() const { return m_port; } // 0 when no socket could be bound
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
 private:

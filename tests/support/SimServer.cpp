@@ -36,8 +36,8 @@ QString SimServer::program()
 
 bool SimServer::start(int timeoutMs)
 {
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--time-scale"),
-                     QString::number(m_timeScale)};
+    QStringList args { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--time-scale"),
+        QString::number(m_timeScale) };
     if (!m_scenario.isEmpty()) {
         m_file = std::make_unique<QTemporaryFile>();
         if (!m_file->open() || m_file->write(m_scenario) != m_scenario.size() || !m_file->flush()) {
@@ -55,7 +55,8 @@ bool SimServer::start(int timeoutMs)
     static const QRegularExpression line(QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"));
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+        if (!m_process.canReadLine()
+            && !m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             break;
         while (m_process.canReadLine()) {
             const auto match = line.match(QString::fromUtf8(m_process.readLine()).trimmed());

@@ -34,9 +34,9 @@ public:
     QString errorString() const { return m_error; }
 
     int port() const { return m_port; }
-    QString host() const;                         // "127.0.0.1:PORT"
-    QString baseUrl() const;                      // "http://127.0.0.1:PORT" (https with --tls-cert)
-    QString url(const QString& path) const;       // baseUrl() + path
+    QString host() const; // "127.0.0.1:PORT"
+    QString baseUrl() const; // "http://127.0.0.1:PORT" (https with --tls-cert)
+    QString url(const QString& path) const; // baseUrl() + path
 
     // GET /__sim/state; empty when the simulator does not answer.
     QJsonObject state() const;

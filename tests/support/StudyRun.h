@@ -38,10 +38,10 @@ enum class PlayerFrame { OnPortal, SecondOrigin };
 // The course keys of a player that guards against unattended study (see
 // veltrano-sim's README): `guards` and, above 0, a question every
 // `questionMinutes` portal minutes answered by `button`.
-inline QJsonObject guardedPlayer(const QStringList& guards, double questionMinutes = 0,
-                                 const QString& button = QStringLiteral("继续学习"))
+inline QJsonObject guardedPlayer(
+    const QStringList& guards, double questionMinutes = 0, const QString& button = QStringLiteral("继续学习"))
 {
-    QJsonObject keys{{QStringLiteral("guards"), QJsonArray::fromStringList(guards)}};
+    QJsonObject keys { { QStringLiteral("guards"), QJsonArray::fromStringList(guards) } };
     if (questionMinutes > 0) {
         keys.insert(QStringLiteral("questionMinutes"), questionMinutes);
         keys.insert(QStringLiteral("questionButton"), button);
@@ -49,15 +49,14 @@ inline QJsonObject guardedPlayer(const QStringList& guards, double questionMinut
     return keys;
 }
 
-inline QByteArray scenario(const QJsonArray& courses, const QJsonArray& classes = {},
-                           PlayerFrame frame = PlayerFrame::OnPortal)
+inline QByteArray scenario(
+    const QJsonArray& courses, const QJsonArray& classes = {}, PlayerFrame frame = PlayerFrame::OnPortal)
 {
-    QJsonObject user{{QStringLiteral("account"), kAccount},
-                     {QStringLiteral("password"), kPassword},
-                     {QStringLiteral("displayName"), QStringLiteral("张三")},
-                     {QStringLiteral("courses"), courses},
-                     {QStringLiteral("classes"), classes}};
-    QJsonObject root{{QStringLiteral("heartbeatSeconds"), 5}, {QStringLiteral("users"), QJsonArray{user}}};
+    QJsonObject user { { QStringLiteral("account"), kAccount }, { QStringLiteral("password"), kPassword },
+        { QStringLiteral("displayName"), QStringLiteral("张三") }, { QStringLiteral("courses"), courses },
+        { QStringLiteral("classes"), classes } };
+    QJsonObject root { { QStringLiteral("heartbeatSeconds"), 5 },
+        { QStringLiteral("users"), QJsonArray { user } } };
     if (frame == PlayerFrame::SecondOrigin)
         root.insert(QStringLiteral("playerFrameOrigin"), QStringLiteral("second-port"));
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
@@ -89,7 +88,8 @@ struct Run {
         if (!sim->start())
             return QStringLiteral("simulator: ") + sim->errorString();
         rig = std::make_unique<CourseRig>(sim->host(), scale);
-        if (!rig->addLearner(sim->url(QStringLiteral("/portal/login.action")), kAccount, kPassword, minutesPerCourse))
+        if (!rig->addLearner(
+                sim->url(QStringLiteral("/portal/login.action")), kAccount, kPassword, minutesPerCourse))
             return QStringLiteral("learner not stored");
         if (!rig->login())
             return QStringLiteral("login failed");
@@ -97,24 +97,33 @@ struct Run {
     }
 
     QJsonObject course(const QString& name) const { return sim->course(kAccount, name); }
-    int progress(const QString& name) const { return course(name).value(QStringLiteral("progress")).toInt(-1); }
+    int progress(const QString& name) const
+    {
+        return course(name).value(QStringLiteral("progress")).toInt(-1);
+    }
     int userCount(const char* key) const { return sim->user(kAccount).value(QLatin1String(key)).toInt(-1); }
     // What the guarded players reported (refused, untrusted, asked, answered, left, hidden, paused).
     int playerEvents(const char* what) const
     {
-        return sim->user(kAccount).value(QStringLiteral("playerEvents")).toObject().value(QLatin1String(what)).toInt(-1);
+        return sim->user(kAccount)
+            .value(QStringLiteral("playerEvents"))
+            .toObject()
+            .value(QLatin1String(what))
+            .toInt(-1);
     }
     // Requests the simulator had on `path`, of the portal's origin or of the player frame's second one.
     int hits(const QString& path, PlayerFrame origin = PlayerFrame::OnPortal) const
     {
-        const QString key = origin == PlayerFrame::SecondOrigin ? QStringLiteral("frame-origin:") + path : path;
+        const QString key
+            = origin == PlayerFrame::SecondOrigin ? QStringLiteral("frame-origin:") + path : path;
         return sim->state().value(QStringLiteral("hits")).toObject().value(key).toInt(0);
     }
     // The player's heartbeats came from the origin the scenario put its frame on, and only from there.
     bool beatOnlyFrom(PlayerFrame origin) const
     {
         const QString beat = QStringLiteral("/portal/player/heartbeat.action");
-        const PlayerFrame other = origin == PlayerFrame::OnPortal ? PlayerFrame::SecondOrigin : PlayerFrame::OnPortal;
+        const PlayerFrame other
+            = origin == PlayerFrame::OnPortal ? PlayerFrame::SecondOrigin : PlayerFrame::OnPortal;
         return hits(beat, origin) > 0 && hits(beat, other) == 0;
     }
     int opens(const QString& name) const { return course(name).value(QStringLiteral("opens")).toInt(-1); }

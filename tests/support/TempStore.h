@@ -16,8 +16,8 @@ public:
     explicit TempStore(const QString& homePage = kHomePage, const QString& password = kPassword);
 
     bool isValid() const { return m_store != nullptr; }
-    QString dataDir() const;   // with a trailing '/'
-    QString path() const;      // the database file
+    QString dataDir() const; // with a trailing '/'
+    QString path() const; // the database file
     LearnerStore& store() { return *m_store; }
 
     // A learner row with an account and an address of its own.

@@ -1,9 +1,9 @@
 // Desktop notices against a real D-Bus: a private bus daemon, with this test
 // process standing in for the desktop's notification service.
 #include "core/AppLog.h"
-#include "ui/DesktopNotifier.h"
 #include "support/PrivateBus.h"
 #include "support/TestFiles.h"
+#include "ui/DesktopNotifier.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,14 +22,14 @@ public:
         QVariantMap hints;
     };
     QList<Shown> shown;
-    QStringList capabilities{QStringLiteral("body")};
+    QStringList capabilities { QStringLiteral("body") };
 
 public slots:
     QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap& hints, int)
+        const QStringList&, const QVariantMap& hints, int)
     {
-        shown.append({app, summary, body, hints});
+        shown.append({ app, summary, body, hints });
         return uint(shown.size());
     }
 };
@@ -45,9 +45,9 @@ class TestDesktopNotifier : public QObject {
     static bool registerService(FakeNotifications* service)
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        return bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), service,
-                                  QDBusConnection::ExportAllSlots)
-               && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+        return bus.registerObject(
+                   QStringLiteral("/org/freedesktop/Notifications"), service, QDBusConnection::ExportAllSlots)
+            && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
 
     static void unregisterService()
@@ -78,17 +78,21 @@ private slots:
             return trayThere;
         });
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
-        QVERIFY(notifier.notify(DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), QStringLiteral("一")));
-        QVERIFY(notifier.notify(DesktopNotifier::Kind::ReloginFailed, QStringLiteral("登陆失败"), QStringLiteral("二")));
+        QVERIFY(notifier.notify(
+            DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), QStringLiteral("一")));
+        QVERIFY(notifier.notify(
+            DesktopNotifier::Kind::ReloginFailed, QStringLiteral("登陆失败"), QStringLiteral("二")));
         QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 2, 15000);
         QCOMPARE(delivered.at(0).at(1).toBool(), false);
-        QCOMPARE(tray, (QStringList{QStringLiteral("学习结束|一"), QStringLiteral("登陆失败|二")}));
+        QCOMPARE(tray, (QStringList { QStringLiteral("学习结束|一"), QStringLiteral("登陆失败|二") }));
         QCOMPARE(log().count(QStringLiteral("notices go to the tray")), 1);
 
         // No tray either: nothing to show it on, said once, and nothing hangs.
         trayThere = false;
-        QVERIFY(notifier.notify(DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), QStringLiteral("三")));
-        QVERIFY(notifier.notify(DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), QStringLiteral("四")));
+        QVERIFY(notifier.notify(
+            DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), QStringLiteral("三")));
+        QVERIFY(notifier.notify(
+            DesktopNotifier::Kind::RunEnded, QStringLiteral("学习结束"), QStringLiteral("四")));
         QTRY_COMPARE_WITH_TIMEOUT(log().count(QStringLiteral("no tray icon is up")), 1, 15000);
         QTest::qWait(200);
         QCOMPARE(delivered.count(), 2);
@@ -100,9 +104,9 @@ private slots:
         QTest::addColumn<QStringList>("capabilities");
         QTest::addColumn<QString>("shownBody");
         const QString name = QStringLiteral("<b>课程</b> & 练习");
-        QTest::newRow("plain-text service") << QStringList{QStringLiteral("body")} << name;
+        QTest::newRow("plain-text service") << QStringList { QStringLiteral("body") } << name;
         QTest::newRow("markup service")
-            << QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
+            << QStringList { QStringLiteral("body"), QStringLiteral("body-markup") }
             << QStringLiteral("&lt;b&gt;课程&lt;/b&gt; &amp; 练习");
     }
 
@@ -118,7 +122,7 @@ private slots:
             DesktopNotifier notifier({}, [&](const QString&, const QString&) { return ++trayShown > 0; });
             QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
             QVERIFY(notifier.notify(DesktopNotifier::Kind::CourseFinished, QStringLiteral("课程已学完"),
-                                    QStringLiteral("<b>课程</b> & 练习")));
+                QStringLiteral("<b>课程</b> & 练习")));
             QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 15000);
             QCOMPARE(delivered.first().at(1).toBool(), true);
         }
@@ -142,9 +146,12 @@ private slots:
         int trayShown = 0;
         DesktopNotifier notifier(switches, [&](const QString&, const QString&) { return ++trayShown > 0; });
         QSignalSpy delivered(&notifier, &DesktopNotifier::delivered);
-        QVERIFY(!notifier.notify(DesktopNotifier::Kind::CourseFinished, QStringLiteral("a"), QStringLiteral("b")));
-        QVERIFY(!notifier.notify(DesktopNotifier::Kind::PortalAway, QStringLiteral("a"), QStringLiteral("b")));
-        QVERIFY(notifier.notify(DesktopNotifier::Kind::ReloginFailed, QStringLiteral("登陆失败"), QStringLiteral("b")));
+        QVERIFY(!notifier.notify(
+            DesktopNotifier::Kind::CourseFinished, QStringLiteral("a"), QStringLiteral("b")));
+        QVERIFY(
+            !notifier.notify(DesktopNotifier::Kind::PortalAway, QStringLiteral("a"), QStringLiteral("b")));
+        QVERIFY(notifier.notify(
+            DesktopNotifier::Kind::ReloginFailed, QStringLiteral("登陆失败"), QStringLiteral("b")));
         QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 15000);
         unregisterService();
         QCOMPARE(service.shown.size(), 1);

@@ -9,14 +9,14 @@
 #include "courses/CourseList.h"
 #include "courses/CourseSelectDialog.h"
 #include "support/GuiTestMain.h"
+#include "support/RefusedPort.h"
+#include "support/RunScript.h"
 #include "support/TempStore.h"
+#include "support/TestFiles.h"
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StatusLine.h"
-#include "support/TestFiles.h"
-#include "support/RunScript.h"
-#include "support/RefusedPort.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -61,7 +61,8 @@ private slots:
         QTest::newRow("setting en over a Chinese desktop") << "en" << QStringList { "zh-CN" } << "en";
         QTest::newRow("English desktop") << "" << QStringList { "en-GB", "en" } << "en";
         QTest::newRow("Chinese desktop") << "" << QStringList { "zh-Hans-CN", "zh-CN", "zh" } << "zh";
-        QTest::newRow("first language spoken wins") << "" << QStringList { "fr-FR", "en-US", "zh-CN" } << "en";
+        QTest::newRow("first language spoken wins")
+            << "" << QStringList { "fr-FR", "en-US", "zh-CN" } << "en";
         QTest::newRow("nothing spoken: the source") << "" << QStringList { "fr-FR", "de" } << "zh";
         QTest::newRow("C locale: the source") << "" << QStringList { "C" } << "zh";
     }
@@ -79,10 +80,14 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("read");
         QTest::addColumn<bool>("fellBack");
-        QTest::newRow("en") << "en" << "en" << false;
-        QTest::newRow("zh, spaced") << " zh " << "zh" << false;
-        QTest::newRow("empty: the locale") << "" << "" << false;
-        QTest::newRow("unknown language") << "fr" << "" << true;
+        QTest::newRow("en") << "en"
+                            << "en" << false;
+        QTest::newRow("zh, spaced") << " zh "
+                                    << "zh" << false;
+        QTest::newRow("empty: the locale") << ""
+                                           << "" << false;
+        QTest::newRow("unknown language") << "fr"
+                                          << "" << true;
     }
 
     void setting()
@@ -109,9 +114,15 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "张三" << "课程甲" << "学员 张三：课程甲。";
-        QTest::newRow("marker in the first") << "50%2" << "课程甲" << "学员 50%2：课程甲。";
-        QTest::newRow("marker in the second") << "张三" << "%1%1" << "学员 张三：%1%1。";
+        QTest::newRow("plain") << "张三"
+                               << "课程甲"
+                               << "学员 张三：课程甲。";
+        QTest::newRow("marker in the first") << "50%2"
+                                             << "课程甲"
+                                             << "学员 50%2：课程甲。";
+        QTest::newRow("marker in the second") << "张三"
+                                              << "%1%1"
+                                              << "学员 张三：%1%1。";
     }
 
     void composedFillsOnce()
@@ -138,9 +149,12 @@ private slots:
         MainWindow window(settings, clock, data.store(), data.dataDir());
 
         QCOMPARE(window.windowTitle(), QStringLiteral("Veltrano study assistant Z2016-02 (kovrel)"));
-        QCOMPARE(window.findChild<QAbstractButton*>(QStringLiteral("Btn_onelog"))->text(), QStringLiteral("Login"));
-        QCOMPARE(window.findChild<QAbstractButton*>(QStringLiteral("Btn_report"))->text(), QStringLiteral("Report"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("StatusBar1_panel0"))->text(), QStringLiteral("Status:"));
+        QCOMPARE(window.findChild<QAbstractButton*>(QStringLiteral("Btn_onelog"))->text(),
+            QStringLiteral("Login"));
+        QCOMPARE(window.findChild<QAbstractButton*>(QStringLiteral("Btn_report"))->text(),
+            QStringLiteral("Report"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("StatusBar1_panel0"))->text(),
+            QStringLiteral("Status:"));
 
         // A composed status text: the translation filled with the same number, the log in Chinese.
         window.setStatus(waitStatus(6000));
@@ -153,7 +167,8 @@ private slots:
         // An empty address refuses with a message box in English; the log keeps the source.
         window.findChild<QAbstractButton*>(QStringLiteral("Btn_ref"))->click();
         QMessageBox* box = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((box = window.findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) != nullptr
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box = window.findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) != nullptr
                 && box->isVisible(),
             10000);
         QCOMPARE(box->text(), QStringLiteral("Please enter an address!"));
@@ -166,17 +181,20 @@ private slots:
         choice.open();
         choice.findChild<QAbstractButton*>(QStringLiteral("Button1"))->click();
         QMessageBox* reminder = nullptr;
-        QTRY_VERIFY((reminder = choice.findChild<QMessageBox*>(QStringLiteral("checkselReminder"))) != nullptr);
+        QTRY_VERIFY(
+            (reminder = choice.findChild<QMessageBox*>(QStringLiteral("checkselReminder"))) != nullptr);
         QCOMPARE(reminder->text(), QStringLiteral("Please choose the courses to study first!"));
         reminder->accept();
         choice.reject();
 
         // This test has no session bus: the keyring button is off and says why, in English.
-        SettingsDialog settingsDialog(data.dataDir() + QStringLiteral("kovrel.ini"), data.store(), window, &window);
+        SettingsDialog settingsDialog(
+            data.dataDir() + QStringLiteral("kovrel.ini"), data.store(), window, &window);
         settingsDialog.openDialog();
         auto* toKeyring = settingsDialog.findChild<QPushButton*>(QStringLiteral("toKeyring"));
         QVERIFY(!toKeyring->isEnabled());
-        QCOMPARE(toKeyring->toolTip(), QStringLiteral("There is no desktop session bus (D-Bus): no keyring can be used."));
+        QCOMPARE(toKeyring->toolTip(),
+            QStringLiteral("There is no desktop session bus (D-Bus): no keyring can be used."));
         settingsDialog.reject();
 
         const QString log = logText(data);
@@ -210,12 +228,14 @@ private slots:
         window.show();
 
         QWebEngineView* view = window.tabs().view(0);
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Welcome to the Veltrano study assistant"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            view->title(), QStringLiteral("Welcome to the Veltrano study assistant"), 60000);
         const QString page = evaluate(view, QStringLiteral("document.body.innerText")).toString();
-        for (const QString& needed : { QStringLiteral("Add a learner"), QStringLiteral("“Settings” in the toolbar"), home,
-                 settings.filePath, settings.portalHost })
+        for (const QString& needed : { QStringLiteral("Add a learner"),
+                 QStringLiteral("“Settings” in the toolbar"), home, settings.filePath, settings.portalHost })
             QVERIFY2(page.contains(needed), qPrintable(needed));
-        QCOMPARE(evaluate(view, QStringLiteral("document.querySelectorAll('#settingsFile b').length")).toInt(), 0);
+        QCOMPARE(
+            evaluate(view, QStringLiteral("document.querySelectorAll('#settingsFile b').length")).toInt(), 0);
         QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('helpLink').href")).toString(),
             QUrl::fromLocalFile(DataFolder::helpPath(data.dataDir())).toString(QUrl::FullyEncoded));
 
@@ -247,12 +267,14 @@ private slots:
         QCoro::Task<> told = window.showMessage(MessageIcon::Critical, failure);
         QMessageBox* box = shownBox(window);
         QVERIFY(box);
-        QVERIFY2(box->text().startsWith(QStringLiteral("Cannot write the file %1: Cannot create the data folder %2")
-                                            .arg(help, blocker.fileName())),
+        QVERIFY2(box->text().startsWith(
+                     QStringLiteral("Cannot write the file %1: Cannot create the data folder %2")
+                         .arg(help, blocker.fileName())),
             qPrintable(box->text()));
         QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
         box->button(QMessageBox::Ok)->click();
-        QVERIFY2(logText(data).contains(QStringLiteral("message: ") + failure.source()), qPrintable(logText(data)));
+        QVERIFY2(logText(data).contains(QStringLiteral("message: ") + failure.source()),
+            qPrintable(logText(data)));
         QVERIFY(!logText(data).contains(QStringLiteral("Cannot write")));
     }
 };

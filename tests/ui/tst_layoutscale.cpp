@@ -17,15 +17,15 @@
 #include "courses/StudySession.h"
 #include "store/LearnerDialog.h"
 #include "support/GuiTestMain.h"
+#include "support/RefusedPort.h"
 #include "support/TempStore.h"
 #include "ui/CheckDialog.h"
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
-#include "ui/SettingsDialog.h"
 #include "ui/ReportWindow.h"
+#include "ui/SettingsDialog.h"
 #include "ui/StudyPanel.h"
 #include "ui/WindowFit.h"
-#include "support/RefusedPort.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,11 +35,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QXmlStreamReader>
-#include <QMessageBox>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <memory>
@@ -149,8 +149,10 @@ QStringList placementProblems(QWidget* top, QWidget* main)
         return problems;
     QRect expected = frame;
     expected.moveCenter(main->frameGeometry().center());
-    expected.moveLeft(std::clamp(expected.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
-    expected.moveTop(std::clamp(expected.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    expected.moveLeft(
+        std::clamp(expected.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
+    expected.moveTop(
+        std::clamp(expected.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
     // Qt centres a dialog allowing for a frame it has to guess (10 by 40
     // pixels) where no window manager has told it one.
     const QPoint off = frame.center() - expected.center();
@@ -189,13 +191,14 @@ const QList<QRegularExpression>& markedTexts()
             const QString translation = xml.readElementText();
             QStringList parts = source.split(placeholder);
             const QString literal = parts.join(QString());
-            const bool chinese = std::any_of(
-                literal.begin(), literal.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+            const bool chinese = std::any_of(literal.begin(), literal.end(),
+                [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
             if (!chinese || literal.trimmed().size() < 3 || translation == source)
                 continue;
             for (QString& part : parts)
                 part = QRegularExpression::escape(part);
-            found << QRegularExpression(parts.join(QStringLiteral(".*")), QRegularExpression::DotMatchesEverythingOption);
+            found << QRegularExpression(
+                parts.join(QStringLiteral(".*")), QRegularExpression::DotMatchesEverythingOption);
         }
         return found;
     }();
@@ -235,7 +238,8 @@ QStringList untranslatedTexts(QWidget* top)
     for (const QString& text : shownTexts(top)) {
         for (const QRegularExpression& marked : markedTexts()) {
             if (marked.match(text).hasMatch())
-                problems << QStringLiteral("shown untranslated: \"%1\" in \"%2\"").arg(marked.pattern(), text);
+                problems
+                    << QStringLiteral("shown untranslated: \"%1\" in \"%2\"").arg(marked.pattern(), text);
         }
     }
     return problems;
@@ -327,7 +331,8 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
     if (which == QLatin1String("message")) {
         // One of the program's longest boxes, in the language under test.
         m_message.emplace(m_window->showMessage(MessageIcon::Information,
-            QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。若网页中没有显示登陆成功，则检查一下“学员管理”的学员信息是否正确。")));
+            QStringLiteral("登陆成功！请选择课程学习（或用自动换课功能学习）。若网页中没有显示登陆成功，则检"
+                           "查一下“学员管理”的学员信息是否正确。")));
         QMessageBox* box = nullptr;
         (void)QTest::qWaitFor(
             [&box] {
@@ -363,7 +368,8 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
         CheckReport report = PortalCheck::planned(2);
         CheckLine& failed = report.lines()[0];
         failed.state = CheckLine::State::Failed;
-        failed.found = LogText(QStringLiteral("http://127.0.0.1:8080/portal/login.action 打不开：net::ERR_CONNECTION_REFUSED"));
+        failed.found = LogText(
+            QStringLiteral("http://127.0.0.1:8080/portal/login.action 打不开：net::ERR_CONNECTION_REFUSED"));
         failed.dumpFile = m_data->dataDir() + QStringLiteral("check-address-20160718-203000.txt");
         check->showPlan(report.lines());
         for (int i = 0; i < report.lines().size(); ++i)
@@ -388,7 +394,8 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
     else if (which == QLatin1String("special class"))
         m_dialog = std::make_unique<SpecialClassDialog>(m_session, m_window.get());
     else if (which == QLatin1String("course choice")) {
-        for (const char* name : { "安全生产法律法规解读", "职业道德与职业素养（第二版）", "信息技术应用能力提升" })
+        for (const char* name :
+            { "安全生产法律法规解读", "职业道德与职业素养（第二版）", "信息技术应用能力提升" })
             m_courses.addName(QString::fromUtf8(name));
         m_dialog = std::make_unique<CourseSelectDialog>(m_courses, m_window.get());
     } else
@@ -401,8 +408,8 @@ void LayoutScaleTest::windowFits_data()
 {
     QTest::addColumn<QString>("window");
     for (const char* window :
-         { "main", "study panel", "message", "learners", "learners default password", "settings", "portal check", "report", "help",
-             "network speed", "special class", "course choice" })
+        { "main", "study panel", "message", "learners", "learners default password", "settings",
+            "portal check", "report", "help", "network speed", "special class", "course choice" })
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 
@@ -415,7 +422,8 @@ void LayoutScaleTest::windowFits()
     // One more turn of the event loop: layouts settle after the first show.
     QCoreApplication::processEvents();
     saveShot(top, QString(window).replace(QLatin1Char(' '), QLatin1Char('-')));
-    const QStringList clipped = clippedControls(top) + placementProblems(top, m_window.get()) + overlappingTexts(top);
+    const QStringList clipped
+        = clippedControls(top) + placementProblems(top, m_window.get()) + overlappingTexts(top);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     if (qEnvironmentVariable("KOVREL_TEST_LANGUAGE") == QLatin1String("en")) {
         QVERIFY(!markedTexts().isEmpty());

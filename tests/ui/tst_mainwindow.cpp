@@ -6,15 +6,15 @@
 #include "core/Settings.h"
 #include "store/LearnerStore.h"
 #include "support/HttpStub.h"
+#include "support/RefusedPort.h"
+#include "support/RunScript.h"
 #include "support/TempStore.h"
+#include "support/TestFiles.h"
 #include "ui/AddressRow.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusLine.h"
 #include "ui/StudyPanel.h"
 #include "ui/ToolbarRow.h"
-#include "support/TestFiles.h"
-#include "support/RunScript.h"
-#include "support/RefusedPort.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,8 +27,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStatusBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -65,7 +65,8 @@ private:
     {
         std::lock_guard lock(m_lock);
         ++m_hits[path];
-        return { 200, "<html><head><title>" + path + "</title></head><body><p>page " + path + "</p></body></html>",
+        return { 200,
+            "<html><head><title>" + path + "</title></head><body><p>page " + path + "</p></body></html>",
             "text/html; charset=utf-8" };
     }
 
@@ -316,9 +317,14 @@ void TestMainWindow::studyPanelOffTheTabs()
     panel.show();
     QTRY_VERIFY(!panel.geometry().intersects(tabBarArea(h)));
     const QRect page = pageArea(h);
-    QVERIFY2(page.contains(panel.geometry()), qPrintable(QStringLiteral("%1,%2 in %3,%4 %5x%6")
-                                                          .arg(panel.x()).arg(panel.y())
-                                                          .arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height())));
+    QVERIFY2(page.contains(panel.geometry()),
+        qPrintable(QStringLiteral("%1,%2 in %3,%4 %5x%6")
+                       .arg(panel.x())
+                       .arg(panel.y())
+                       .arg(page.x())
+                       .arg(page.y())
+                       .arg(page.width())
+                       .arg(page.height())));
     QVERIFY(panel.y() - page.top() >= page.height() / 3);
     for (int i = 0; i < h.window->tabs().count(); ++i)
         QVERIFY(!panel.geometry().intersects(
@@ -400,7 +406,8 @@ void TestMainWindow::studyPanelDrag()
 void TestMainWindow::buttonsDisabledOnlyInRows()
 {
     Harness h(QStringLiteral("about:blank"));
-    // With a maker's page every row control has something to do (makerButtonWithoutAPage covers the other case).
+    // With a maker's page every row control has something to do (makerButtonWithoutAPage covers the other
+    // case).
     h.settings.makerPage = QStringLiteral("http://127.0.0.1:9/maker.html");
     h.window->show();
     h.window->studyPanel().show();
@@ -801,9 +808,11 @@ void TestMainWindow::boxesTakeTheKeyboard()
         owner = &dialog;
     }
     for (int i = 0; i < 3; ++i) {
-        QCoro::Task<> shown = h.window->showMessage(MessageIcon::Information, QStringLiteral("第%1个").arg(i + 1));
+        QCoro::Task<> shown
+            = h.window->showMessage(MessageIcon::Information, QStringLiteral("第%1个").arg(i + 1));
         QMessageBox* box = nullptr;
-        QTRY_VERIFY((box = h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) && box->isVisible());
+        QTRY_VERIFY(
+            (box = h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage"))) && box->isVisible());
         QCOMPARE(box->parentWidget(), owner);
         QTRY_COMPARE(QApplication::activeWindow(), box);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -968,7 +977,8 @@ void TestMainWindow::startPage()
     QWebEngineView* view = h.window->tabs().view(0);
     const QString welcome = QStringLiteral("欢迎使用 Veltrano挂机助手");
     if (!shown) {
-        // Nothing comes after the home page's own load: give a start page time to appear, then check it did not.
+        // Nothing comes after the home page's own load: give a start page time to appear, then check it did
+        // not.
         QTest::qWait(3000);
         QVERIFY(view->title() != welcome);
         return;
@@ -978,20 +988,23 @@ void TestMainWindow::startPage()
     const QString text = evaluate(view, QStringLiteral("document.body.innerText")).toString();
     // kovrel's own page has no address worth showing.
     QCOMPARE(h.find<QLineEdit>("lbledit_url")->text(), QString());
-    for (const QString& needed : { QStringLiteral("学员管理"), QStringLiteral("一键登陆"), QStringLiteral("“设置”按钮"),
-             QStringLiteral("--demo"), QStringLiteral("/home/用户/.config/pelmar/kovrel<b>.ini"),
-             QStringLiteral("portal.veltrano.example"), home })
+    for (const QString& needed :
+        { QStringLiteral("学员管理"), QStringLiteral("一键登陆"), QStringLiteral("“设置”按钮"),
+            QStringLiteral("--demo"), QStringLiteral("/home/用户/.config/pelmar/kovrel<b>.ini"),
+            QStringLiteral("portal.veltrano.example"), home })
         QVERIFY2(text.contains(needed), qPrintable(needed));
     // The settings path is the user's text: it stays text, never markup.
-    QCOMPARE(evaluate(view, QStringLiteral("document.querySelectorAll('#settingsFile b').length")).toInt(), 0);
+    QCOMPARE(
+        evaluate(view, QStringLiteral("document.querySelectorAll('#settingsFile b').length")).toInt(), 0);
     QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('helpLink').href")).toString(),
         QUrl::fromLocalFile(h.data.dataDir() + QStringLiteral("教程.html")).toString(QUrl::FullyEncoded));
 }
 
 void TestMainWindow::longStatusElided_data()
 {
-    const QString notFound = QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：张三  的登陆网址不是"
-                                            "Veltrano的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1");
+    const QString notFound
+        = QStringLiteral("找不到登陆口！！！！！自动登陆失败！。可能的原因：系统中学员：张三  的登陆网址不是"
+                         "Veltrano的登陆前有登陆口的那个网址 或有学员帐号已在软件中登陆。错误代号：1-1");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("windowWidth");
     QTest::addColumn<bool>("elided");
@@ -999,7 +1012,8 @@ void TestMainWindow::longStatusElided_data()
     QTest::newRow("a long reason, a window wide enough for it") << notFound << 1600 << false;
     QTest::newRow("a long reason, a narrow window") << notFound << 800 << true;
     QTest::newRow("too long, looks like markup")
-        << QStringLiteral("课程 <b>加粗的课程名称</b> <img src=x> 打开失败，") + QString(60, QChar(0x5B57)) << 800 << true;
+        << QStringLiteral("课程 <b>加粗的课程名称</b> <img src=x> 打开失败，") + QString(60, QChar(0x5B57))
+        << 800 << true;
 }
 
 // The message has the bar's whole width: cut only where the window is too
@@ -1016,7 +1030,8 @@ void TestMainWindow::longStatusElided()
     QTRY_COMPARE(h.window->width(), windowWidth);
     auto* panel = h.find<QLabel>("StatusBar1_panel1");
     auto* bar = h.window->findChild<StatusLine*>();
-    QTRY_VERIFY2(panel->width() > bar->width() - 120, qPrintable(QStringLiteral("%1 of %2").arg(panel->width()).arg(bar->width())));
+    QTRY_VERIFY2(panel->width() > bar->width() - 120,
+        qPrintable(QStringLiteral("%1 of %2").arg(panel->width()).arg(bar->width())));
     const int width = panel->width();
     h.window->setStatus(text);
 
@@ -1170,7 +1185,8 @@ void TestMainWindow::keysNamedInHints()
     h.window->show();
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     auto* target = h.find<QPushButton>(button);
-    QVERIFY2(target->toolTip().contains(key.toString(QKeySequence::NativeText)), qPrintable(target->toolTip()));
+    QVERIFY2(
+        target->toolTip().contains(key.toString(QKeySequence::NativeText)), qPrintable(target->toolTip()));
 
     QSignalSpy clicks(target, &QPushButton::clicked);
     QTest::keySequence(h.window.get(), key);

@@ -11,8 +11,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -37,11 +37,13 @@ void addRun(HistoryStore& store, const QString& learner, const QList<std::pair<Q
     qint64 at = 0;
     for (const auto& [name, percents] : courses) {
         for (int p : percents) {
-            store.addSamples(id, { { run.startedWall + at, at, name, QStringLiteral("%1%").arg(p), p, true } });
+            store.addSamples(
+                id, { { run.startedWall + at, at, name, QStringLiteral("%1%").arg(p), p, true } });
             at += 300000;
         }
     }
-    store.addEvent(id, { run.startedWall + 600000, 600000, QStringLiteral("stall_reopen"), courses.first().first });
+    store.addEvent(
+        id, { run.startedWall + 600000, 600000, QStringLiteral("stall_reopen"), courses.first().first });
     store.endRun(id, run.startedWall + at, at, QStringLiteral("ran_out"));
 }
 
@@ -96,7 +98,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         HistoryStore store(HistoryStore::pathIn(dataDir()), HistoryStore::Access::Record);
-        addRun(store, QStringLiteral("学员"), { { QStringLiteral("课程一"), { 0, 30, 60, 90 } }, { QStringLiteral("课程二"), { 10, 70 } } });
+        addRun(store, QStringLiteral("学员"),
+            { { QStringLiteral("课程一"), { 0, 30, 60, 90 } }, { QStringLiteral("课程二"), { 10, 70 } } });
         // A name that spells a placeholder is shown as it is.
         addRun(store, QStringLiteral("李四%2"), { { QStringLiteral("班课"), { 20, 20, 40, 80, 100 } } });
     }
@@ -167,8 +170,10 @@ private slots:
         QCOMPARE(courses->item(0, 0)->text(), QStringLiteral("班课"));
         QCOMPARE(courses->item(0, 2)->text(), QStringLiteral("100%"));
         QCOMPARE(courses->item(0, 3)->text(), QStringLiteral("是"));
-        QVERIFY(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text().startsWith(
-            QStringLiteral("学员：李四%2　模式：自动换课1　选择：网速：1\n结束：课程已全部学完　")));
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("reportSummary"))
+                    ->text()
+                    .startsWith(QStringLiteral(
+                        "学员：李四%2　模式：自动换课1　选择：网速：1\n结束：课程已全部学完　")));
 
         runs->setCurrentIndex(0);
         QCOMPARE(courses->rowCount(), 2);
@@ -191,8 +196,10 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::newRow("40 seconds") << qint64(40000) << QStringList { "0", "0.25", "0.5", "0.75" };
         QTest::newRow("3 minutes") << qint64(3 * 60000) << QStringList { "0", "1", "2", "3" };
-        QTest::newRow("4 and a half minutes") << qint64(270000) << QStringList { "0", "1", "2", "3", "4", "5" };
-        QTest::newRow("47 minutes") << qint64(47 * 60000) << QStringList { "0", "10", "20", "30", "40", "50" };
+        QTest::newRow("4 and a half minutes")
+            << qint64(270000) << QStringList { "0", "1", "2", "3", "4", "5" };
+        QTest::newRow("47 minutes") << qint64(47 * 60000)
+                                    << QStringList { "0", "10", "20", "30", "40", "50" };
         QTest::newRow("2 hours 10") << qint64(130 * 60000)
                                     << QStringList { "0:00", "0:30", "1:00", "1:30", "2:00", "2:30" };
         QTest::newRow("5 hours") << qint64(5 * 3600000)
@@ -228,7 +235,9 @@ private slots:
             run.choices = QStringLiteral("{}");
             run.startedWall = 1765000000000;
             const qint64 id = store.beginRun(run);
-            store.addSamples(id, { { run.startedWall + 60000, 60000, QStringLiteral("课程一"), QStringLiteral("40%"), 40, true } });
+            store.addSamples(id,
+                { { run.startedWall + 60000, 60000, QStringLiteral("课程一"), QStringLiteral("40%"), 40,
+                    true } });
             store.endRun(id, run.startedWall + 200000, 200000, QStringLiteral("stopped: the user"));
         }
         ReportWindow window(data);
@@ -254,7 +263,8 @@ private slots:
             run.choices = QStringLiteral("{}");
             run.startedWall = 1765000000000;
             const qint64 id = store.beginRun(run);
-            store.addEvent(id, { run.startedWall - 31000, -31000, QStringLiteral("login"), QStringLiteral("学员") });
+            store.addEvent(
+                id, { run.startedWall - 31000, -31000, QStringLiteral("login"), QStringLiteral("学员") });
             store.addEvent(id, { run.startedWall + 61000, 61000, QStringLiteral("relogin"), QString() });
             store.endRun(id, run.startedWall + 120000, 120000, QStringLiteral("ran_out"));
         }
@@ -273,8 +283,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
-        QTest::newRow("chart: Pictures") << "reportSaveChart" << "Pictures" << "学习进度.png";
-        QTest::newRow("tables: Documents") << "reportSaveTables" << "Documents" << "学习报告.csv";
+        QTest::newRow("chart: Pictures") << "reportSaveChart"
+                                         << "Pictures"
+                                         << "学习进度.png";
+        QTest::newRow("tables: Documents") << "reportSaveTables"
+                                           << "Documents"
+                                           << "学习报告.csv";
     }
 
     void saveAsksInTheUsersFolder()
@@ -317,8 +331,8 @@ private slots:
         QVERIFY(list);
         auto* files = qobject_cast<QFileSystemModel*>(list->sourceModel());
         QVERIFY(files);
-        const QString expected
-            = QLocale(QLocale::Chinese, QLocale::China).toString(QFileInfo(earlier).lastModified(), QLocale::ShortFormat);
+        const QString expected = QLocale(QLocale::Chinese, QLocale::China)
+                                     .toString(QFileInfo(earlier).lastModified(), QLocale::ShortFormat);
         QTRY_COMPARE(list->mapFromSource(files->index(earlier, 3)).data().toString(), expected);
         dialog->reject();
     }
@@ -350,7 +364,8 @@ private slots:
         ReportWindow window(empty.path() + QLatin1Char('/'));
         window.openFresh();
         QCOMPARE(window.runCount(), 0);
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text(), QStringLiteral("还没有学习记录。"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("reportSummary"))->text(),
+            QStringLiteral("还没有学习记录。"));
         // An empty image or table would be all they saved.
         QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("reportSaveChart"))->isEnabled());
         QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("reportSaveTables"))->isEnabled());

@@ -2,10 +2,10 @@
 #include "store/LearnerStore.h"
 #include "ui/SettingsDialog.h"
 
+#include "support/NamedChild.h"
 #include "support/PrivateBus.h"
 #include "support/RecordingShell.h"
 #include "support/TempStore.h"
-#include "support/NamedChild.h"
 #include "support/TestFiles.h"
 
 #include <QCheckBox>
@@ -25,9 +25,10 @@ using TestFiles::bytesOf;
 
 namespace {
 
-const QByteArray kIni = "[portal]\nhost=portal.example:8080\n[store]\npassword=kept-db-password\n"
-                        "[study]\ngiveUpMinutes=45\nquickSwitch=true\n[ui]\nmakerPage=https://maker.example/\n"
-                        "[notify]\ncourseFinished=false\nportalAwayMinutes=20\n";
+const QByteArray kIni
+    = "[portal]\nhost=portal.example:8080\n[store]\npassword=kept-db-password\n"
+      "[study]\ngiveUpMinutes=45\nquickSwitch=true\n[ui]\nmakerPage=https://maker.example/\n"
+      "[notify]\ncourseFinished=false\nportalAwayMinutes=20\n";
 
 } // namespace
 
@@ -126,20 +127,48 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("told");
-        QTest::newRow("portal host empty") << "portalHost" << "" << "学习门户主机";
-        QTest::newRow("portal host with scheme") << "portalHost" << "http://portal.example" << "学习门户主机";
-        QTest::newRow("portal host with path") << "portalHost" << "portal.example/portal" << "学习门户主机";
-        QTest::newRow("portal host with credentials") << "portalHost" << "me:pw@portal.example" << "学习门户主机";
-        QTest::newRow("portal port out of range") << "portalHost" << "portal.example:70000" << "学习门户主机";
-        QTest::newRow("update host with blank") << "updateHost" << "up date.example" << "更新检查主机";
-        QTest::newRow("maker page without scheme") << "makerPage" << "maker.example" << "作者主页";
-        QTest::newRow("maker page javascript") << "makerPage" << "javascript:alert(1)" << "作者主页";
-        QTest::newRow("give-up zero") << "giveUpMinutes" << "0" << "1 到 1440";
-        QTest::newRow("give-up too large") << "giveUpMinutes" << "1441" << "1 到 1440";
-        QTest::newRow("give-up not a number") << "giveUpMinutes" << "half an hour" << "1 到 1440";
-        QTest::newRow("notice minutes zero") << "portalAwayMinutes" << "0" << "通知前的分钟数";
-        QTest::newRow("notice minutes fraction") << "portalAwayMinutes" << "2.5" << "通知前的分钟数";
-        QTest::newRow("answer texts only commas") << "presenceButtons" << " , ," << "按钮文字";
+        QTest::newRow("portal host empty") << "portalHost"
+                                           << ""
+                                           << "学习门户主机";
+        QTest::newRow("portal host with scheme") << "portalHost"
+                                                 << "http://portal.example"
+                                                 << "学习门户主机";
+        QTest::newRow("portal host with path") << "portalHost"
+                                               << "portal.example/portal"
+                                               << "学习门户主机";
+        QTest::newRow("portal host with credentials") << "portalHost"
+                                                      << "me:pw@portal.example"
+                                                      << "学习门户主机";
+        QTest::newRow("portal port out of range") << "portalHost"
+                                                  << "portal.example:70000"
+                                                  << "学习门户主机";
+        QTest::newRow("update host with blank") << "updateHost"
+                                                << "up date.example"
+                                                << "更新检查主机";
+        QTest::newRow("maker page without scheme") << "makerPage"
+                                                   << "maker.example"
+                                                   << "作者主页";
+        QTest::newRow("maker page javascript") << "makerPage"
+                                               << "javascript:alert(1)"
+                                               << "作者主页";
+        QTest::newRow("give-up zero") << "giveUpMinutes"
+                                      << "0"
+                                      << "1 到 1440";
+        QTest::newRow("give-up too large") << "giveUpMinutes"
+                                           << "1441"
+                                           << "1 到 1440";
+        QTest::newRow("give-up not a number") << "giveUpMinutes"
+                                              << "half an hour"
+                                              << "1 到 1440";
+        QTest::newRow("notice minutes zero") << "portalAwayMinutes"
+                                             << "0"
+                                             << "通知前的分钟数";
+        QTest::newRow("notice minutes fraction") << "portalAwayMinutes"
+                                                 << "2.5"
+                                                 << "通知前的分钟数";
+        QTest::newRow("answer texts only commas") << "presenceButtons"
+                                                  << " , ,"
+                                                  << "按钮文字";
     }
 
     void badInputIsRefusedAndNothingWritten()
@@ -187,7 +216,8 @@ private slots:
         QCOMPARE(back->notify.runEnded, false);
         QCOMPARE(back->notify.courseFinished, false);
         QCOMPARE(back->notify.portalAwayMinutes, 5);
-        QCOMPARE(back->presenceButtons, (QStringList{QStringLiteral("继续学习"), QStringLiteral("我在学习"), QStringLiteral("确定")}));
+        QCOMPARE(back->presenceButtons,
+            (QStringList { QStringLiteral("继续学习"), QStringLiteral("我在学习"), QStringLiteral("确定") }));
         QVERIFY(back->answerQuestions);
         // What the dialog does not show stays as it was.
         QCOMPARE(back->storePassword, QStringLiteral("kept-db-password"));
@@ -204,7 +234,8 @@ private slots:
         toggle("answerQuestions");
         QVERIFY(!w("presenceButtons")->isEnabled());
         press("saveSettings", 2);
-        QVERIFY2(!m_shell->messages.last().contains(QStringLiteral("下次启动")), qPrintable(m_shell->messages.last()));
+        QVERIFY2(!m_shell->messages.last().contains(QStringLiteral("下次启动")),
+            qPrintable(m_shell->messages.last()));
         QCOMPARE(Settings::load(m_ini)->quickSwitch, true);
         QCOMPARE(Settings::load(m_ini)->answerQuestions, false);
         QCOMPARE(Settings::load(m_ini)->presenceButtons.size(), 3);
@@ -216,9 +247,11 @@ private slots:
     // from the file at the next save, the other kept as it was.
     void trustedCertificatesAreListedAndRemoved()
     {
-        const QString a = QStringLiteral("127.0.0.1:8443 ") + CertificateTrust::normalized(QString(64, QLatin1Char('a')));
-        const QString b = QStringLiteral("portal.example ") + CertificateTrust::normalized(QString(64, QLatin1Char('b')));
-        CertificateTrust trust = CertificateTrust::fromEntries({a, b});
+        const QString a
+            = QStringLiteral("127.0.0.1:8443 ") + CertificateTrust::normalized(QString(64, QLatin1Char('a')));
+        const QString b
+            = QStringLiteral("portal.example ") + CertificateTrust::normalized(QString(64, QLatin1Char('b')));
+        CertificateTrust trust = CertificateTrust::fromEntries({ a, b });
         QVERIFY(Settings::saveTrustedCertificates(m_ini, trust));
         openWith();
         auto* list = w<QListWidget>("trustedCertificates");
@@ -230,7 +263,7 @@ private slots:
         press("saveSettings", 1);
         const std::optional<Settings> read = Settings::load(m_ini);
         QVERIFY(read);
-        QCOMPARE(read->trustedCertificates.entries(), QStringList{b});
+        QCOMPARE(read->trustedCertificates.entries(), QStringList { b });
         QCOMPARE(read->giveUpMinutes, 45);
         QTest::mouseClick(w<QPushButton>("removeCertificate"), Qt::LeftButton);
         QVERIFY(!w<QPushButton>("removeCertificate")->isEnabled());
@@ -245,7 +278,8 @@ private slots:
         QCOMPARE(language->currentData().toString(), QString());
         language->setCurrentIndex(language->findData(QStringLiteral("en")));
         press("saveSettings", 1);
-        QVERIFY2(m_shell->messages.last().contains(QStringLiteral("下次启动")), qPrintable(m_shell->messages.last()));
+        QVERIFY2(m_shell->messages.last().contains(QStringLiteral("下次启动")),
+            qPrintable(m_shell->messages.last()));
         QCOMPARE(Settings::load(m_ini)->language, QStringLiteral("en"));
 
         m_dialog.reset();
@@ -268,7 +302,8 @@ private slots:
         QVERIFY(w<QPushButton>("toKeyring")->isEnabled());
         const QByteArray before = bytesOf(m_data->path());
         press("toKeyring", 1);
-        QVERIFY2(m_shell->messages.first().contains(QStringLiteral("密钥环没有接受")), qPrintable(m_shell->messages.first()));
+        QVERIFY2(m_shell->messages.first().contains(QStringLiteral("密钥环没有接受")),
+            qPrintable(m_shell->messages.first()));
         QCOMPARE(bytesOf(m_data->path()), before);
         QCOMPARE(m_data->store().keyKind().value, KeyKind::DefaultPassword);
         QVERIFY(w<QPushButton>("toKeyring")->isEnabled());

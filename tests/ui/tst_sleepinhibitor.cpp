@@ -1,9 +1,9 @@
 // The sleep inhibitor against a real D-Bus: a private bus daemon, with this
 // test process standing in for the desktop's ScreenSaver service.
 #include "core/AppLog.h"
-#include "ui/SleepInhibitor.h"
 #include "support/PrivateBus.h"
 #include "support/TestFiles.h"
+#include "ui/SleepInhibitor.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -39,7 +39,8 @@ private slots:
         QVERIFY(m_logDir.isValid());
         AppLog::instance().openFile(m_logDir.path());
         // No system bus either: logind cannot answer in this test.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_logDir.filePath(QStringLiteral("no-bus")).toUtf8());
+        qputenv(
+            "DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_logDir.filePath(QStringLiteral("no-bus")).toUtf8());
         QVERIFY2(m_bus.start(), "dbus-daemon (package dbus-daemon) is needed");
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address);
         QVERIFY(QDBusConnection::sessionBus().isConnected());
@@ -60,8 +61,8 @@ private slots:
     {
         FakeScreenSaver service;
         QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service,
-            QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerObject(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), &service, QDBusConnection::ExportAllSlots));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
         {
             SleepInhibitor inhibitor;

@@ -3,9 +3,9 @@
 #include "update/UpdateCheck.h"
 #include "update/UpdateNotice.h"
 
-#include "support/HttpStub.h"
 #include "support/AwaitTask.h"
 #include "support/GuiTestMain.h"
+#include "support/HttpStub.h"
 #include "support/TestFiles.h"
 
 #include <QElapsedTimer>
@@ -302,8 +302,10 @@ void TestUpdate::notice()
     QFETCH(QString, date);
     QFETCH(bool, told);
     m_published.set(200, iniUtf8(date));
-    const std::optional<LogText> notice = AwaitTask::await(updateNotice(m_server->host(), "/update.html", dataDir()));
-    const QString expected = QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host());
+    const std::optional<LogText> notice
+        = AwaitTask::await(updateNotice(m_server->host(), "/update.html", dataDir()));
+    const QString expected
+        = QStringLiteral("检测到本挂机软件有更新，请到%1中下载最新软件。").arg(m_server->host());
     QCOMPARE(notice.has_value(), told);
     if (notice)
         QCOMPARE(notice->source(), expected);

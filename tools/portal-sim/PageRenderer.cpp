@@ -27,7 +27,7 @@ td, th { border: 1px solid #999; padding: 3px 8px; }
 
 QString PageRenderer::jsString(const QString& s)
 {
-    const QByteArray json = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    const QByteArray json = QJsonDocument(QJsonArray { s }).toJson(QJsonDocument::Compact);
     QString lit = QString::fromUtf8(json.mid(1, json.size() - 2));
     return lit.replace(QLatin1String("</"), QLatin1String("<\\/"));
 }
@@ -42,24 +42,27 @@ QString PageRenderer::dialogScript(const QString& kind, const QString& text)
         // Shortly after the load, so that the page has finished loading when its renderer stops answering.
         bool ok = false;
         const int ms = text.toInt(&ok);
-        return QStringLiteral("<script>setTimeout(function () { var end = Date.now() + %1; while (Date.now() < end) {} }, "
-                              "300);</script>")
+        return QStringLiteral(
+            "<script>setTimeout(function () { var end = Date.now() + %1; while (Date.now() < end) {} }, "
+            "300);</script>")
             .arg(ok && ms > 0 ? std::min(ms, 60000) : 6000);
     }
-    const QString call = kind == QLatin1String("confirm") ? QStringLiteral("confirm") : QStringLiteral("alert");
+    const QString call
+        = kind == QLatin1String("confirm") ? QStringLiteral("confirm") : QStringLiteral("alert");
     return QStringLiteral("<script>%1(%2);</script>").arg(call, jsString(text));
 }
 
 QStringList PageRenderer::dialogKinds()
 {
-    return {QStringLiteral("alert"), QStringLiteral("confirm"), QStringLiteral("open"), QStringLiteral("close"),
-            QStringLiteral("busy")};
+    return { QStringLiteral("alert"), QStringLiteral("confirm"), QStringLiteral("open"),
+        QStringLiteral("close"), QStringLiteral("busy") };
 }
 
 QString PageRenderer::document(const QString& title, const QString& head, const QString& body)
 {
-    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>%2%3</head>\n"
-                          "<body>\n%4\n</body></html>\n")
+    return QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>%2%3</head>\n"
+        "<body>\n%4\n</body></html>\n")
         .arg(esc(title), QString::fromUtf8(kStyle), head, body);
 }
 
@@ -79,7 +82,8 @@ QString PageRenderer::login(const QString& notice, const QString& action, const 
     return document(QStringLiteral("Veltrano 学习平台 - 登录"), {}, body);
 }
 
-QString PageRenderer::loggedIn(const UserState& user, const PageLook& look, const QString& title, const QString& content)
+QString PageRenderer::loggedIn(
+    const UserState& user, const PageLook& look, const QString& title, const QString& content)
 {
     // The greeting reads "欢迎您:" + name + "个人中心" with nothing in between,
     // because kovrel takes the name as the text between those two markers.
@@ -89,30 +93,33 @@ QString PageRenderer::loggedIn(const UserState& user, const PageLook& look, cons
                          "<span>每年规定总学时：90学时</span></div>\n")
               .arg(esc(user.displayName))
         : QStringLiteral("<div class=\"top\">Veltrano 继续教育学习平台</div>\n");
-    const QString body = greeting + QStringLiteral(
-        "<div class=\"nav\"><a href=\"/portal/index.action\">首页</a> | "
-        "<a href=\"/portal/courses.action\">未完成课程</a> | "
-        "<a href=\"/portal/classes.action\">我的专题班</a></div>\n%1")
-                             .arg(content);
+    const QString body = greeting
+        + QStringLiteral("<div class=\"nav\"><a href=\"/portal/index.action\">首页</a> | "
+                         "<a href=\"/portal/courses.action\">未完成课程</a> | "
+                         "<a href=\"/portal/classes.action\">我的专题班</a></div>\n%1")
+              .arg(content);
     return document(title, {}, body);
 }
 
 QString PageRenderer::classList(const UserState& user)
 {
     // The first "进入" is not a class: class N is the (N+1)-th "进入" link.
-    QString rows = QStringLiteral(
-        "<tr><td>专题班学习须知</td><td><a href=\"/portal/notice.action\" target=\"_blank\">进入</a></td></tr>\n");
+    QString rows = QStringLiteral("<tr><td>专题班学习须知</td><td><a href=\"/portal/notice.action\" "
+                                  "target=\"_blank\">进入</a></td></tr>\n");
     for (int i = 0; i < int(user.classes.size()); ++i)
-        rows += QStringLiteral("<tr><td>%1</td><td><a href=\"/portal/class.action?id=%2\" target=\"_blank\">进入</a></td></tr>\n")
+        rows += QStringLiteral("<tr><td>%1</td><td><a href=\"/portal/class.action?id=%2\" "
+                               "target=\"_blank\">进入</a></td></tr>\n")
                     .arg(esc(user.classes[i].name), QString::number(i + 1));
-    return QStringLiteral("<h3>我的专题班</h3>\n<table class=\"classes\">\n<tr><th>专题班名称</th><th>操作</th></tr>\n%1</table>")
+    return QStringLiteral("<h3>我的专题班</h3>\n<table "
+                          "class=\"classes\">\n<tr><th>专题班名称</th><th>操作</th></tr>\n%1</table>")
         .arg(rows);
 }
 
 QString PageRenderer::index(const UserState& user, const PageLook& look)
 {
-    const QString content = QStringLiteral("<p>欢迎使用 Veltrano 继续教育学习平台。您有 %1 门未完成课程。</p>\n%2")
-                                .arg(QString::number(user.listCourses().size()), classList(user));
+    const QString content
+        = QStringLiteral("<p>欢迎使用 Veltrano 继续教育学习平台。您有 %1 门未完成课程。</p>\n%2")
+              .arg(QString::number(user.listCourses().size()), classList(user));
     return loggedIn(user, look, QStringLiteral("Veltrano 学习平台 - 首页"), content);
 }
 
@@ -122,11 +129,12 @@ QString PageRenderer::playLink(const CourseState& course, int row)
     if (!course.playLink)
         return QStringLiteral("<span class=\"play-off\">播放</span>");
     const QString url = QStringLiteral("/portal/player.action?course=%1").arg(course.id);
-    const bool blank = course.spec.openBy == OpenBy::Blank
-                       || (course.spec.openBy == OpenBy::Alternate && row % 2 == 0);
+    const bool blank
+        = course.spec.openBy == OpenBy::Blank || (course.spec.openBy == OpenBy::Alternate && row % 2 == 0);
     if (blank)
         return QStringLiteral("<a href=\"%1\" target=\"_blank\">播放</a>").arg(url);
-    return QStringLiteral("<a href=\"#\" onclick=\"window.open('%1', '_blank'); return false;\">播放</a>").arg(url);
+    return QStringLiteral("<a href=\"#\" onclick=\"window.open('%1', '_blank'); return false;\">播放</a>")
+        .arg(url);
 }
 
 QString PageRenderer::courseTable(
@@ -135,12 +143,15 @@ QString PageRenderer::courseTable(
     QString rows;
     for (int i = 0; i < int(courses.size()); ++i) {
         const CourseState& c = *courses[i];
-        rows += QStringLiteral("<tr><td>%1</td><td>视频</td><td>%2分钟</td><td>主讲教师</td><td>%3</td><td>%4</td></tr>\n")
-                    .arg(esc(c.spec.name), QString::number(c.spec.requiredMinutes), c.percentText(), playLink(c, i));
+        rows += QStringLiteral(
+            "<tr><td>%1</td><td>视频</td><td>%2分钟</td><td>主讲教师</td><td>%3</td><td>%4</td></tr>\n")
+                    .arg(esc(c.spec.name), QString::number(c.spec.requiredMinutes), c.percentText(),
+                        playLink(c, i));
     }
-    return QStringLiteral("<table class=\"courses\">\n<tr><td colspan=\"6\">%1</td></tr>\n"
-                          "<tr><th>%2</th><th>课件类型</th><th>学时</th><th>主讲</th><th>学习进度</th><th>操作</th></tr>\n"
-                          "%3</table>")
+    return QStringLiteral(
+        "<table class=\"courses\">\n<tr><td colspan=\"6\">%1</td></tr>\n"
+        "<tr><th>%2</th><th>课件类型</th><th>学时</th><th>主讲</th><th>学习进度</th><th>操作</th></tr>\n"
+        "%3</table>")
         .arg(esc(caption), esc(look.courseHeading), rows);
 }
 
@@ -161,18 +172,20 @@ QString PageRenderer::classes(const UserState& user, const PageLook& look)
 QString PageRenderer::classPage(const UserState& user, int classIndex, const PageLook& look)
 {
     const QString& name = user.classes[classIndex].name;
-    const QString content = QStringLiteral("<h3>我的专题班：%1</h3>\n%2")
-                                .arg(esc(name), courseTable(QStringLiteral("专题班课程"), user.classCourses(classIndex), look));
+    const QString content
+        = QStringLiteral("<h3>我的专题班：%1</h3>\n%2")
+              .arg(esc(name), courseTable(QStringLiteral("专题班课程"), user.classCourses(classIndex), look));
     return loggedIn(user, look, QStringLiteral("我的专题班 - ") + name, content);
 }
 
 QString PageRenderer::notice(const UserState& user, const PageLook& look)
 {
     return loggedIn(user, look, QStringLiteral("专题班学习须知"),
-                    QStringLiteral("<h3>专题班学习须知</h3><p>请按时完成专题班全部课程。</p>"));
+        QStringLiteral("<h3>专题班学习须知</h3><p>请按时完成专题班全部课程。</p>"));
 }
 
-QString PageRenderer::player(const CourseState& course, const QString& playerToken, const QString& frameOrigin)
+QString PageRenderer::player(
+    const CourseState& course, const QString& playerToken, const QString& frameOrigin)
 {
     const QString head = QStringLiteral(
         "<script>window.addEventListener('beforeunload', function (e) {\n"
@@ -181,8 +194,9 @@ QString PageRenderer::player(const CourseState& course, const QString& playerTok
         ? QStringLiteral("<object type=\"application/x-shockwave-flash\" width=\"468\" height=\"60\">"
                          "<param name=\"movie\" value=\"banner.swf\"><span>课程公告</span></object>\n")
         : QString();
-    const QString body = QStringLiteral("<h3>%1</h3>\n%2<iframe id=\"coursewareFrame\" name=\"coursewareFrame\" "
-                                        "src=\"%3/portal/player/frame.action?player=%4\" width=\"900\" height=\"560\"></iframe>")
+    const QString body = QStringLiteral(
+        "<h3>%1</h3>\n%2<iframe id=\"coursewareFrame\" name=\"coursewareFrame\" "
+        "src=\"%3/portal/player/frame.action?player=%4\" width=\"900\" height=\"560\"></iframe>")
                              .arg(esc(course.spec.name), object, frameOrigin, playerToken);
     return document(course.spec.name + QStringLiteral(" - 课程学习"), head, body);
 }
@@ -192,9 +206,11 @@ QString PageRenderer::startLinks(const CourseState& course)
     QString links;
     const QStringList& which = course.spec.startLinks;
     if (which.contains(QLatin1String("play")))
-        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart(event);\"><img src=\"images/play.png\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
+        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart(event);\"><img "
+                                "src=\"images/play.png\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
     if (which.contains(QLatin1String("enter")))
-        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart(event);\"><img src=\"images/enter-gray.gif\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
+        links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart(event);\"><img "
+                                "src=\"images/enter-gray.gif\" width=\"48\" height=\"48\" alt=\"\"></a>\n");
     if (which.contains(QLatin1String("text")))
         links += QStringLiteral("<a href=\"#\" onclick=\"return kvStart(event);\">进入课程</a>\n");
     return QStringLiteral("<div class=\"start\">\n%1</div>").arg(links);
@@ -207,18 +223,19 @@ namespace {
 QString questionBox(const CourseState& course, const QString& playerToken)
 {
     return QStringLiteral(
-               "<div id=\"kvAsk\" role=\"dialog\" style=\"display: none; position: fixed; left: 120px; top: 90px; "
-               "z-index: 10; background: #fff; border: 2px solid #1d5fa8; padding: 16px;\">\n"
-               "<p>您还在学习吗？</p>\n"
-               "<button type=\"button\" onclick=\"return kvAnswer(event);\">%1</button>\n"
-               "<a href=\"leave.action?player=%2\">退出学习</a>\n"
-               "</div>\n")
+        "<div id=\"kvAsk\" role=\"dialog\" style=\"display: none; position: fixed; left: 120px; top: 90px; "
+        "z-index: 10; background: #fff; border: 2px solid #1d5fa8; padding: 16px;\">\n"
+        "<p>您还在学习吗？</p>\n"
+        "<button type=\"button\" onclick=\"return kvAnswer(event);\">%1</button>\n"
+        "<a href=\"leave.action?player=%2\">退出学习</a>\n"
+        "</div>\n")
         .arg(esc(course.spec.guards.questionButton), playerToken);
 }
 
 } // namespace
 
-QString PageRenderer::frame(const CourseState& course, const QString& playerToken, int heartbeatMs, int questionMs)
+QString PageRenderer::frame(
+    const CourseState& course, const QString& playerToken, int heartbeatMs, int questionMs)
 {
     const ScenarioCourse::Guards& g = course.spec.guards;
     // Chromium quotes attribute values when it serialises markup, so the
@@ -226,17 +243,19 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
     const QString markers = course.spec.flashMarker
         ? QStringLiteral("<div id=\"myFlash\" data-flashvars=\"id=myFlash\">课件加载中</div>")
         : QStringLiteral("<h4>教师简介</h4><p>主讲教师从事本领域教学多年。</p>\n"
-                         "<h4>课程简介</h4><p>%1</p>").arg(esc(course.spec.name));
+                         "<h4>课程简介</h4><p>%1</p>")
+              .arg(esc(course.spec.name));
     // An audible medium (no `muted`): the engine's autoplay policy applies to it.
     const QString media = g.media
         ? QStringLiteral("<audio id=\"kvMedia\" src=\"media/silence.wav\" loop preload=\"auto\"></audio>\n")
         : QString();
     const QString question = g.questionMinutes > 0 ? questionBox(course, playerToken) : QString();
-    const QString settings = QStringLiteral("var kvTrustedOnly = %1, kvPauseAway = %2, kvAskMs = %3, kvBeatMs = %4;\n")
-                                 .arg(g.trusted ? QStringLiteral("true") : QStringLiteral("false"),
-                                      g.pause ? QStringLiteral("true") : QStringLiteral("false"))
-                                 .arg(g.questionMinutes > 0 ? questionMs : 0)
-                                 .arg(heartbeatMs);
+    const QString settings
+        = QStringLiteral("var kvTrustedOnly = %1, kvPauseAway = %2, kvAskMs = %3, kvBeatMs = %4;\n")
+              .arg(g.trusted ? QStringLiteral("true") : QStringLiteral("false"),
+                  g.pause ? QStringLiteral("true") : QStringLiteral("false"))
+              .arg(g.questionMinutes > 0 ? questionMs : 0)
+              .arg(heartbeatMs);
     const QString script = QStringLiteral(
         "<script>\n"
         "var kvToken = %1;\n%2"
@@ -244,9 +263,11 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
         "var kvMedia = document.getElementById('kvMedia');\n"
         "var kvPlayed = 0, kvLastTime = 0;\n"
         "function kvPost(what, query) {\n"
-        "  return fetch('/portal/player/' + what + '.action?player=' + kvToken + (query || ''), {method: 'POST', credentials: 'same-origin'})\n"
+        "  return fetch('/portal/player/' + what + '.action?player=' + kvToken + (query || ''), {method: "
+        "'POST', credentials: 'same-origin'})\n"
         "    .then(function (r) { return r.text(); })\n"
-        "    .then(function (t) { if (t && what === 'heartbeat') document.getElementById('kvStatus').textContent = t; })\n"
+        "    .then(function (t) { if (t && what === 'heartbeat') "
+        "document.getElementById('kvStatus').textContent = t; })\n"
         "    .catch(function () {});\n"
         "}\n"
         "function kvEvent(what) { kvPost('event', '&what=' + what); }\n"
@@ -270,7 +291,8 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
         "  if (document.visibilityState === 'visible') kvSendBeat(); else setTimeout(kvSendBeat, 50);\n"
         "}\n"
         "function kvPlay() {\n"
-        "  if (kvMedia) kvMedia.play().catch(function (e) { if (e.name === 'NotAllowedError') kvEvent('refused'); });\n"
+        "  if (kvMedia) kvMedia.play().catch(function (e) { if (e.name === 'NotAllowedError') "
+        "kvEvent('refused'); });\n"
         "}\n"
         "function kvStart(e) {\n"
         "  if (kvTrustedOnly && !(e && e.isTrusted)) { kvEvent('untrusted'); return false; }\n"
@@ -318,5 +340,6 @@ QString PageRenderer::frame(const CourseState& course, const QString& playerToke
 
 QString PageRenderer::message(int status, const QString& text)
 {
-    return document(QString::number(status), {}, QStringLiteral("<h1>%1</h1><p>%2</p>").arg(QString::number(status), esc(text)));
+    return document(QString::number(status), {},
+        QStringLiteral("<h1>%1</h1><p>%2</p>").arg(QString::number(status), esc(text)));
 }

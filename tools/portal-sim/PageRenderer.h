@@ -18,7 +18,8 @@ public:
     // frameOrigin: scheme, host and port of the frame's server; empty for the portal's own.
     static QString player(const CourseState& course, const QString& playerToken, const QString& frameOrigin);
     // heartbeatMs and questionMs: real milliseconds between heartbeats and before each question.
-    static QString frame(const CourseState& course, const QString& playerToken, int heartbeatMs, int questionMs);
+    static QString frame(
+        const CourseState& course, const QString& playerToken, int heartbeatMs, int questionMs);
     static QString message(int status, const QString& text);
 
     // A JavaScript string literal that is safe inside a <script> element.
@@ -30,7 +31,8 @@ public:
 
 private:
     static QString document(const QString& title, const QString& head, const QString& body);
-    static QString loggedIn(const UserState& user, const PageLook& look, const QString& title, const QString& content);
+    static QString loggedIn(
+        const UserState& user, const PageLook& look, const QString& title, const QString& content);
     static QString classList(const UserState& user);
     static QString courseTable(
         const QString& caption, const std::vector<const CourseState*>& courses, const PageLook& look);

@@ -54,7 +54,8 @@ const QByteArray& playPng()
 
 const QByteArray& enterGif()
 {
-    static const QByteArray bytes = QByteArray::fromBase64("R0lGODlhAQABAIAAAKqqqv///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
+    static const QByteArray bytes
+        = QByteArray::fromBase64("R0lGODlhAQABAIAAAKqqqv///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
     return bytes;
 }
 
@@ -65,18 +66,24 @@ const QByteArray& silenceWav()
     static const QByteArray bytes = [] {
         const quint32 samples = 16000;
         QByteArray b;
-        auto u32 = [&b](quint32 v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xff)); };
-        auto u16 = [&b](quint16 v) { b.append(char(v & 0xff)); b.append(char(v >> 8)); };
+        auto u32 = [&b](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                b.append(char((v >> (8 * i)) & 0xff));
+        };
+        auto u16 = [&b](quint16 v) {
+            b.append(char(v & 0xff));
+            b.append(char(v >> 8));
+        };
         b.append("RIFF");
         u32(36 + samples);
         b.append("WAVEfmt ");
         u32(16);
-        u16(1);       // PCM
-        u16(1);       // mono
-        u32(8000);    // samples per second
-        u32(8000);    // bytes per second
-        u16(1);       // block size
-        u16(8);       // bits per sample
+        u16(1); // PCM
+        u16(1); // mono
+        u32(8000); // samples per second
+        u32(8000); // bytes per second
+        u16(1); // block size
+        u16(8); // bits per sample
         b.append("data");
         u32(samples);
         b.append(QByteArray(samples, char(0x80)));
@@ -93,7 +100,8 @@ std::unique_ptr<httplib::Server> makeServer(const TlsFiles& tls)
 {
     if (tls.isEmpty())
         return std::make_unique<httplib::Server>();
-    return std::make_unique<httplib::SSLServer>(tls.certificate.toLocal8Bit().constData(), tls.key.toLocal8Bit().constData());
+    return std::make_unique<httplib::SSLServer>(
+        tls.certificate.toLocal8Bit().constData(), tls.key.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -110,7 +118,8 @@ PortalServer::PortalServer(const Scenario& scenario, const SimClock& clock, cons
 {
     setUpServer(m_server, QString());
     addControlRoutes();
-    m_server.Get("/portal/player.action", [this](const Request& req, Response& res) { openPlayer(req, res); });
+    m_server.Get(
+        "/portal/player.action", [this](const Request& req, Response& res) { openPlayer(req, res); });
     if (scenario.playerFrameElsewhere) {
         m_frameServer = makeServer(tls);
         setUpServer(*m_frameServer, QStringLiteral("frame-origin:"));
@@ -186,7 +195,8 @@ bool PortalServer::takeFault(int& used, int times)
     return true;
 }
 
-httplib::Server::HandlerResponse PortalServer::preRoute(const Request& req, Response& res, const QString& hitPrefix)
+httplib::Server::HandlerResponse PortalServer::preRoute(
+    const Request& req, Response& res, const QString& hitPrefix)
 {
     if (req.path.rfind("/__sim/", 0) == 0)
         return httplib::Server::HandlerResponse::Unhandled;
@@ -220,7 +230,8 @@ httplib::Server::HandlerResponse PortalServer::preRoute(const Request& req, Resp
     if (!errorStatus)
         return httplib::Server::HandlerResponse::Unhandled;
     res.status = *errorStatus;
-    res.set_content(PageRenderer::message(*errorStatus, QStringLiteral("服务器忙，请稍后再试。")).toStdString(), kHtml);
+    res.set_content(
+        PageRenderer::message(*errorStatus, QStringLiteral("服务器忙，请稍后再试。")).toStdString(), kHtml);
     return httplib::Server::HandlerResponse::Handled;
 }
 
@@ -247,11 +258,13 @@ void PortalServer::sendHtml(const Request& req, Response& res, const QString& ht
         for (size_t i = 0; i < m_scenario.dialogs.size(); ++i) {
             const DialogFault& f = m_scenario.dialogs[i];
             if (pathMatches(f.path, req.path) && takeFault(m_dialogUsed[i], f.times))
-                page.replace(QLatin1String("</body>"), PageRenderer::dialogScript(f.kind, f.text) + QLatin1String("</body>"));
+                page.replace(QLatin1String("</body>"),
+                    PageRenderer::dialogScript(f.kind, f.text) + QLatin1String("</body>"));
         }
         for (auto& [f, used] : m_addedDialogs) {
             if (pathMatches(f.path, req.path) && takeFault(used, f.times))
-                page.replace(QLatin1String("</body>"), PageRenderer::dialogScript(f.kind, f.text) + QLatin1String("</body>"));
+                page.replace(QLatin1String("</body>"),
+                    PageRenderer::dialogScript(f.kind, f.text) + QLatin1String("</body>"));
         }
     }
     res.set_header("Cache-Control", "no-store");
@@ -272,17 +285,20 @@ void PortalServer::login(const Request& req, Response& res)
         sendLogin(req, res, QStringLiteral("用户名或密码错误，请重新输入。"));
         return;
     }
-    res.set_header("Set-Cookie", QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Lax")
-                                     .arg(QLatin1String(kCookie), *token)
-                                     .toStdString());
+    res.set_header("Set-Cookie",
+        QStringLiteral("%1=%2; Path=/; HttpOnly; SameSite=Lax")
+            .arg(QLatin1String(kCookie), *token)
+            .toStdString());
     res.set_redirect("/portal/index.action", 303);
 }
 
 void PortalServer::addPortalRoutes()
 {
     m_server.Get("/", [](const Request&, Response& res) { res.set_redirect("/portal/index.action"); });
-    m_server.Get("/portal/login.action", [this](const Request& req, Response& res) { sendLogin(req, res, {}); });
-    m_server.Post(m_scenario.loginAction.toStdString(), [this](const Request& req, Response& res) { login(req, res); });
+    m_server.Get(
+        "/portal/login.action", [this](const Request& req, Response& res) { sendLogin(req, res, {}); });
+    m_server.Post(
+        m_scenario.loginAction.toStdString(), [this](const Request& req, Response& res) { login(req, res); });
     m_server.Get("/portal/logout.action", [this](const Request& req, Response& res) {
         if (const auto token = cookieValue(req, QLatin1String(kCookie)))
             m_state.logout(*token);
@@ -348,7 +364,8 @@ void PortalServer::openFrame(const Request& req, Response& res)
         sendHtml(req, res, PageRenderer::message(404, QStringLiteral("课件不存在。")));
         return;
     }
-    sendHtml(req, res, PageRenderer::frame(*course, token, m_state.heartbeatRealMs(), m_state.questionRealMs(*course)));
+    sendHtml(req, res,
+        PageRenderer::frame(*course, token, m_state.heartbeatRealMs(), m_state.questionRealMs(*course)));
 }
 
 void PortalServer::playerPost(const Request& req, Response& res, bool start)
@@ -360,7 +377,8 @@ void PortalServer::playerPost(const Request& req, Response& res, bool start)
         beat.mediaPlayed = param(req, "media").toDouble();
     beat.visible = param(req, "visible") != QLatin1String("0");
     beat.asked = param(req, "asked") == QLatin1String("1");
-    const bool ok = start ? account && m_state.startPlayer(*account, token) : m_state.heartbeat(account, token, beat);
+    const bool ok
+        = start ? account && m_state.startPlayer(*account, token) : m_state.heartbeat(account, token, beat);
     if (!ok) {
         sendText(res, 403, QStringLiteral("登录已失效，学习时间不计。"));
         return;
@@ -368,20 +386,23 @@ void PortalServer::playerPost(const Request& req, Response& res, bool start)
     const std::optional<UserState> user = m_state.user(*account);
     const std::optional<int> id = m_state.playerCourse(token);
     const CourseState* course = user && id ? user->course(*id) : nullptr;
-    sendText(res, 200, QStringLiteral("正在学习，学习进度 %1").arg(course ? course->percentText() : QString()));
+    sendText(
+        res, 200, QStringLiteral("正在学习，学习进度 %1").arg(course ? course->percentText() : QString()));
 }
 
 void PortalServer::addPlayerRoutes(httplib::Server& server)
 {
-    server.Get("/portal/player/frame.action", [this](const Request& req, Response& res) { openFrame(req, res); });
+    server.Get(
+        "/portal/player/frame.action", [this](const Request& req, Response& res) { openFrame(req, res); });
     server.Post("/portal/player/start.action",
-                  [this](const Request& req, Response& res) { playerPost(req, res, true); });
+        [this](const Request& req, Response& res) { playerPost(req, res, true); });
     server.Post("/portal/player/heartbeat.action",
-                  [this](const Request& req, Response& res) { playerPost(req, res, false); });
+        [this](const Request& req, Response& res) { playerPost(req, res, false); });
     server.Post("/portal/player/event.action", [this](const Request& req, Response& res) {
         const std::optional<QString> account = liveUser(req);
         const bool ok = account && m_state.playerEvent(*account, param(req, "player"), param(req, "what"));
-        sendText(res, ok ? 200 : 403, ok ? QStringLiteral("ok") : QStringLiteral("登录已失效或没有这个播放器。"));
+        sendText(
+            res, ok ? 200 : 403, ok ? QStringLiteral("ok") : QStringLiteral("登录已失效或没有这个播放器。"));
     });
     // The question's link away: the learner left the player.
     server.Get("/portal/player/leave.action", [this](const Request& req, Response& res) {
@@ -390,15 +411,12 @@ void PortalServer::addPlayerRoutes(httplib::Server& server)
             m_state.playerEvent(*account, param(req, "player"), QStringLiteral("left"));
         sendHtml(req, res, PageRenderer::message(200, QStringLiteral("已退出学习。")));
     });
-    server.Get(R"(.*/media/silence\.wav)", [](const Request&, Response& res) {
-        res.set_content(silenceWav().toStdString(), "audio/wav");
-    });
-    server.Get(R"(.*/images/play\.png)", [](const Request&, Response& res) {
-        res.set_content(playPng().toStdString(), "image/png");
-    });
-    server.Get(R"(.*/images/enter-gray\.gif)", [](const Request&, Response& res) {
-        res.set_content(enterGif().toStdString(), "image/gif");
-    });
+    server.Get(R"(.*/media/silence\.wav)",
+        [](const Request&, Response& res) { res.set_content(silenceWav().toStdString(), "audio/wav"); });
+    server.Get(R"(.*/images/play\.png)",
+        [](const Request&, Response& res) { res.set_content(playPng().toStdString(), "image/png"); });
+    server.Get(R"(.*/images/enter-gray\.gif)",
+        [](const Request&, Response& res) { res.set_content(enterGif().toStdString(), "image/gif"); });
 }
 
 void PortalServer::sendUpdate(Response& res) const
@@ -438,7 +456,8 @@ void PortalServer::sendHeaders(const Request& req, Response& res) const
         return;
     }
     res.set_header("Cache-Control", "no-store");
-    res.set_content(QJsonDocument(it->second).toJson(QJsonDocument::Indented).toStdString(), "application/json");
+    res.set_content(
+        QJsonDocument(it->second).toJson(QJsonDocument::Indented).toStdString(), "application/json");
 }
 
 void PortalServer::addControlRoutes()
@@ -452,13 +471,18 @@ void PortalServer::addControlRoutes()
         answer(res, m_state.expireUser(param(req, "user")));
     });
     m_server.Post("/__sim/stall", [this, answer](const Request& req, Response& res) {
-        answer(res, m_state.setStalled(param(req, "user"), param(req, "course"), param(req, "on") != QLatin1String("0")));
+        answer(res,
+            m_state.setStalled(
+                param(req, "user"), param(req, "course"), param(req, "on") != QLatin1String("0")));
     });
     m_server.Post("/__sim/play-link", [this, answer](const Request& req, Response& res) {
-        answer(res, m_state.setPlayLink(param(req, "user"), param(req, "course"), param(req, "on") != QLatin1String("0")));
+        answer(res,
+            m_state.setPlayLink(
+                param(req, "user"), param(req, "course"), param(req, "on") != QLatin1String("0")));
     });
     m_server.Post("/__sim/progress", [this, answer](const Request& req, Response& res) {
-        answer(res, m_state.setPercent(param(req, "user"), param(req, "course"), param(req, "percent").toInt()));
+        answer(
+            res, m_state.setPercent(param(req, "user"), param(req, "course"), param(req, "percent").toInt()));
     });
     m_server.Post("/__sim/password", [this, answer](const Request& req, Response& res) {
         answer(res, m_state.setPassword(param(req, "user"), param(req, "password")));
@@ -476,20 +500,21 @@ void PortalServer::addControlRoutes()
             return;
         }
         std::lock_guard lock(m_faultMutex);
-        m_addedErrors.emplace_back(ErrorFault{path, status, param(req, "times").toInt()}, 0);
+        m_addedErrors.emplace_back(ErrorFault { path, status, param(req, "times").toInt() }, 0);
         sendText(res, 200, QStringLiteral("ok"));
     });
     m_server.Post("/__sim/dialog", [this](const Request& req, Response& res) {
         const QString path = param(req, "path");
         const QString kind = param(req, "kind");
         if (!path.startsWith(QLatin1Char('/')) || !PageRenderer::dialogKinds().contains(kind)) {
-            sendText(res, 400, QStringLiteral("path must start with / and kind be one of ")
-                                   + PageRenderer::dialogKinds().join(QStringLiteral(", ")));
+            sendText(res, 400,
+                QStringLiteral("path must start with / and kind be one of ")
+                    + PageRenderer::dialogKinds().join(QStringLiteral(", ")));
             return;
         }
         const QString text = req.has_param("text") ? param(req, "text") : QStringLiteral("提示");
         std::lock_guard lock(m_faultMutex);
-        m_addedDialogs.emplace_back(DialogFault{path, kind, text, param(req, "times").toInt()}, 0);
+        m_addedDialogs.emplace_back(DialogFault { path, kind, text, param(req, "times").toInt() }, 0);
         sendText(res, 200, QStringLiteral("ok"));
     });
     m_server.Post("/__sim/down", [this](const Request& req, Response& res) {

@@ -14,8 +14,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
+#include <thread>
 
 // The portal over HTTP on 127.0.0.1, with the scenario's faults and the
 // /__sim/ endpoints that let tests see and steer what happened.

@@ -88,7 +88,7 @@ PortalState::PortalState(const Scenario& scenario, const SimClock& clock)
         u.displayName = su.displayName;
         addCourses(u, su.courses, -1, nextId);
         for (int i = 0; i < int(su.classes.size()); ++i) {
-            u.classes.push_back({su.classes[i].name});
+            u.classes.push_back({ su.classes[i].name });
             addCourses(u, su.classes[i].courses, i, nextId);
         }
         m_users.push_back(u);
@@ -140,7 +140,7 @@ std::optional<QString> PortalState::login(const QString& account, const QString&
     }
     ++u->loginsOk;
     const QString token = newToken();
-    m_sessions[token] = Session{account, m_clock.now(), false};
+    m_sessions[token] = Session { account, m_clock.now(), false };
     return token;
 }
 
@@ -196,7 +196,7 @@ std::optional<QString> PortalState::openPlayer(const QString& account, int cours
     ++u->course(courseId)->opens;
     u->course(courseId)->lastOpenAt = m_clock.now();
     const QString token = newToken();
-    m_players[token] = Player{account, courseId, false, -1};
+    m_players[token] = Player { account, courseId, false, -1 };
     return token;
 }
 
@@ -238,7 +238,8 @@ void PortalState::credit(CourseState& course, Player& player, double now)
         course.completedAt = now;
 }
 
-bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QString& playerToken, const Beat& beat)
+bool PortalState::heartbeat(
+    const std::optional<QString>& liveAccount, const QString& playerToken, const Beat& beat)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_players.find(playerToken);
@@ -271,8 +272,9 @@ bool PortalState::heartbeat(const std::optional<QString>& liveAccount, const QSt
 
 QStringList PortalState::playerEventNames()
 {
-    return {QStringLiteral("refused"), QStringLiteral("untrusted"), QStringLiteral("asked"), QStringLiteral("answered"),
-            QStringLiteral("left"), QStringLiteral("hidden"), QStringLiteral("paused")};
+    return { QStringLiteral("refused"), QStringLiteral("untrusted"), QStringLiteral("asked"),
+        QStringLiteral("answered"), QStringLiteral("left"), QStringLiteral("hidden"),
+        QStringLiteral("paused") };
 }
 
 bool PortalState::playerEvent(const QString& account, const QString& playerToken, const QString& what)
@@ -291,7 +293,8 @@ int PortalState::questionRealMs(const CourseState& course) const
     return std::max(200, int(m_clock.realMs(course.spec.guards.questionMinutes * 60000).count()));
 }
 
-bool PortalState::setCourseFlag(const QString& account, const QString& course, bool CourseState::*flag, bool on)
+bool PortalState::setCourseFlag(
+    const QString& account, const QString& course, bool CourseState::*flag, bool on)
 {
     std::lock_guard lock(m_mutex);
     UserState* u = findUser(account);
@@ -366,36 +369,36 @@ QJsonObject PortalState::userJson(const UserState& u) const
     }
     QJsonArray courses;
     for (const CourseState& c : u.courses) {
-        courses.append(QJsonObject{
-            {QStringLiteral("id"), c.id},
-            {QStringLiteral("name"), c.spec.name},
-            {QStringLiteral("class"), c.classIndex < 0 ? QString() : u.classes[c.classIndex].name},
-            {QStringLiteral("requiredMinutes"), c.spec.requiredMinutes},
-            {QStringLiteral("creditedSeconds"), c.creditedSeconds},
-            {QStringLiteral("progress"), c.percent()},
-            {QStringLiteral("stalled"), c.creditStopped()},
-            {QStringLiteral("opens"), c.opens},
-            {QStringLiteral("lastOpenAt"), c.lastOpenAt},
-            {QStringLiteral("completedAt"), c.completedAt},
+        courses.append(QJsonObject {
+            { QStringLiteral("id"), c.id },
+            { QStringLiteral("name"), c.spec.name },
+            { QStringLiteral("class"), c.classIndex < 0 ? QString() : u.classes[c.classIndex].name },
+            { QStringLiteral("requiredMinutes"), c.spec.requiredMinutes },
+            { QStringLiteral("creditedSeconds"), c.creditedSeconds },
+            { QStringLiteral("progress"), c.percent() },
+            { QStringLiteral("stalled"), c.creditStopped() },
+            { QStringLiteral("opens"), c.opens },
+            { QStringLiteral("lastOpenAt"), c.lastOpenAt },
+            { QStringLiteral("completedAt"), c.completedAt },
         });
     }
     bool live = false;
     for (const auto& [token, s] : m_sessions)
         live = live || (s.account == u.account && sessionLive(s));
-    return QJsonObject{
-        {QStringLiteral("displayName"), u.displayName},
-        {QStringLiteral("loginsOk"), u.loginsOk},
-        {QStringLiteral("loginsFailed"), u.loginsFailed},
-        {QStringLiteral("playClicks"), u.playClicks},
-        {QStringLiteral("startClicks"), u.startClicks},
-        {QStringLiteral("heartbeats"), u.heartbeats},
-        {QStringLiteral("silentBeats"), u.silentBeats},
-        {QStringLiteral("hiddenBeats"), u.hiddenBeats},
-        {QStringLiteral("askedBeats"), u.askedBeats},
-        {QStringLiteral("playerEvents"), events},
-        {QStringLiteral("playersOpen"), playersOpen(u.account)},
-        {QStringLiteral("sessionLive"), live},
-        {QStringLiteral("courses"), courses},
+    return QJsonObject {
+        { QStringLiteral("displayName"), u.displayName },
+        { QStringLiteral("loginsOk"), u.loginsOk },
+        { QStringLiteral("loginsFailed"), u.loginsFailed },
+        { QStringLiteral("playClicks"), u.playClicks },
+        { QStringLiteral("startClicks"), u.startClicks },
+        { QStringLiteral("heartbeats"), u.heartbeats },
+        { QStringLiteral("silentBeats"), u.silentBeats },
+        { QStringLiteral("hiddenBeats"), u.hiddenBeats },
+        { QStringLiteral("askedBeats"), u.askedBeats },
+        { QStringLiteral("playerEvents"), events },
+        { QStringLiteral("playersOpen"), playersOpen(u.account) },
+        { QStringLiteral("sessionLive"), live },
+        { QStringLiteral("courses"), courses },
     };
 }
 
@@ -405,10 +408,10 @@ QJsonObject PortalState::toJson() const
     QJsonObject users;
     for (const UserState& u : m_users)
         users.insert(u.account, userJson(u));
-    return QJsonObject{
-        {QStringLiteral("simSeconds"), m_clock.now()},
-        {QStringLiteral("timeScale"), m_clock.scale()},
-        {QStringLiteral("unknownLogins"), m_unknownLogins},
-        {QStringLiteral("users"), users},
+    return QJsonObject {
+        { QStringLiteral("simSeconds"), m_clock.now() },
+        { QStringLiteral("timeScale"), m_clock.scale() },
+        { QStringLiteral("unknownLogins"), m_unknownLogins },
+        { QStringLiteral("users"), users },
     };
 }

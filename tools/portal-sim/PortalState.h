@@ -14,15 +14,15 @@
 
 struct CourseState {
     int id = 0;
-    int classIndex = -1;  // -1: the unfinished-courses list; else 0-based class
+    int classIndex = -1; // -1: the unfinished-courses list; else 0-based class
     ScenarioCourse spec;
     double creditedSeconds = 0;
     double lastCreditAt = -1;
-    bool stalled = false;  // switched by the control endpoint
-    bool playLink = true;  // from the scenario, switched by the control endpoint
-    int opens = 0;         // player page loads of this course
-    double lastOpenAt = -1;    // simulated seconds of the last of them
-    double completedAt = -1;   // simulated seconds at which progress reached 100%
+    bool stalled = false; // switched by the control endpoint
+    bool playLink = true; // from the scenario, switched by the control endpoint
+    int opens = 0; // player page loads of this course
+    double lastOpenAt = -1; // simulated seconds of the last of them
+    double completedAt = -1; // simulated seconds at which progress reached 100%
 
     double requiredSeconds() const { return spec.requiredMinutes * 60.0; }
     int percent() const;
@@ -38,7 +38,7 @@ struct UserState {
     QString account;
     QString password;
     QString displayName;
-    std::vector<CourseState> courses;  // list courses first, then class courses
+    std::vector<CourseState> courses; // list courses first, then class courses
     std::vector<ClassState> classes;
     int loginsOk = 0;
     int loginsFailed = 0;
@@ -58,7 +58,7 @@ struct UserState {
 
     const CourseState* course(int id) const;
     CourseState* course(int id);
-    std::vector<const CourseState*> listCourses() const;   // unfinished, in list order
+    std::vector<const CourseState*> listCourses() const; // unfinished, in list order
     std::vector<const CourseState*> classCourses(int classIndex) const;
 };
 
@@ -82,9 +82,9 @@ public:
     bool startPlayer(const QString& account, const QString& playerToken);
     // What a heartbeat reports of its page.
     struct Beat {
-        std::optional<double> mediaPlayed;   // seconds its medium has played so far
+        std::optional<double> mediaPlayed; // seconds its medium has played so far
         bool visible = true;
-        bool asked = false;                  // its question waits for an answer
+        bool asked = false; // its question waits for an answer
     };
     // Credits time when `liveAccount` (the session's user, if any) owns the
     // player and the course's guards let the beat count.

@@ -103,8 +103,8 @@ ScenarioUser parseUser(const QJsonObject& o, int index)
     for (int i = 0; i < classes.size(); ++i) {
         const QJsonObject co = classes.at(i).toObject();
         const QString cw = where + QStringLiteral(" class %1").arg(i + 1);
-        u.classes.push_back({requiredString(co, "name", cw),
-                             parseCourses(co.value(QLatin1String("courses")).toArray(), cw)});
+        u.classes.push_back({ requiredString(co, "name", cw),
+            parseCourses(co.value(QLatin1String("courses")).toArray(), cw) });
     }
     return u;
 }
@@ -113,10 +113,10 @@ void parseFaults(const QJsonObject& f, Scenario& s)
 {
     for (const QJsonValue& v : f.value(QLatin1String("dialogs")).toArray()) {
         const QJsonObject o = v.toObject();
-        DialogFault d{requiredString(o, "path", QStringLiteral("dialog fault")),
-                      o.value(QLatin1String("kind")).toString(QStringLiteral("alert")),
-                      o.value(QLatin1String("text")).toString(QStringLiteral("提示")),
-                      o.value(QLatin1String("times")).toInt(0)};
+        DialogFault d { requiredString(o, "path", QStringLiteral("dialog fault")),
+            o.value(QLatin1String("kind")).toString(QStringLiteral("alert")),
+            o.value(QLatin1String("text")).toString(QStringLiteral("提示")),
+            o.value(QLatin1String("times")).toInt(0) };
         if (!PageRenderer::dialogKinds().contains(d.kind))
             fail(QStringLiteral("dialog fault: \"kind\" must be one of %1")
                      .arg(PageRenderer::dialogKinds().join(QStringLiteral(", "))));
@@ -124,14 +124,13 @@ void parseFaults(const QJsonObject& f, Scenario& s)
     }
     for (const QJsonValue& v : f.value(QLatin1String("slow")).toArray()) {
         const QJsonObject o = v.toObject();
-        s.slow.push_back({requiredString(o, "path", QStringLiteral("slow fault")),
-                          o.value(QLatin1String("delayMs")).toInt(0)});
+        s.slow.push_back({ requiredString(o, "path", QStringLiteral("slow fault")),
+            o.value(QLatin1String("delayMs")).toInt(0) });
     }
     for (const QJsonValue& v : f.value(QLatin1String("errors")).toArray()) {
         const QJsonObject o = v.toObject();
-        s.errors.push_back({requiredString(o, "path", QStringLiteral("error fault")),
-                            o.value(QLatin1String("status")).toInt(500),
-                            o.value(QLatin1String("times")).toInt(0)});
+        s.errors.push_back({ requiredString(o, "path", QStringLiteral("error fault")),
+            o.value(QLatin1String("status")).toInt(500), o.value(QLatin1String("times")).toInt(0) });
     }
 }
 
@@ -159,7 +158,8 @@ Scenario parse(const QJsonObject& root)
     s.loginAction = root.value(QLatin1String("loginAction")).toString(s.loginAction);
     if (!s.loginAction.startsWith(QLatin1Char('/')) || s.loginAction.startsWith(QLatin1String("/__sim/")))
         fail(QStringLiteral("\"loginAction\" must be a path outside /__sim/"));
-    const QString frameOrigin = root.value(QLatin1String("playerFrameOrigin")).toString(QStringLiteral("portal"));
+    const QString frameOrigin
+        = root.value(QLatin1String("playerFrameOrigin")).toString(QStringLiteral("portal"));
     if (frameOrigin != QLatin1String("portal") && frameOrigin != QLatin1String("second-port"))
         fail(QStringLiteral("\"playerFrameOrigin\" must be portal or second-port"));
     s.playerFrameElsewhere = frameOrigin == QLatin1String("second-port");
@@ -193,8 +193,9 @@ std::optional<Scenario> Scenario::fromJson(const QByteArray& json, QString* erro
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (!doc.isObject()) {
         if (error)
-            *error = pe.error == QJsonParseError::NoError ? QStringLiteral("the scenario is not a JSON object")
-                                                          : pe.errorString();
+            *error = pe.error == QJsonParseError::NoError
+                ? QStringLiteral("the scenario is not a JSON object")
+                : pe.errorString();
         return std::nullopt;
     }
     try {
@@ -216,10 +217,10 @@ Scenario Scenario::demo(int users)
     // many real ones do: a newcomer sees kovrel answer it.
     ScenarioCourse asking = demoCourse("职业道德概论（演示）", 3, 0);
     asking.guards.questionMinutes = 1;
-    u.courses = {demoCourse("安全生产基础（演示）", 2, 10), asking};
-    u.classes.push_back({QStringLiteral("2016年度专业技术人员专题班（演示）"),
-                         {demoCourse("专业技术人员创新能力（演示）", 2, 100),
-                          demoCourse("专业技术人员心理健康（演示）", 2, 20)}});
+    u.courses = { demoCourse("安全生产基础（演示）", 2, 10), asking };
+    u.classes.push_back({ QStringLiteral("2016年度专业技术人员专题班（演示）"),
+        { demoCourse("专业技术人员创新能力（演示）", 2, 100),
+            demoCourse("专业技术人员心理健康（演示）", 2, 20) } });
     Scenario s;
     s.users.push_back(u);
     for (int n = 2; n <= users; ++n) {

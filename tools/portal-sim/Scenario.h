@@ -17,11 +17,11 @@ struct ScenarioCourse {
     int startPercent = 0;
     OpenBy openBy = OpenBy::Alternate;
     // Which start links the player's frame offers: "play", "enter", "text".
-    QStringList startLinks{QStringLiteral("play"), QStringLiteral("enter"), QStringLiteral("text")};
-    bool flashMarker = false;   // id=myFlash instead of the two intro sections
-    bool objectFirst = false;   // an <object> before the player's iframe
-    int stallAtPercent = -1;    // crediting stops from this progress on; -1 never
-    bool playLink = true;       // its row's "播放" is a link (else the bare word)
+    QStringList startLinks { QStringLiteral("play"), QStringLiteral("enter"), QStringLiteral("text") };
+    bool flashMarker = false; // id=myFlash instead of the two intro sections
+    bool objectFirst = false; // an <object> before the player's iframe
+    int stallAtPercent = -1; // crediting stops from this progress on; -1 never
+    bool playLink = true; // its row's "播放" is a link (else the bare word)
     // How the player guards against unattended study, as many real ones do.
     struct Guards {
         // Credits a heartbeat only while its audible medium plays (its start links call play()).
@@ -48,47 +48,47 @@ struct ScenarioUser {
     QString account;
     QString password;
     QString displayName;
-    std::vector<ScenarioCourse> courses;   // the unfinished-courses list, in list order
+    std::vector<ScenarioCourse> courses; // the unfinished-courses list, in list order
     std::vector<ScenarioClass> classes;
 };
 
 // A page script dialog raised when a page whose path matches is loaded.
 struct DialogFault {
     QString path;
-    QString kind;   // "alert", "confirm", "open" or "close"
+    QString kind; // "alert", "confirm", "open" or "close"
     QString text;
-    int times = 0;  // 0: every time
+    int times = 0; // 0: every time
 };
 
 struct SlowFault {
     QString path;
-    int delayMs = 0;  // nominal (simulated) milliseconds
+    int delayMs = 0; // nominal (simulated) milliseconds
 };
 
 struct ErrorFault {
     QString path;
     int status = 500;
-    int times = 0;  // 0: every time
+    int times = 0; // 0: every time
 };
 
 struct UpdatePage {
     QString path = QStringLiteral("/update.html");
     QString date = QStringLiteral("2016-7-18");
-    QString encoding = QStringLiteral("utf-8");  // or "gb18030"
+    QString encoding = QStringLiteral("utf-8"); // or "gb18030"
 };
 
 // The names and texts of the portal's pages that kovrel relies on; a scenario
 // changes one to play a portal that renamed it.
 struct PageLook {
-    QString accountField = QStringLiteral("loginName");   // id and name of the login form's account input
-    bool greeting = true;                                  // logged-in pages greet the user
-    QString courseHeading = QStringLiteral("课件名称");     // first heading of every course table
+    QString accountField = QStringLiteral("loginName"); // id and name of the login form's account input
+    bool greeting = true; // logged-in pages greet the user
+    QString courseHeading = QStringLiteral("课件名称"); // first heading of every course table
 };
 
 struct Scenario {
     std::vector<ScenarioUser> users;
-    double sessionMinutes = 0;     // 0: sessions never expire
-    double heartbeatSeconds = 5;   // simulated seconds between player heartbeats
+    double sessionMinutes = 0; // 0: sessions never expire
+    double heartbeatSeconds = 5; // simulated seconds between player heartbeats
     // Where the login form posts; a failed login answers there with the form.
     QString loginAction = QStringLiteral("/portal/login.action");
     // The player's frame (with its start, heartbeat and image paths) served

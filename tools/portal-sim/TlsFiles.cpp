@@ -14,8 +14,7 @@
 
 namespace {
 
-template <typename T>
-using Owned = std::unique_ptr<T, void (*)(T*)>;
+template <typename T> using Owned = std::unique_ptr<T, void (*)(T*)>;
 
 bool writePem(const QString& path, const std::function<int(FILE*)>& write)
 {
@@ -55,15 +54,19 @@ QString TlsFiles::ensure() const
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), expired ? -kDay : 365 * kDay);
     X509_set_pubkey(cert.get(), pkey.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("veltrano-sim"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("veltrano-sim"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
     Owned<X509_EXTENSION> names(
-        X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"), X509_EXTENSION_free);
-    if (!names || !X509_add_ext(cert.get(), names.get(), -1) || !X509_sign(cert.get(), pkey.get(), EVP_sha256()))
+        X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"),
+        X509_EXTENSION_free);
+    if (!names || !X509_add_ext(cert.get(), names.get(), -1)
+        || !X509_sign(cert.get(), pkey.get(), EVP_sha256()))
         return QStringLiteral("cannot make the certificate");
     if (!writePem(key, [&](FILE* f) {
             return PEM_write_PrivateKey(f, pkey.get(), nullptr, nullptr, 0, nullptr, nullptr);

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -77,19 +77,29 @@ std::optional<Options> parseOptions(const QStringList& args)
     p.setApplicationDescription(QStringLiteral("Loopback simulator of the Veltrano learning portal."));
     p.addHelpOption();
     p.addOptions({
-        {QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."), QStringLiteral("N"), QStringLiteral("0")},
-        {QStringLiteral("scenario"), QStringLiteral("JSON scenario file."), QStringLiteral("FILE")},
-        {QStringLiteral("demo"), QStringLiteral("Use the built-in demo scenario (the default without --scenario).")},
-        {QStringLiteral("demo-users"), QStringLiteral("Users of the demo scenario (1 to 10): demo, demo2, ..."), QStringLiteral("N"), QStringLiteral("1")},
-        {QStringLiteral("time-scale"), QStringLiteral("Real seconds per simulated second."), QStringLiteral("X"), QStringLiteral("1")},
-        {QStringLiteral("session-minutes"), QStringLiteral("Sessions expire after M simulated minutes (0 never)."), QStringLiteral("M")},
-        {QStringLiteral("update-path"), QStringLiteral("Path of the update page."), QStringLiteral("PATH")},
-        {QStringLiteral("update-date"), QStringLiteral("Date the update page announces."), QStringLiteral("DATE")},
-        {QStringLiteral("update-encoding"), QStringLiteral("utf-8 or gb18030."), QStringLiteral("ENC")},
-        {QStringLiteral("tls-cert"), QStringLiteral("Serve HTTPS with this PEM certificate (made, self-signed, when "
-                                                    "neither it nor the key is there)."), QStringLiteral("FILE")},
-        {QStringLiteral("tls-key"), QStringLiteral("The certificate's PEM private key (made with it)."), QStringLiteral("FILE")},
-        {QStringLiteral("tls-expired"), QStringLiteral("A certificate made now has already expired.")},
+        { QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+            QStringLiteral("N"), QStringLiteral("0") },
+        { QStringLiteral("scenario"), QStringLiteral("JSON scenario file."), QStringLiteral("FILE") },
+        { QStringLiteral("demo"),
+            QStringLiteral("Use the built-in demo scenario (the default without --scenario).") },
+        { QStringLiteral("demo-users"),
+            QStringLiteral("Users of the demo scenario (1 to 10): demo, demo2, ..."), QStringLiteral("N"),
+            QStringLiteral("1") },
+        { QStringLiteral("time-scale"), QStringLiteral("Real seconds per simulated second."),
+            QStringLiteral("X"), QStringLiteral("1") },
+        { QStringLiteral("session-minutes"),
+            QStringLiteral("Sessions expire after M simulated minutes (0 never)."), QStringLiteral("M") },
+        { QStringLiteral("update-path"), QStringLiteral("Path of the update page."), QStringLiteral("PATH") },
+        { QStringLiteral("update-date"), QStringLiteral("Date the update page announces."),
+            QStringLiteral("DATE") },
+        { QStringLiteral("update-encoding"), QStringLiteral("utf-8 or gb18030."), QStringLiteral("ENC") },
+        { QStringLiteral("tls-cert"),
+            QStringLiteral("Serve HTTPS with this PEM certificate (made, self-signed, when "
+                           "neither it nor the key is there)."),
+            QStringLiteral("FILE") },
+        { QStringLiteral("tls-key"), QStringLiteral("The certificate's PEM private key (made with it)."),
+            QStringLiteral("FILE") },
+        { QStringLiteral("tls-expired"), QStringLiteral("A certificate made now has already expired.") },
     });
     if (!p.parse(args)) {
         fail(p.errorText());
@@ -126,8 +136,8 @@ std::optional<Options> parseOptions(const QStringList& args)
         fail(QStringLiteral("--tls-cert and --tls-key go together"));
         return std::nullopt;
     }
-    o.tls = TlsFiles{p.value(QStringLiteral("tls-cert")), p.value(QStringLiteral("tls-key")),
-                     p.isSet(QStringLiteral("tls-expired"))};
+    o.tls = TlsFiles { p.value(QStringLiteral("tls-cert")), p.value(QStringLiteral("tls-key")),
+        p.isSet(QStringLiteral("tls-expired")) };
     if (!o.tls.isEmpty()) {
         const QString why = o.tls.ensure();
         if (!why.isEmpty()) {
@@ -171,7 +181,8 @@ int main(int argc, char* argv[])
     const SimClock clock(options->timeScale);
     PortalServer server(options->scenario, clock, options->tls);
     if (!server.isValid()) {
-        fail(QStringLiteral("cannot serve HTTPS with %1 and %2").arg(options->tls.certificate, options->tls.key));
+        fail(QStringLiteral("cannot serve HTTPS with %1 and %2")
+                 .arg(options->tls.certificate, options->tls.key));
         return 1;
     }
     const int port = server.bind(options->port);
@@ -180,12 +191,11 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    std::atomic<bool> done{false};
-    std::atomic<bool> stopping{false};
+    std::atomic<bool> done { false };
+    std::atomic<bool> stopping { false };
     std::thread stopper([&] {
-        const timespec tick{0, 200 * 1000 * 1000};
-        while (!done && sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
-        }
+        const timespec tick { 0, 200 * 1000 * 1000 };
+        while (!done && sigtimedwait(&stopSignals, nullptr, &tick) < 0) { }
         if (done)
             return;
         stopping = true;
