@@ -11,7 +11,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libgl-dev qcoro-qt6-dev libsodium-dev libsqlite3-dev libcpp-httplib-dev libssl-dev qt6-charts-dev
   qtkeychain-qt6-dev libsecret-1-0
