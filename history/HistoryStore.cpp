@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/NewFile.h"
 #include "store/SqlStatement.h"
+#include "store/SqliteFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -159,45 +160,25 @@ bool HistoryStore::Impl::open()
 
 bool HistoryStore::Impl::create()
 {
-    // Built aside and linked into place: a killed start leaves no half-made file.
-    NewFile::removeStaleTemps(path, 60);
     LogText why;
-    const QString temp = NewFile::makeTemp(path, &why);
-    if (temp.isEmpty()) {
-        fail(why.source());
-        return false;
-    }
-    sqlite3* fresh = nullptr;
-    const int rc
-        = sqlite3_open_v2(QFile::encodeName(temp).constData(), &fresh, SQLITE_OPEN_READWRITE, nullptr);
-    const bool built = rc == SQLITE_OK && buildSchema(fresh);
-    const QString notBuilt = built
-        ? QString()
-        : QStringLiteral("cannot be created: %1").arg(QString::fromUtf8(sqlite3_errmsg(fresh)));
-    const bool closed = sqlite3_close(fresh) == SQLITE_OK;
-    if (!built || !closed) {
-        QFile::remove(temp);
-        fail(built ? QStringLiteral("cannot be created") : notBuilt);
-        return false;
-    }
-    if (NewFile::place(temp, path, &why) == NewFile::Placed::Failed) {
-        fail(why.source());
-        return false;
-    }
-    return true;
+    QString buildFailure;
+    if (SqliteFile::create(path, buildSchema, &why, &buildFailure) != SqliteFile::Made::Failed)
+        return true;
+    if (!buildFailure.isEmpty())
+        fail(QStringLiteral("cannot be created: %1").arg(buildFailure));
+    else
+        fail(why.isEmpty() ? QStringLiteral("cannot be created") : why.source());
+    return false;
 }
 
 Verdict HistoryStore::Impl::openExisting()
 {
-    const int flags = access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    const int rc = SqliteFile::open(path, access == Access::Read, kBusyTimeoutMs, &db);
     if (rc != SQLITE_OK) {
         error = QStringLiteral("cannot be opened: %1").arg(sqliteFileError(rc));
         close();
         return badFile(rc) ? Verdict::Bad : Verdict::Unavailable;
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     const Verdict verdict = check();
     if (verdict != Verdict::Usable) {
         close();
@@ -216,29 +197,19 @@ Verdict HistoryStore::Impl::openExisting()
 
 Verdict HistoryStore::Impl::check()
 {
-    SqlStatement id(db, "PRAGMA application_id");
-    if (id.step() != SQLITE_ROW) {
-        error = sqliteFileError(id.rc());
-        return badFile(id.rc()) ? Verdict::Bad : Verdict::Unavailable;
-    }
-    if (id.columnInt(0) != kApplicationId) {
-        error = QStringLiteral("not kovrel's study history (another program's file)");
-        return Verdict::Bad;
-    }
-    SqlStatement integrity(db, "PRAGMA integrity_check(1)");
-    if (integrity.step() != SQLITE_ROW) {
-        error = sqliteFileError(integrity.rc());
-        return badFile(integrity.rc()) ? Verdict::Bad : Verdict::Unavailable;
-    }
-    if (integrity.columnText(0) != QLatin1String("ok")) {
-        error = QStringLiteral("damaged (%1)").arg(integrity.columnLine(0));
-        return Verdict::Bad;
+    static const QString unknown
+        = QStringLiteral("not kovrel's study history (unknown contents or schema version)");
+    static const SqliteFile::Identity ours { kApplicationId, kSchemaVersion,
+        QStringLiteral("not kovrel's study history (another program's file)"), unknown };
+    int rc = SQLITE_OK;
+    if (const std::optional<QString> problem = SqliteFile::identityProblem(db, ours, &rc)) {
+        error = *problem;
+        // A read that failed for a lock may pass; a file that answered and differs will not.
+        return rc == SQLITE_OK || badFile(rc) ? Verdict::Bad : Verdict::Unavailable;
     }
     SqlStatement kind(db, "SELECT value FROM meta WHERE key = 'file'");
-    const bool named = kind.step() == SQLITE_ROW && kind.columnText(0) == kFileKind;
-    SqlStatement version(db, "PRAGMA user_version");
-    if (!named || version.step() != SQLITE_ROW || version.columnInt(0) != kSchemaVersion) {
-        error = QStringLiteral("not kovrel's study history (unknown contents or schema version)");
+    if (kind.step() != SQLITE_ROW || kind.columnText(0) != kFileKind) {
+        error = unknown;
         return Verdict::Bad;
     }
     return Verdict::Usable;

@@ -4,6 +4,7 @@
 #include "core/NewFile.h"
 #include "core/Settings.h"
 #include "store/SqlStatement.h"
+#include "store/SqliteFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -218,19 +219,6 @@ bool buildSchema(sqlite3* db, const StoreKey& input, const QString& mainUrl, Lea
         && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool buildFile(const QString& temp, const StoreKey& key, const QString& mainUrl,
-    LearnerStore::KdfStrength kdf, LogText* error)
-{
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const bool built = rc == SQLITE_OK && buildSchema(db, key, mainUrl, kdf);
-    if (!built && error)
-        *error = LogText::composed(
-            QT_TRANSLATE_NOOP("Log", "无法建立学员数据库：%1"), QString::fromUtf8(sqlite3_errmsg(db)));
-    rc = sqlite3_close(db);
-    return built && rc == SQLITE_OK;
-}
-
 } // namespace
 
 struct LearnerStore::Impl {
@@ -298,32 +286,20 @@ bool LearnerStore::Impl::ensureOpen()
         return true;
     if (!NewFile::exists(path))
         return refuse(QStringLiteral("the file is missing"));
-    // Without SQLITE_OPEN_CREATE: opening must never bring a file into being.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = SqliteFile::open(path, false, kBusyTimeoutMs, &db);
     if (rc != SQLITE_OK)
         return refuse(QStringLiteral("cannot be opened: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return checkIdentity() && checkKey();
 }
 
 bool LearnerStore::Impl::checkIdentity()
 {
-    SqlStatement id(db, "PRAGMA application_id");
-    if (id.step() != SQLITE_ROW)
-        return refuse(sqliteFileError(id.rc()));
-    if (id.columnInt(0) != kApplicationId)
-        return refuse(QStringLiteral("not a kovrel learner database (another program's SQLite file)"));
-    // A full check: quick_check passes a file one byte short whose index lost a row.
-    SqlStatement integrity(db, "PRAGMA integrity_check(1)");
-    if (integrity.step() != SQLITE_ROW)
-        return refuse(sqliteFileError(integrity.rc()));
-    if (integrity.columnText(0) != QLatin1String("ok"))
-        return refuse(QStringLiteral("damaged (%1)").arg(integrity.columnLine(0)));
-    SqlStatement version(db, "PRAGMA user_version");
-    if (version.step() != SQLITE_ROW || version.columnInt(0) != kSchemaVersion)
-        return refuse(QStringLiteral("unknown schema version"));
-    return true;
+    static const SqliteFile::Identity ours { kApplicationId, kSchemaVersion,
+        QStringLiteral("not a kovrel learner database (another program's SQLite file)"),
+        QStringLiteral("unknown schema version") };
+    int rc = SQLITE_OK;
+    const std::optional<QString> problem = SqliteFile::identityProblem(db, ours, &rc);
+    return problem ? refuse(*problem) : true;
 }
 
 namespace {
@@ -487,28 +463,19 @@ bool LearnerStore::createIfMissing(
             *error = QStringLiteral("libsodium cannot be initialised");
         return false;
     }
-    // Builds cut short by a kill leave their temporary files; a minute is far
-    // longer than any build, so an older one has no owner left.
-    NewFile::removeStaleTemps(path, 60);
-    if (NewFile::exists(path))
-        return true;
-    const QString temp = NewFile::makeTemp(path, error);
-    if (temp.isEmpty())
-        return false;
-    if (!buildFile(temp, key, mainUrl, kdf, error)) {
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-journal"));
-        return false;
-    }
-    switch (NewFile::place(temp, path, error)) {
-    case NewFile::Placed::Created:
+    QString buildFailure;
+    const auto build = [&](sqlite3* db) { return buildSchema(db, key, mainUrl, kdf); };
+    switch (SqliteFile::create(path, build, error, &buildFailure)) {
+    case SqliteFile::Made::Created:
         AppLog::instance().note(QStringLiteral("learner database %1 created").arg(path));
         return true;
-    case NewFile::Placed::Existed:
+    case SqliteFile::Made::Existed:
         return true;
-    case NewFile::Placed::Failed:
+    case SqliteFile::Made::Failed:
         break;
     }
+    if (!buildFailure.isEmpty() && error)
+        *error = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法建立学员数据库：%1"), buildFailure);
     return false;
 }
 
@@ -661,13 +628,11 @@ std::optional<LearnerStore::SealInfo> LearnerStore::sealInfo(const QString& path
         return std::nullopt;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = SqliteFile::open(path, true, kBusyTimeoutMs, &db);
     std::optional<SealInfo> info;
     Sealing sealing;
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (rc == SQLITE_OK)
         rc = readSealing(db, sealing);
-    }
     if (rc == SQLITE_DONE)
         info = SealInfo { sealing.kind, sealing.entry };
     else if (error)

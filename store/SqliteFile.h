@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/LogText.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+
+// A SQLite file kovrel owns: opened as it is, never brought into being by
+// an open; created whole or not at all; known for its own by its identity.
+namespace SqliteFile {
+
+// Opens `path` without creating it, with extended result codes and
+// `busyTimeoutMs` of waiting on another process's lock. SQLITE_OK or the
+// open's code; `*db` is set either way and is the caller's to close.
+int open(const QString& path, bool readOnly, int busyTimeoutMs, sqlite3** db);
+
+// What marks a file as one of ours, and what to say when it is not.
+struct Identity {
+    int applicationId = 0;
+    int schemaVersion = 0;
+    QString foreign; // the application id is another program's
+    QString otherVersion; // ours, but of a schema this build does not know
+};
+
+// Why the open `db` is not the file `identity` describes (another program's,
+// damaged, another schema version), or nullopt when it is. `rc` gets the
+// code of a read that failed, SQLITE_OK when the file answered but differs.
+std::optional<QString> identityProblem(sqlite3* db, const Identity& identity, int* rc);
+
+enum class Made { Created, Existed, Failed };
+// Builds the file in a temporary beside `path` with `build`, then links it
+// into place, so that a killed process leaves no half-made file; a file that
+// is there already is left as it is. On failure `error` says why: SQLite's
+// message as `buildFailure` when `build` failed, else the file's own trouble.
+Made create(
+    const QString& path, const std::function<bool(sqlite3*)>& build, LogText* error, QString* buildFailure);
+
+} // namespace SqliteFile
