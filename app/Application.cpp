@@ -182,54 +182,68 @@ bool Application::installQtTranslations()
     return Language::install(QStringLiteral("zh"));
 }
 
-int Application::run(const CommandLine& commandLine)
+namespace {
+
+// The learners and store commands' stdout carries their own output, the check's its lines.
+void echoLogFor(const CommandLine& cl)
 {
-    CommandLine cl = commandLine;
-    // The report reads the data folder's history and nothing else.
-    if (cl.reportCommand)
-        return ReportCli::run(cl, DataFolder::path(cl.dataDir));
-    // The learners commands' stdout carries their own output, the check's its lines.
     AppLog::instance().setEchoToStdout(
         cl.headless && !cl.learnersCommand && !cl.storeCommand && !cl.checkCommand);
+}
+
+// The settings file, with the command line's own choices laid over it; nullopt
+// when the file cannot be read, and `refused` then holds the exit code.
+std::optional<Settings> loadSettings(const CommandLine& cl, const QString& dataDir, int* refused)
+{
     const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;
     QString why;
-    const std::optional<Settings> loaded = Settings::load(configFile, &why);
-    const QString dataDir = cl.demo ? DemoSetup::dataDir(cl.dataDir) : DataFolder::path(cl.dataDir);
-    if (!loaded)
-        return refuseSettings(cl, dataDir, configFile, why);
-    Settings settings = *loaded;
+    std::optional<Settings> loaded = Settings::load(configFile, &why);
+    if (!loaded) {
+        *refused = refuseSettings(cl, dataDir, configFile, why);
+        return std::nullopt;
+    }
     if (cl.quickSwitch)
-        settings.quickSwitch = true;
-    Clock clock(cl.timeScale.value_or(cl.demo ? DemoSetup::kDefaultTimeScale : settings.timeScale));
+        loaded->quickSwitch = true;
+    return loaded;
+}
 
-    if (cl.learnersCommand)
-        return LearnerCli::run(cl, dataDir, settings);
-    if (cl.storeCommand)
-        return StoreCli::run(cl, dataDir, settings, DesktopKeyring::kDefaultTimeoutMs);
-
+void openLogAndLanguage(const QString& dataDir, const Settings& settings)
+{
     DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));
     Language::install(Language::choose(settings.language));
     WindowFit::install();
-    // Held until the program ends; the commands above may run beside it.
-    FolderLock folderLock(dataDir);
-    switch (folderLock.take()) {
+}
+
+// Held until the program ends; the commands that return before it may run beside it.
+std::optional<int> holdDataFolder(const CommandLine& cl, const QString& dataDir, FolderLock& lock)
+{
+    switch (lock.take()) {
     case FolderLock::Taken::Held:
         break;
     case FolderLock::Taken::Busy:
-        return refuseBusyFolder(cl, dataDir, folderLock);
+        return refuseBusyFolder(cl, dataDir, lock);
     case FolderLock::Taken::Unwritable:
         // Its files cannot be written either: the start goes on and says what fails.
         AppLog::instance().note(
-            QStringLiteral("the data folder %1 is not locked: %2").arg(dataDir, folderLock.holderText()));
+            QStringLiteral("the data folder %1 is not locked: %2").arg(dataDir, lock.holderText()));
         break;
     }
+    return std::nullopt;
+}
+
+// The run the history has no end for. With --resume the command line becomes
+// the script that carries it on; an exit code when the start ends here.
+std::optional<int> findUnfinishedRun(
+    CommandLine& cl, Settings& settings, const QString& dataDir, std::optional<HistoryRun>& unfinished)
+{
     QString historyUnreadable;
-    const std::optional<HistoryRun> unfinished
-        = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir, &historyUnreadable);
-    if (cl.resume && !historyUnreadable.isEmpty()) {
+    unfinished = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir, &historyUnreadable);
+    if (!cl.resume)
+        return std::nullopt;
+    if (!historyUnreadable.isEmpty()) {
         // "Nothing to resume" would be a guess: the run to carry on may be in there.
         const QString why = QStringLiteral("--resume: the study history %1 cannot be read: %2")
                                 .arg(HistoryStore::pathIn(dataDir), historyUnreadable);
@@ -237,42 +251,38 @@ int Application::run(const CommandLine& commandLine)
         QTextStream(stderr) << "kovrel: " << AppLog::oneLine(why) << Qt::endl;
         return Application::kSettingsRefused;
     }
-    if (cl.resume) {
-        if (!unfinished) {
-            AppLog::instance().note(QStringLiteral("--resume: the history holds no run without an end"));
-            if (cl.exitWhenDone)
-                return ExitCode::RanOut;
-        } else {
-            cl.carryOn(RunResume::script(*unfinished));
-            if (cl.quickSwitch)
-                settings.quickSwitch = true;
-        }
+    if (!unfinished) {
+        AppLog::instance().note(QStringLiteral("--resume: the history holds no run without an end"));
+        if (cl.exitWhenDone)
+            return ExitCode::RanOut;
+        return std::nullopt;
     }
-    // Before the simulator starts: a signal during start-up still ends the run the clean way.
-    QuitSignals quitSignals;
+    cl.carryOn(RunResume::script(*unfinished));
+    if (cl.quickSwitch)
+        settings.quickSwitch = true;
+    return std::nullopt;
+}
 
-    // The demo's simulator is up before anything reads the portal's address.
-    std::unique_ptr<DemoPortal> demo;
-    if (cl.demo) {
-        demo = std::make_unique<DemoPortal>(clock.timeScale());
-        demo->setLearners(cl.demoLearners);
-        const std::optional<QString> baseUrl = demo->startNow();
-        if (!baseUrl) {
-            QTextStream(stderr) << "kovrel: the demo portal did not start: " << demo->errorString()
-                                << Qt::endl;
-            return 1;
-        }
-        DemoSetup::adjust(settings, cl, *baseUrl);
+// The demo's simulator is up before anything reads the portal's address.
+std::optional<int> startDemoPortal(
+    CommandLine& cl, Settings& settings, const Clock& clock, std::unique_ptr<DemoPortal>& demo)
+{
+    if (!cl.demo)
+        return std::nullopt;
+    demo = std::make_unique<DemoPortal>(clock.timeScale());
+    demo->setLearners(cl.demoLearners);
+    const std::optional<QString> baseUrl = demo->startNow();
+    if (!baseUrl) {
+        QTextStream(stderr) << "kovrel: the demo portal did not start: " << demo->errorString() << Qt::endl;
+        return 1;
     }
+    DemoSetup::adjust(settings, cl, *baseUrl);
+    return std::nullopt;
+}
 
-    StartupFiles::Prepared prepared = StartupFiles::prepareWithKey(
-        dataDir, settings, settings.portalIndexUrl(), DesktopKeyring::kDefaultTimeoutMs);
-    const QList<LogText> failures = prepared.failures;
-    LearnerStore store(DataFolder::storePath(dataDir), std::move(prepared.storeKey));
-    if (demo)
-        DemoSetup::prepareStore(store, demo->baseUrl(), cl.demoLearners);
-
-    LearnerWindow learner(settings, clock, store, dataDir);
+void showFirstWindow(
+    LearnerWindow& learner, const CommandLine& cl, const DemoPortal* demo, const Clock& clock)
+{
     MainWindow& window = learner.window();
     window.setUnattended(cl.headless);
     window.showMaximisedAtUsableSize();
@@ -282,13 +292,14 @@ int Application::run(const CommandLine& commandLine)
         // Later status texts replace the note; the strip keeps it in sight for the whole run.
         window.setBanner(note.shown());
     }
-    // Headless runs notify nothing: their log says it all.
-    std::optional<RunningWindow> front;
-    if (!cl.headless) {
-        RunNotices::wire(learner, settings);
-        front.emplace(dataDir, [&window] { window.bringToFront(); });
-    }
+}
+
+// The first window's study: the command line answers its dialogs when headless,
+// a signal stops it, the demo's end is told in a box.
+void wireFirstStudy(LearnerWindow& learner, const CommandLine& cl, QuitSignals& quitSignals, bool demo)
+{
     CourseAutomation& courses = learner.courses();
+    MainWindow& window = learner.window();
     // Headless, nobody can answer a dialog: every start takes the command line's answers.
     if (cl.headless)
         courses.setAnswers(cl.dialogAnswers());
@@ -308,14 +319,70 @@ int Application::run(const CommandLine& commandLine)
                 Guard::detach(tellDemoFinished(shown), QStringLiteral("demo end"));
         });
     }
+}
+
+void tellStartupFailures(MainWindow& window, const QList<LogText>& failures)
+{
+    for (const LogText& text : failures)
+        Guard::detach(tellStartupFailure(&window, text), QStringLiteral("start-up"));
+}
+
+} // namespace
+
+int Application::run(const CommandLine& commandLine)
+{
+    CommandLine cl = commandLine;
+    // The report reads the data folder's history and nothing else.
+    if (cl.reportCommand)
+        return ReportCli::run(cl, DataFolder::path(cl.dataDir));
+    echoLogFor(cl);
+    const QString dataDir = cl.demo ? DemoSetup::dataDir(cl.dataDir) : DataFolder::path(cl.dataDir);
+    int refused = 0;
+    std::optional<Settings> loaded = loadSettings(cl, dataDir, &refused);
+    if (!loaded)
+        return refused;
+    Settings settings = std::move(*loaded);
+    Clock clock(cl.timeScale.value_or(cl.demo ? DemoSetup::kDefaultTimeScale : settings.timeScale));
+    if (cl.learnersCommand)
+        return LearnerCli::run(cl, dataDir, settings);
+    if (cl.storeCommand)
+        return StoreCli::run(cl, dataDir, settings, DesktopKeyring::kDefaultTimeoutMs);
+
+    openLogAndLanguage(dataDir, settings);
+    FolderLock folderLock(dataDir);
+    if (const std::optional<int> ended = holdDataFolder(cl, dataDir, folderLock))
+        return *ended;
+    std::optional<HistoryRun> unfinished;
+    if (const std::optional<int> ended = findUnfinishedRun(cl, settings, dataDir, unfinished))
+        return *ended;
+    // Before the simulator starts: a signal during start-up still ends the run the clean way.
+    QuitSignals quitSignals;
+    std::unique_ptr<DemoPortal> demo;
+    if (const std::optional<int> ended = startDemoPortal(cl, settings, clock, demo))
+        return *ended;
+
+    StartupFiles::Prepared prepared = StartupFiles::prepareWithKey(
+        dataDir, settings, settings.portalIndexUrl(), DesktopKeyring::kDefaultTimeoutMs);
+    LearnerStore store(DataFolder::storePath(dataDir), std::move(prepared.storeKey));
+    if (demo)
+        DemoSetup::prepareStore(store, demo->baseUrl(), cl.demoLearners);
+    LearnerWindow learner(settings, clock, store, dataDir);
+    MainWindow& window = learner.window();
+    showFirstWindow(learner, cl, demo.get(), clock);
+    // Headless runs notify nothing, and have no window to bring forward: their log says it all.
+    std::optional<RunningWindow> front;
+    if (!cl.headless) {
+        RunNotices::wire(learner, settings);
+        front.emplace(dataDir, [&window] { window.bringToFront(); });
+    }
+    wireFirstStudy(learner, cl, quitSignals, demo != nullptr);
 
     if (cl.checkCommand) {
-        if (const int refused = CheckCommand::refusal(store, cl.login))
-            return refused;
+        if (const int refusedCheck = CheckCommand::refusal(store, cl.login))
+            return refusedCheck;
         CheckCommand check(cl, learner);
         check.start();
-        for (const LogText& text : failures)
-            Guard::detach(tellStartupFailure(&window, text), QStringLiteral("start-up"));
+        tellStartupFailures(window, prepared.failures);
         return QApplication::exec();
     }
 
@@ -323,6 +390,7 @@ int Application::run(const CommandLine& commandLine)
     LearnerRuns runs(settings, clock, store, dataDir, cl, learner);
     runs.stopOn(quitSignals);
     ScriptRunner script(cl, settings.portalHost, learner.workspace(), learner.loginPanel());
+    CourseAutomation& courses = learner.courses();
     // The answers as the command line stands when the start comes: a resumed run fills it late.
     script.setAutoStarter([&courses, &cl, &learner](StudyMode mode) {
         return startOrEndCarried(&courses, &learner, mode, cl.dialogAnswers(), cl.exitWhenDone);
@@ -335,8 +403,6 @@ int Application::run(const CommandLine& commandLine)
     runs.adoptFirstScript(script);
     runs.startScripts();
     script.start();
-
-    for (const LogText& text : failures)
-        Guard::detach(tellStartupFailure(&window, text), QStringLiteral("start-up"));
+    tellStartupFailures(window, prepared.failures);
     return QApplication::exec();
 }

@@ -154,14 +154,11 @@ QString helpText(const QList<QCommandLineOption>& options)
 
 } // namespace
 
-CommandLine CommandLine::parse(const QStringList& arguments)
+namespace {
+
+QList<QCommandLineOption> optionList()
 {
-    CommandLine cl;
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("kovrel studies unattended on the Veltrano learning portal."));
-    p.addHelpOption();
-    p.addVersionOption();
-    const QList<QCommandLineOption> options {
+    return {
         { QStringLiteral("data-dir"),
             QStringLiteral("Data folder (default: XDG data home + pelmar/kovrel_201501)."),
             QStringLiteral("DIR") },
@@ -217,6 +214,76 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         { QStringLiteral("format"), QStringLiteral("report: text (default), csv or html."),
             QStringLiteral("FORMAT") },
     };
+}
+
+// The options every command reads as they are.
+void readOptions(CommandLine& cl, const QCommandLineParser& p)
+{
+    cl.dataDir = p.value(QStringLiteral("data-dir"));
+    cl.configFile = p.value(QStringLiteral("config"));
+    cl.headless = p.isSet(QStringLiteral("headless"));
+    cl.demo = p.isSet(QStringLiteral("demo"));
+    cl.logins = p.values(QStringLiteral("login"));
+    cl.login = cl.logins.value(0);
+    cl.openUrl = p.value(QStringLiteral("open"));
+    cl.clicks = p.values(QStringLiteral("click"));
+    cl.exitWhenDone = p.isSet(QStringLiteral("exit-when-done"));
+    cl.quickSwitch = p.isSet(QStringLiteral("quick-switch"));
+    cl.resume = p.isSet(QStringLiteral("resume"));
+    cl.learnerUrl = p.value(QStringLiteral("url"));
+    cl.learnerAccount = p.value(QStringLiteral("account"));
+    cl.learnerMinutes = p.value(QStringLiteral("minutes"));
+    cl.toKeyring = p.isSet(QStringLiteral("keyring"));
+}
+
+QString readTimeScale(CommandLine& cl, const QCommandLineParser& p)
+{
+    if (!p.isSet(QStringLiteral("time-scale")))
+        return {};
+    bool ok = false;
+    const double scale = p.value(QStringLiteral("time-scale")).toDouble(&ok);
+    // Written so that nan fails it too: every comparison with nan is false.
+    if (!ok || !(scale > 0 && scale <= 1000))
+        return QStringLiteral("--time-scale takes a number above 0 (at most 1000)");
+    cl.timeScale = scale;
+    return {};
+}
+
+// The command named first (report, check, store, learners, or none: a
+// start), and what it takes; empty when all is well, else why not.
+QString readCommand(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
+{
+    if (positional.isEmpty())
+        return checkScripted(cl, p);
+    const QString& command = positional.first();
+    if (command == QLatin1String("report"))
+        return checkReport(cl, p, positional);
+    if (command == QLatin1String("check")) {
+        const QString error = checkScripted(cl, p);
+        return error.isEmpty() ? checkCheck(cl, p, positional) : error;
+    }
+    if (command == QLatin1String("store")) {
+        cl.storeCommand = true;
+        cl.storeWords = positional.mid(1);
+    } else if (command == QLatin1String("learners")) {
+        cl.learnersCommand = true;
+        cl.learners = positional.mid(1);
+    } else {
+        return QStringLiteral("unknown command: %1").arg(command);
+    }
+    return checkScripted(cl, p);
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments)
+{
+    CommandLine cl;
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("kovrel studies unattended on the Veltrano learning portal."));
+    p.addHelpOption();
+    p.addVersionOption();
+    const QList<QCommandLineOption> options = optionList();
     p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("learners"),
         QStringLiteral("learners list | add NAME --url URL --account ACC --minutes M | remove NAME "
@@ -238,69 +305,10 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
         return cl;
     }
-
-    cl.dataDir = p.value(QStringLiteral("data-dir"));
-    cl.configFile = p.value(QStringLiteral("config"));
-    cl.headless = p.isSet(QStringLiteral("headless"));
-    cl.demo = p.isSet(QStringLiteral("demo"));
-    cl.logins = p.values(QStringLiteral("login"));
-    cl.login = cl.logins.value(0);
-    cl.openUrl = p.value(QStringLiteral("open"));
-    cl.clicks = p.values(QStringLiteral("click"));
-    cl.exitWhenDone = p.isSet(QStringLiteral("exit-when-done"));
-    cl.quickSwitch = p.isSet(QStringLiteral("quick-switch"));
-    cl.resume = p.isSet(QStringLiteral("resume"));
-    cl.learnerUrl = p.value(QStringLiteral("url"));
-    cl.learnerAccount = p.value(QStringLiteral("account"));
-    cl.learnerMinutes = p.value(QStringLiteral("minutes"));
-    cl.toKeyring = p.isSet(QStringLiteral("keyring"));
-
-    if (p.isSet(QStringLiteral("time-scale"))) {
-        bool ok = false;
-        const double scale = p.value(QStringLiteral("time-scale")).toDouble(&ok);
-        // Written so that nan fails it too: every comparison with nan is false.
-        if (!ok || !(scale > 0 && scale <= 1000)) {
-            cl.outcome = Outcome::Error;
-            cl.text = QStringLiteral("--time-scale takes a number above 0 (at most 1000)");
-            return cl;
-        }
-        cl.timeScale = scale;
-    }
-
-    const QStringList positional = p.positionalArguments();
-    if (!positional.isEmpty() && positional.first() == QLatin1String("report")) {
-        const QString error = checkReport(cl, p, positional);
-        if (!error.isEmpty()) {
-            cl.outcome = Outcome::Error;
-            cl.text = error;
-        }
-        return cl;
-    }
-    if (!positional.isEmpty() && positional.first() == QLatin1String("check")) {
-        QString error = checkScripted(cl, p);
-        if (error.isEmpty())
-            error = checkCheck(cl, p, positional);
-        if (!error.isEmpty()) {
-            cl.outcome = Outcome::Error;
-            cl.text = error;
-        }
-        return cl;
-    }
-    if (!positional.isEmpty()) {
-        if (positional.first() == QLatin1String("store")) {
-            cl.storeCommand = true;
-            cl.storeWords = positional.mid(1);
-        } else if (positional.first() == QLatin1String("learners")) {
-            cl.learnersCommand = true;
-            cl.learners = positional.mid(1);
-        } else {
-            cl.outcome = Outcome::Error;
-            cl.text = QStringLiteral("unknown command: %1").arg(positional.first());
-            return cl;
-        }
-    }
-
-    const QString error = checkScripted(cl, p);
+    readOptions(cl, p);
+    QString error = readTimeScale(cl, p);
+    if (error.isEmpty())
+        error = readCommand(cl, p, p.positionalArguments());
     if (!error.isEmpty()) {
         cl.outcome = Outcome::Error;
         cl.text = error;
