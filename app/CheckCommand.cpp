@@ -37,12 +37,13 @@ CheckCommand::CheckCommand(const CommandLine& options, LearnerWindow& learner, Q
 
 int CheckCommand::refusal(LearnerStore& store, const QString& learner)
 {
-    const Stored<Learner> row = store.find(learner);
-    if (row.status == StoreStatus::NotFound)
-        return CliOutput::refuse(QStringLiteral("check: there is no learner named %1").arg(learner));
+    // Only whether the row is there: its password is the login's to unseal.
+    const Stored<bool> row = store.exists(learner);
     if (!row.ok())
         return CliOutput::refuse(
             QStringLiteral("check: the learner database cannot be read (the log says why)"));
+    if (!row.value)
+        return CliOutput::refuse(QStringLiteral("check: there is no learner named %1").arg(learner));
     return 0;
 }
 

@@ -108,8 +108,8 @@ LearnerWindow::LearnerWindow(const Settings& settings, const Clock& clock, Learn
     QObject::connect(w, &MainWindow::homePageLoaded, w, [w, settings, dataDir] {
         Guard::detach(tellOfNewerVersion(w, settings, dataDir), QStringLiteral("UpdateNotice"), w);
     });
-    m_portalCheck = std::make_unique<PortalCheck>(
-        workspace(), *m_login, store, w->studyPanel(), settings.portalHost, dataDir);
+    m_portalCheck
+        = std::make_unique<PortalCheck>(workspace(), *m_login, w->studyPanel(), settings.portalHost, dataDir);
     wireToolbar(store, settings, dataDir);
     wirePortalCheck(store, dataDir);
 }

@@ -17,7 +17,6 @@
 #include "courses/StudyCycle.h"
 #include "courses/StudySession.h"
 #include "portal/LoginFlow.h"
-#include "store/LearnerStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -66,12 +65,11 @@ bool isPercent(const QString& text)
 
 } // namespace
 
-PortalCheck::PortalCheck(Workspace workspace, LoginFlow& login, LearnerStore& store, StudyDisplay& display,
-    QString portalHost, QString dumpFolder, QObject* parent)
+PortalCheck::PortalCheck(Workspace workspace, LoginFlow& login, StudyDisplay& display, QString portalHost,
+    QString dumpFolder, QObject* parent)
     : QObject(parent)
     , m_ws(workspace)
     , m_login(login)
-    , m_store(store)
     , m_display(display)
     , m_steps(workspace.tabs, workspace.page, std::move(portalHost))
     , m_page(workspace.page)
@@ -184,13 +182,12 @@ QCoro::Task<> PortalCheck::walk(CheckOptions options)
 
 QCoro::Task<bool> PortalCheck::loginSteps(QString learner)
 {
-    const Stored<Learner> row = m_store.find(learner);
-    const QString address = row.ok() ? LoginFlow::loginAddress(row.value.url) : QString();
     // The login itself, as the one-key login does it: the password goes into the form and nowhere else.
     const LoginOutcome outcome = co_await m_login.login(learner);
     if (outcome == LoginOutcome::NoLearner)
         co_return co_await decide(
             "address", false, LogText(QT_TRANSLATE_NOOP("Log", "学员数据库中读不到这个学员")), 0);
+    const QString address = m_login.openedAddress();
     if (outcome == LoginOutcome::PageFailed) {
         const WebPage* page = m_ws.tabs.page(0);
         LogText why = page ? page->networkFailure() : LogText();

@@ -14,7 +14,6 @@
 #include <optional>
 
 class CourseList;
-class LearnerStore;
 class LoginFlow;
 class StudyDisplay;
 struct StudySession;
@@ -37,8 +36,8 @@ struct CheckOptions {
 class PortalCheck : public QObject {
     Q_OBJECT
 public:
-    PortalCheck(Workspace workspace, LoginFlow& login, LearnerStore& store, StudyDisplay& display,
-        QString portalHost, QString dumpFolder, QObject* parent = nullptr);
+    PortalCheck(Workspace workspace, LoginFlow& login, StudyDisplay& display, QString portalHost,
+        QString dumpFolder, QObject* parent = nullptr);
     ~PortalCheck() override;
 
     // The steps in walking order, none walked yet.
@@ -75,7 +74,6 @@ private:
 
     Workspace m_ws;
     LoginFlow& m_login;
-    LearnerStore& m_store;
     StudyDisplay& m_display;
     PageSteps m_steps;
     CoursePage m_page;

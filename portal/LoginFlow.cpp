@@ -134,6 +134,7 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
         }
     } const counted { this };
     ++m_sequences;
+    m_openedAddress.clear();
     const Stored<Learner> learner = m_store.find(learnerName);
     if (!learner.ok()) {
         m_ws.shell.setStatus(kDbFailed);
@@ -143,6 +144,7 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
     const QString account = learner.value.account.trimmed();
     const QString password = learner.value.password.trimmed();
     const QString address = loginAddress(learner.value.url);
+    m_openedAddress = address;
     // A row written before the address was checked may hold a file or a script.
     if (!LearnerChecks::isWebAddress(address)) {
         AppLog::instance().note(&m_ws.tabs,
@@ -228,7 +230,7 @@ LogText LoginFlow::networkFailedText() const
     const LogText failed = LogText(kNetFailed) + LogText(QT_TRANSLATE_NOOP("Log", "（")) + reason
         + LogText(QT_TRANSLATE_NOOP("Log", "）"));
     // A first start fails here on the placeholder host: say where the host is set.
-    const QString host = QUrl(page->requestedUrl()).host();
+    const QString host = page->requestedUrl().host();
     if (host == Settings::placeholderHost())
         return failed
             + LogText::composed(

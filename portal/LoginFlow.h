@@ -53,6 +53,9 @@ public:
     // That learner's login address as stored, in its compared form; empty
     // when there is no such learner or the store cannot be read.
     QString currentLearnerAddress() const;
+    // The login address the last login went to, in its compared form; empty
+    // when it read no learner.
+    QString openedAddress() const { return m_openedAddress; }
 
     // True for the text of a logged-in portal page: its log-out link and greeting.
     static bool showsUserGreeting(const QString& pageText);
@@ -89,6 +92,7 @@ private:
     Workspace m_ws;
     LearnerStore& m_store;
     QString m_currentLearner;
+    QString m_openedAddress;
     int m_currentMinutes = 0;
     int m_readMinutes = 0; // of the learner the running login sequence read
     bool m_userRunning = false;

@@ -40,14 +40,14 @@ void StatusLine::setText(const QString& text)
 
 void StatusLine::showText()
 {
-    // What does not fit the bar is elided, and then readable whole in the tooltip.
     // Before the bar is laid out its width means nothing: the text waits whole.
-    const int room = m_message->contentsRect().width() - 2 * m_message->margin();
     if (!m_message->isVisible()) {
         m_message->setText(m_text);
         m_message->setToolTip(QString());
         return;
     }
+    // What does not fit the bar is elided, and then readable whole in the tooltip.
+    const int room = m_message->contentsRect().width() - 2 * m_message->margin();
     const QString shown = m_message->fontMetrics().elidedText(m_text, Qt::ElideRight, room);
     m_message->setText(shown);
     // A tooltip that looks like markup is rendered as markup: page texts must stay text.

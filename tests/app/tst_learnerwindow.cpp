@@ -10,6 +10,7 @@
 #include "support/HttpStub.h"
 #include "support/SimServer.h"
 #include "support/TempStore.h"
+#include "support/UrlRecorder.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -27,18 +28,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
-} // namespace
 
 class TestLearnerWindow : public QObject {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "support/RunScript.h"
 #include "support/TempStore.h"
 #include "support/TestFiles.h"
+#include "support/UrlRecorder.h"
 #include "ui/AddressRow.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusLine.h"
@@ -140,15 +141,6 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
 {
     return runScript(view, script, loadTimeoutMs);
 }
-
-// Records what the desktop would have been asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 
@@ -816,8 +808,9 @@ void TestMainWindow::boxesTakeTheKeyboard()
         QCOMPARE(box->parentWidget(), owner);
         QTRY_COMPARE(QApplication::activeWindow(), box);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoro::waitFor(shown);
+        // Bounded first: a box that Enter did not close would leave the task waiting for ever.
         QTRY_VERIFY(!h.window->findChild<QMessageBox*>(QStringLiteral("kovrelMessage")));
+        QCoro::waitFor(shown);
     }
 }
 

@@ -26,25 +26,32 @@
 
 namespace {
 
-void addRun(HistoryStore& store, const QString& learner, const QList<std::pair<QString, QList<int>>>& courses)
+constexpr qint64 kStartedWall = 1765000000000;
+
+// A run begun at kStartedWall; its id.
+qint64 beginRun(HistoryStore& store, const QString& learner, int mode, const QString& choices)
 {
     HistoryRun run;
     run.learner = learner;
-    run.mode = 1;
-    run.choices = QStringLiteral("{\"netSpeed\":1}");
-    run.startedWall = 1765000000000;
-    const qint64 id = store.beginRun(run);
+    run.mode = mode;
+    run.choices = choices;
+    run.startedWall = kStartedWall;
+    return store.beginRun(run);
+}
+
+void addRun(HistoryStore& store, const QString& learner, const QList<std::pair<QString, QList<int>>>& courses)
+{
+    const qint64 id = beginRun(store, learner, 1, QStringLiteral("{\"netSpeed\":1}"));
     qint64 at = 0;
     for (const auto& [name, percents] : courses) {
         for (int p : percents) {
-            store.addSamples(
-                id, { { run.startedWall + at, at, name, QStringLiteral("%1%").arg(p), p, true } });
+            store.addSamples(id, { { kStartedWall + at, at, name, QStringLiteral("%1%").arg(p), p, true } });
             at += 300000;
         }
     }
     store.addEvent(
-        id, { run.startedWall + 600000, 600000, QStringLiteral("stall_reopen"), courses.first().first });
-    store.endRun(id, run.startedWall + at, at, QStringLiteral("ran_out"));
+        id, { kStartedWall + 600000, 600000, QStringLiteral("stall_reopen"), courses.first().first });
+    store.endRun(id, kStartedWall + at, at, QStringLiteral("ran_out"));
 }
 
 // Pixels close to `colour`: a drawn line of that series leaves many.
@@ -229,16 +236,11 @@ private slots:
         const QString data = dir.path() + QLatin1Char('/');
         {
             HistoryStore store(HistoryStore::pathIn(data), HistoryStore::Access::Record);
-            HistoryRun run;
-            run.learner = QStringLiteral("学员");
-            run.mode = 2;
-            run.choices = QStringLiteral("{}");
-            run.startedWall = 1765000000000;
-            const qint64 id = store.beginRun(run);
+            const qint64 id = beginRun(store, QStringLiteral("学员"), 2, QStringLiteral("{}"));
             store.addSamples(id,
-                { { run.startedWall + 60000, 60000, QStringLiteral("课程一"), QStringLiteral("40%"), 40,
+                { { kStartedWall + 60000, 60000, QStringLiteral("课程一"), QStringLiteral("40%"), 40,
                     true } });
-            store.endRun(id, run.startedWall + 200000, 200000, QStringLiteral("stopped: the user"));
+            store.endRun(id, kStartedWall + 200000, 200000, QStringLiteral("stopped: the user"));
         }
         ReportWindow window(data);
         window.reload();
@@ -257,16 +259,11 @@ private slots:
         const QString data = dir.path() + QLatin1Char('/');
         {
             HistoryStore store(HistoryStore::pathIn(data), HistoryStore::Access::Record);
-            HistoryRun run;
-            run.learner = QStringLiteral("学员");
-            run.mode = 1;
-            run.choices = QStringLiteral("{}");
-            run.startedWall = 1765000000000;
-            const qint64 id = store.beginRun(run);
+            const qint64 id = beginRun(store, QStringLiteral("学员"), 1, QStringLiteral("{}"));
             store.addEvent(
-                id, { run.startedWall - 31000, -31000, QStringLiteral("login"), QStringLiteral("学员") });
-            store.addEvent(id, { run.startedWall + 61000, 61000, QStringLiteral("relogin"), QString() });
-            store.endRun(id, run.startedWall + 120000, 120000, QStringLiteral("ran_out"));
+                id, { kStartedWall - 31000, -31000, QStringLiteral("login"), QStringLiteral("学员") });
+            store.addEvent(id, { kStartedWall + 61000, 61000, QStringLiteral("relogin"), QString() });
+            store.endRun(id, kStartedWall + 120000, 120000, QStringLiteral("ran_out"));
         }
         ReportWindow window(data);
         window.reload();
