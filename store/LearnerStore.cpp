@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/NewFile.h"
 #include "core/Settings.h"
+#include "store/Sealing.h"
 #include "store/SqlStatement.h"
 #include "store/SqliteFile.h"
 
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QVariant>
 
-#include <sodium.h>
 #include <sqlite3.h>
 
 #include <array>
@@ -22,12 +22,6 @@ constexpr int kApplicationId = 0x4B4F5652; // "KOVR"
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kPasswordMaxChars = 50;
-constexpr size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-constexpr size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
-constexpr size_t kMacBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-const QByteArray kCheckText = QByteArrayLiteral("kovrel learner store key check");
-const QByteArray kCheckAd = QByteArrayLiteral("meta");
-
 const char* const kSchema = R"sql(
 CREATE TABLE xy (
   编号 INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -53,80 +47,8 @@ CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB NOT NULL);
 const char* const kMainUrlRow = "SELECT rowid, value5 FROM sysset ORDER BY rowid "
                                 "LIMIT 1 OFFSET (SELECT min(6, count(*) - 1) FROM sysset)";
 
-using Key = std::array<unsigned char, kKeyBytes>;
-
-struct KdfParams {
-    QByteArray salt;
-    qint64 opslimit = 0;
-    qint64 memlimit = 0;
-};
-
-KdfParams freshParams(LearnerStore::KdfStrength kdf)
-{
-    KdfParams p;
-    p.salt.resize(crypto_pwhash_SALTBYTES);
-    randombytes_buf(p.salt.data(), size_t(p.salt.size()));
-    const bool minimum = kdf == LearnerStore::KdfStrength::Minimum;
-    p.opslimit = qint64(minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE);
-    p.memlimit = qint64(minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE);
-    return p;
-}
-
-bool plausible(const KdfParams& p)
-{
-    return p.salt.size() == crypto_pwhash_SALTBYTES && p.opslimit >= qint64(crypto_pwhash_OPSLIMIT_MIN)
-        && p.opslimit <= 16 && p.memlimit >= qint64(crypto_pwhash_MEMLIMIT_MIN)
-        && p.memlimit <= (qint64(1) << 30);
-}
-
 const char* const kKindRow = "keykind";
 const char* const kEntryRow = "keyring-id";
-
-bool deriveKey(const QString& password, const KdfParams& p, Key& key)
-{
-    QByteArray secret = password.toUtf8();
-    const int rc = crypto_pwhash(key.data(), key.size(), secret.constData(), size_t(secret.size()),
-        reinterpret_cast<const unsigned char*>(p.salt.constData()), (unsigned long long)p.opslimit,
-        size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13);
-    sodium_memzero(secret.data(), size_t(secret.size()));
-    return rc == 0;
-}
-
-// A keyring secret is random already: it is the key itself.
-bool keyFromSecret(const QByteArray& secret, Key& key)
-{
-    if (secret.size() != qsizetype(key.size()))
-        return false;
-    std::copy(secret.cbegin(), secret.cend(), key.begin());
-    return true;
-}
-
-// nonce || ciphertext, bound to `ad` so that a value cannot be moved to another row.
-QByteArray seal(const QByteArray& plain, const QByteArray& ad, const Key& key)
-{
-    QByteArray out(qsizetype(kNonceBytes + size_t(plain.size()) + kMacBytes), '\0');
-    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
-    randombytes_buf(nonce, kNonceBytes);
-    unsigned long long len = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, &len,
-        reinterpret_cast<const unsigned char*>(plain.constData()), size_t(plain.size()),
-        reinterpret_cast<const unsigned char*>(ad.constData()), size_t(ad.size()), nullptr, nonce,
-        key.data());
-    return out;
-}
-
-bool unseal(const QByteArray& sealed, const QByteArray& ad, const Key& key, QByteArray& plain)
-{
-    if (size_t(sealed.size()) < kNonceBytes + kMacBytes)
-        return false;
-    const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
-    plain.resize(qsizetype(size_t(sealed.size()) - kNonceBytes - kMacBytes));
-    unsigned long long len = 0;
-    return crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &len,
-               nullptr, nonce + kNonceBytes, size_t(sealed.size()) - kNonceBytes,
-               reinterpret_cast<const unsigned char*>(ad.constData()), size_t(ad.size()), nonce, key.data())
-        == 0;
-}
 
 bool wholeNumber(const QString& text, int& value)
 {
@@ -165,20 +87,20 @@ struct Sealing {
 };
 
 // The key `input` stands for, with fresh KDF parameters for a password.
-bool freshKey(const StoreKey& input, LearnerStore::KdfStrength kdf, Key& key, Sealing& sealing)
+std::optional<SealKey> freshKey(const StoreKey& input, LearnerStore::KdfStrength kdf, Sealing& sealing)
 {
     sealing.kind = input.kind;
+    std::optional<SealKey> key;
     if (input.kind == KeyKind::Keyring) {
         sealing.entry = input.keyringEntry;
-        if (!keyFromSecret(input.secret, key))
-            return false;
+        key = SealKey::fromSecret(input.secret);
     } else {
-        sealing.params = freshParams(kdf);
-        if (!deriveKey(input.password, sealing.params, key))
-            return false;
+        sealing.params = KdfParams::fresh(kdf == LearnerStore::KdfStrength::Minimum);
+        key = SealKey::derive(input.password, sealing.params);
     }
-    sealing.check = seal(kCheckText, kCheckAd, key);
-    return true;
+    if (key)
+        sealing.check = key->check();
+    return key;
 }
 
 bool writeSealing(sqlite3* db, const Sealing& s)
@@ -195,11 +117,8 @@ bool writeSealing(sqlite3* db, const Sealing& s)
 
 bool buildSchema(sqlite3* db, const StoreKey& input, const QString& mainUrl, LearnerStore::KdfStrength kdf)
 {
-    Key key;
     Sealing sealing;
-    const bool made = freshKey(input, kdf, key, sealing);
-    sodium_memzero(key.data(), key.size());
-    if (!made)
+    if (!freshKey(input, kdf, sealing))
         return false;
 
     const QByteArray pragmas = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
@@ -226,7 +145,7 @@ struct LearnerStore::Impl {
     StoreKey input;
     KdfStrength kdf;
     sqlite3* db = nullptr;
-    Key key {};
+    SealKey key;
     KeyKind kind = KeyKind::Password; // what the open file is sealed under
     bool warned = false; // the default-password warning, once per store
     QString lastError;
@@ -241,7 +160,7 @@ struct LearnerStore::Impl {
     {
         sqlite3_close_v2(db);
         db = nullptr;
-        sodium_memzero(key.data(), key.size());
+        key.wipe();
     }
 
     bool refuse(const QString& why)
@@ -338,8 +257,7 @@ bool LearnerStore::Impl::checkKey()
         return refuse(QStringLiteral("damaged (key parameters unusable)"));
     if (!openKey(sealing))
         return false;
-    QByteArray plain;
-    if (!unseal(sealing.check, kCheckAd, key, plain) || plain != kCheckText)
+    if (!key.opens(sealing.check))
         return refuse(sealing.kind == KeyKind::Keyring
                 ? QStringLiteral("wrong key from the desktop keyring (key check failed)")
                 : QStringLiteral("wrong database password (key check failed)"));
@@ -361,16 +279,20 @@ bool LearnerStore::Impl::openKey(const Sealing& sealing)
         if (!input.unavailable.isEmpty())
             return refuse(
                 QStringLiteral("the desktop keyring did not give its key (%1)").arg(input.unavailable));
-        if (!keyFromSecret(input.secret, key))
+        const std::optional<SealKey> given = SealKey::fromSecret(input.secret);
+        if (!given)
             return refuse(QStringLiteral("the key from the desktop keyring has the wrong length"));
+        key = *given;
         return true;
     }
     if (input.kind == KeyKind::Keyring)
         return refuse(QStringLiteral("it is sealed under a password, not a key in the desktop keyring"));
-    if (!plausible(sealing.params))
+    if (!sealing.params.plausible())
         return refuse(QStringLiteral("damaged (key parameters unusable)"));
-    if (!deriveKey(input.password, sealing.params, key))
+    const std::optional<SealKey> derived = SealKey::derive(input.password, sealing.params);
+    if (!derived)
         return refuse(QStringLiteral("the key cannot be derived (out of memory)"));
+    key = *derived;
     return true;
 }
 
@@ -380,12 +302,12 @@ StoreStatus LearnerStore::Impl::readRow(const SqlStatement& st, Learner& row)
     row.name = st.columnText(1);
     row.url = st.columnText(2);
     row.account = st.columnText(3);
-    QByteArray plain;
     const QByteArray sealed = st.columnBlob(4);
-    if (!sealed.isEmpty() && !unseal(sealed, row.name.toUtf8(), key, plain))
+    std::optional<QByteArray> plain = sealed.isEmpty() ? QByteArray() : key.unseal(sealed, row.name.toUtf8());
+    if (!plain)
         return rowFailed(QStringLiteral("the password of learner %1 cannot be decrypted").arg(row.name));
-    row.password = QString::fromUtf8(plain);
-    sodium_memzero(plain.data(), size_t(plain.size()));
+    row.password = QString::fromUtf8(*plain);
+    wipeBytes(*plain);
     if (!wholeNumber(st.columnText(5), row.minutes))
         return rowFailed(QStringLiteral("每科学习时间 of learner %1 is not a whole number").arg(row.name));
     return StoreStatus::Ok;
@@ -399,9 +321,9 @@ StoreStatus LearnerStore::Impl::writeRow(SqlStatement& st, const Learner& learne
     st.bindText(1, learner.name);
     st.bindText(2, learner.url);
     st.bindText(3, learner.account);
-    st.bindBlob(4, seal(plain, learner.name.toUtf8(), key));
+    st.bindBlob(4, key.seal(plain, learner.name.toUtf8()));
     st.bindText(5, QString::number(learner.minutes));
-    sodium_memzero(plain.data(), size_t(plain.size()));
+    wipeBytes(plain);
     return StoreStatus::Ok;
 }
 
@@ -435,7 +357,7 @@ LearnerStore::LearnerStore(QString path, QString password, KdfStrength kdf)
 LearnerStore::LearnerStore(QString path, StoreKey key, KdfStrength kdf)
     : d(std::make_unique<Impl>())
 {
-    if (sodium_init() < 0)
+    if (!sealingReady())
         AppLog::instance().note(QStringLiteral("libsodium cannot be initialised"));
     d->path = std::move(path);
     d->input = std::move(key);
@@ -458,7 +380,7 @@ bool LearnerStore::createIfMissing(
 bool LearnerStore::createIfMissing(
     const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf, LogText* error)
 {
-    if (sodium_init() < 0) {
+    if (!sealingReady()) {
         if (error)
             *error = QStringLiteral("libsodium cannot be initialised");
         return false;
@@ -653,18 +575,12 @@ StoreStatus LearnerStore::rekey(const StoreKey& next)
     if (!d->ensureOpen())
         return StoreStatus::Failed;
     // The slow derivation comes before the write lock is taken.
-    Key newKey;
     Sealing sealing;
-    if (!freshKey(next, d->kdf, newKey, sealing)) {
-        sodium_memzero(newKey.data(), newKey.size());
+    const std::optional<SealKey> newKey = freshKey(next, d->kdf, sealing);
+    if (!newKey)
         return d->rowFailed(QStringLiteral("the new key cannot be made"));
-    }
-    const auto give = [&newKey](StoreStatus status) {
-        sodium_memzero(newKey.data(), newKey.size());
-        return status;
-    };
     if (!d->begin())
-        return give(d->failed("starting to re-seal the passwords"));
+        return d->failed("starting to re-seal the passwords");
 
     struct Row {
         qint64 id;
@@ -680,29 +596,29 @@ StoreStatus LearnerStore::rekey(const StoreKey& next)
             const StoreStatus status = d->failed("reading the stored passwords");
             if (d->db)
                 d->rollback();
-            return give(status);
+            return status;
         }
     }
     for (const Row& row : rows) {
         if (row.sealed.isEmpty())
             continue;
-        QByteArray plain;
         const QByteArray ad = row.name.toUtf8();
-        if (!unseal(row.sealed, ad, d->key, plain)) {
+        std::optional<QByteArray> plain = d->key.unseal(row.sealed, ad);
+        if (!plain) {
             d->rollback();
-            return give(d->rowFailed(
+            return d->rowFailed(
                 QStringLiteral("the password of learner %1 cannot be decrypted; nothing was changed")
-                    .arg(row.name)));
+                    .arg(row.name));
         }
         SqlStatement update(d->db, "UPDATE xy SET 学员密码 = ?1 WHERE 编号 = ?2");
-        update.bindBlob(1, seal(plain, ad, newKey));
+        update.bindBlob(1, newKey->seal(*plain, ad));
         update.bindInt(2, row.id);
-        sodium_memzero(plain.data(), size_t(plain.size()));
+        wipeBytes(*plain);
         if (update.step() != SQLITE_DONE) {
             const StoreStatus status = d->failed("re-sealing a password");
             if (d->db)
                 d->rollback();
-            return give(status);
+            return status;
         }
     }
     SqlStatement drop(d->db,
@@ -711,18 +627,18 @@ StoreStatus LearnerStore::rekey(const StoreKey& next)
         const StoreStatus status = d->failed("writing the new key check");
         if (d->db)
             d->rollback();
-        return give(status);
+        return status;
     }
     if (!d->commit()) {
         const StoreStatus status = d->failed("committing the new key");
         if (d->db)
             d->rollback();
-        return give(status);
+        return status;
     }
-    d->key = newKey;
+    d->key = *newKey;
     d->input = next;
     d->kind = next.kind;
     AppLog::instance().note(QStringLiteral("learner database %1 re-sealed under a new key (%2)")
                                 .arg(d->path, StoreKey::kindName(next.kind)));
-    return give(StoreStatus::Ok);
+    return StoreStatus::Ok;
 }

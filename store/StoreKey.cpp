@@ -1,8 +1,7 @@
 #include "store/StoreKey.h"
 
 #include "core/Settings.h"
-
-#include <sodium.h>
+#include "store/Sealing.h"
 
 StoreKey StoreKey::fromPassword(const QString& password)
 {
@@ -56,10 +55,12 @@ QString StoreKey::kindText(KeyKind kind)
     return {};
 }
 
+// The keyring keeps the sealing key itself.
+static_assert(StoreKey::kSecretBytes == qsizetype(SealKey::kBytes));
+
 void StoreKey::wipe()
 {
-    if (!secret.isEmpty())
-        sodium_memzero(secret.data(), size_t(secret.size()));
+    wipeBytes(secret);
     if (!password.isEmpty())
         password.fill(QLatin1Char('\0'));
     secret.clear();

@@ -5,21 +5,19 @@
 #include "core/Settings.h"
 #include "store/DesktopKeyring.h"
 #include "store/LearnerStore.h"
-
-#include <sodium.h>
+#include "store/Sealing.h"
 
 namespace StoreKeys {
 
 QCoro::Task<StoreKey> newKeyringKey(int timeoutMs)
 {
-    QByteArray secret(StoreKey::kSecretBytes, '\0');
-    if (sodium_init() < 0)
+    if (!sealingReady())
         co_return StoreKey::keyringFailed(QString(), QStringLiteral("libsodium cannot be initialised"));
-    randombytes_buf(secret.data(), size_t(secret.size()));
+    QByteArray secret = randomSecret();
     const QString entry = DesktopKeyring::newEntryName();
     const DesktopKeyring::Answer written = co_await DesktopKeyring::write(entry, secret, timeoutMs);
     if (!written.ok) {
-        sodium_memzero(secret.data(), size_t(secret.size()));
+        wipeBytes(secret);
         co_return StoreKey::keyringFailed(entry, written.error);
     }
     co_return StoreKey::fromKeyring(secret, entry);
