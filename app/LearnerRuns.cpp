@@ -31,12 +31,11 @@
 
 namespace {
 
-// A closed window is destroyed only once nothing in it has run for this long
-// (nominal): every wait of a login or a study tick is shorter, so no step
-// resumes in a window that is gone.
+// A closed window is destroyed only once nothing in it has settled for this
+// long (nominal) and nothing in it is busy: every wait of a login or a study
+// tick is shorter, so no step resumes in a window that is gone.
 constexpr int kQuietNominalMs = 120000;
 constexpr int kQuietRealFloorMs = 2000;
-constexpr int kQuietPollMs = 500;
 
 const QString kAllRunsQuestion = QStringLiteral(QT_TRANSLATE_NOOP(
     "Log", "还有学员在各自的窗口中学习。关闭本窗口将结束所有学员的学习并退出软件，确定要退出吗？"));
@@ -60,6 +59,8 @@ struct LearnerRuns::Run {
     std::unique_ptr<QWebEngineProfile> profile;
     std::unique_ptr<LearnerWindow> window;
     std::unique_ptr<ScriptRunner> script;
+    // Once closed: runs out when nothing in the window has settled for the quiet time.
+    std::unique_ptr<QTimer> quiet;
 };
 
 LearnerRuns::LearnerRuns(const Settings& settings, const Clock& clock, LearnerStore& store, QString dataDir,
@@ -366,7 +367,7 @@ void LearnerRuns::onClosed(Run* run)
     // Its steps may never get to say they ended; the next learner need not wait.
     releaseScriptSlot(run);
     updateFirstClose();
-    QTimer::singleShot(kQuietPollMs, this, [this, run] { freeWhenQuiet(run, 0); });
+    freeWhenQuiet(run);
 }
 
 bool LearnerRuns::isQuiet(Run& run) const
@@ -378,19 +379,41 @@ bool LearnerRuns::isQuiet(Run& run) const
         return false;
     const QList<WebPage*> pages = lw.window().tabs().findChildren<WebPage*>();
     return std::none_of(pages.begin(), pages.end(), [](WebPage* page) {
+        // Nobody answers the dialogs of a closed window; their loops end as refused.
         if (page->openDialogs() > 0)
             page->dismissDialogs();
         return page->pendingCalls() > 0 || page->openDialogs() > 0;
     });
 }
 
-void LearnerRuns::freeWhenQuiet(Run* run, int quietSoFarMs)
+void LearnerRuns::freeWhenQuiet(Run* run)
 {
-    const int quiet = isQuiet(*run) ? quietSoFarMs + kQuietPollMs : 0;
-    if (quiet < std::max(m_clock.scaled(kQuietNominalMs), kQuietRealFloorMs)) {
-        QTimer::singleShot(kQuietPollMs, this, [this, run, quiet] { freeWhenQuiet(run, quiet); });
-        return;
-    }
+    // Each part that settles says so, and the quiet time starts again: a part
+    // that settled has just run. When it runs out, a part still busy (one that
+    // has not settled yet) makes it start again as well.
+    run->quiet = std::make_unique<QTimer>();
+    QTimer* quiet = run->quiet.get();
+    quiet->setSingleShot(true);
+    quiet->setInterval(std::max(m_clock.scaled(kQuietNominalMs), kQuietRealFloorMs));
+    LearnerWindow& lw = *run->window;
+    const auto again = [quiet] { quiet->start(); };
+    connect(&lw.window().tabs(), &TabHost::pageCallsSettled, quiet, again);
+    connect(&lw.courses(), &CourseAutomation::settled, quiet, again);
+    connect(&lw.courses().cycle(), &StudyCycle::settled, quiet, again);
+    connect(&lw.login(), &LoginFlow::settled, quiet, again);
+    connect(&lw.portalCheck(), &PortalCheck::settled, quiet, again);
+    connect(quiet, &QTimer::timeout, this, [this, run] {
+        if (isQuiet(*run))
+            free(run);
+        else
+            run->quiet->start();
+    });
+    isQuiet(*run); // ends the dialogs left open now rather than a quiet time later
+    quiet->start();
+}
+
+void LearnerRuns::free(Run* run)
+{
     const auto it
         = std::find_if(m_runs.begin(), m_runs.end(), [run](const auto& r) { return r.get() == run; });
     if (it == m_runs.end())
@@ -398,6 +421,10 @@ void LearnerRuns::freeWhenQuiet(Run* run, int quietSoFarMs)
     const QString name = run->name;
     std::unique_ptr<Run> gone = std::move(*it);
     m_runs.erase(it);
+    // Its timer is on the stack (this is its timeout): it goes later, and says nothing more.
+    QTimer* quiet = gone->quiet.release();
+    quiet->disconnect();
+    quiet->deleteLater();
     gone.reset();
     AppLog::instance().note(
         QStringLiteral("the window of learner \"%1\" and its browser profile are freed").arg(name));

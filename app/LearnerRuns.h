@@ -70,8 +70,9 @@ private:
     void updateLogNames();
     void updateFirstClose();
     void onClosed(Run* run);
-    void freeWhenQuiet(Run* run, int quietSoFarMs);
+    void freeWhenQuiet(Run* run);
     bool isQuiet(Run& run) const;
+    void free(Run* run);
     void scriptStepsEnded();
     void releaseScriptSlot(Run* run);
     void startQueuedScripts();

@@ -185,8 +185,10 @@ WebPage* TabHost::replaceSecondTab()
 QWebEngineView* TabHost::addTab(const QUrl& url)
 {
     auto* v = new TabView(this);
-    v->setPage(new WebPage(m_profile, *this, v));
-    v->page()->setAudioMuted(m_audioMuted);
+    auto* page = new WebPage(m_profile, *this, v);
+    v->setPage(page);
+    page->setAudioMuted(m_audioMuted);
+    connect(page, &WebPage::callsSettled, this, &TabHost::pageCallsSettled);
     v->setKeptVisible(m_keptVisible);
     connect(v, &QWebEngineView::loadFinished, this, [this, v](bool ok) { onLoadFinished(v, ok); });
     connect(v, &QWebEngineView::titleChanged, this, [this, v](const QString& t) { onTitleChanged(v, t); });

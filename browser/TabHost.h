@@ -93,6 +93,8 @@ signals:
     // The address the address bar shows (the active tab's).
     void activeUrlChanged(const QString& url);
     void loadWaitsReleased();
+    // A page of these tabs has no call or dialog pending any more.
+    void pageCallsSettled();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -62,6 +62,8 @@ void CourseAutomation::setStudying(bool studying)
 {
     m_studying = studying;
     m_ws.tabs.setKeptVisible(studying);
+    if (!studying)
+        emit settled();
 }
 
 void CourseAutomation::endRun(RunEnd how)

@@ -74,6 +74,8 @@ signals:
     void runEnded(RunEnd how);
     // The run was stopped before its end (a signal, the window closed).
     void runStopped(const QString& reason);
+    // Studying went off (a run ended or was stopped).
+    void settled();
 
 private:
     QCoro::Task<bool> startOver(StudyMode mode);

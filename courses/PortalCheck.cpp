@@ -162,6 +162,7 @@ QCoro::Task<CheckReport> PortalCheck::run(CheckOptions options)
     m_ws.tabs.setKeptVisible(keptVisible);
     preventRest();
     m_running = false;
+    emit settled();
     co_return m_report;
 }
 

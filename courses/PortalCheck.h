@@ -48,6 +48,8 @@ public:
 signals:
     // A line is decided: held, failed or (after a failure) not walked. `number` counts from 1.
     void lineDecided(const CheckLine& line, int number, int total);
+    // The check ended, its player closed.
+    void settled();
 
 private:
     struct Course {

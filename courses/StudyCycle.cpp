@@ -102,7 +102,7 @@ QCoro::Task<> StudyCycle::quickLook()
     if ((m_busy && !inPause) || m_looking || !mode)
         co_return;
     m_looking = true;
-    const FlagReset looking(this, m_looking);
+    const FlagReset looking(this, m_looking, [this] { emit settled(); });
     const int ticksBefore = m_ticksBegun;
     const qint64 at = m_ws.clock.now();
     const CourseRules::QuickReading reading = co_await m_quickLook.look(at);
@@ -141,7 +141,7 @@ QCoro::Task<> StudyCycle::quickLook()
 QCoro::Task<> StudyCycle::quickTick(StudyModeRun& mode, CourseRules::QuickFinding why)
 {
     m_busy = true;
-    const FlagReset busy(this, m_busy);
+    const FlagReset busy(this, m_busy, [this] { emit settled(); });
     ++m_ticksBegun;
     switch (why) {
     case CourseRules::QuickFinding::Finished:
@@ -197,7 +197,7 @@ QCoro::Task<> StudyCycle::tick()
     if (m_busy || !mode)
         co_return;
     m_busy = true;
-    const FlagReset busy(this, m_busy);
+    const FlagReset busy(this, m_busy, [this] { emit settled(); });
     ++m_ticksBegun;
     m_looksHeld = false;
     const bool goOn = co_await reloadAndCheckLogin(*mode, true);

@@ -72,6 +72,8 @@ signals:
     void reloginFailed();
     // A look during a tick's minute on the list found the current course done.
     void finishSeenInPause();
+    // A tick or a quick look ended (emitted as its frame unwinds: receivers only take note).
+    void settled();
 
 private:
     void onTimer();

@@ -129,8 +129,10 @@ QCoro::Task<LoginOutcome> LoginFlow::loginSequence(QString learnerName)
         QPointer<LoginFlow> flow;
         ~Counted()
         {
-            if (flow)
-                --flow->m_sequences;
+            if (!flow)
+                return;
+            --flow->m_sequences;
+            emit flow->settled();
         }
     } const counted { this };
     ++m_sequences;
@@ -367,7 +369,7 @@ void LoginFlow::refreshCurrentUser()
 QCoro::Task<> LoginFlow::currentUserLoop()
 {
     const QPointer<LoginFlow> self(this);
-    const FlagReset running(this, m_userRunning);
+    const FlagReset running(this, m_userRunning, [this] { emit settled(); });
     do {
         m_userAgain = false;
         co_await readCurrentUser();

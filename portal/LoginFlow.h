@@ -78,6 +78,9 @@ signals:
     void loggedIn(const QString& learner);
     // A re-login of the current learner ended: LoggedIn or why not.
     void reloginEnded(LoginOutcome outcome);
+    // A login, re-login or look at the logged-in user ended (emitted as its
+    // frame unwinds: receivers only take note).
+    void settled();
 
 private:
     QCoro::Task<LoginOutcome> loginSequence(QString learnerName);

@@ -338,6 +338,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 2, kLongMs);
     }
 
+    // A window closed while a page dialog of its own is on the stack ends the
+    // dialog's loop, and is destroyed only once that page call has settled and
+    // a quiet time has passed: the engine's callback returns into a page that
+    // still exists.
+    void closedWindowIsFreedAfterItsPageCallsSettle()
+    {
+        build();
+        QVERIFY(m_runs->open(QStringLiteral("乙"), m_first.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 1, kLongMs);
+        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        QVERIFY(second);
+        QTRY_VERIFY_WITH_TIMEOUT(!second->loginPanel().isVisible(), kLongMs);
+        // Only the closing answers it.
+        DialogSweep* sweep = second->window().findChild<DialogSweep*>();
+        QVERIFY(sweep);
+        sweep->timer()->stop();
+        QWebEnginePage* page = second->window().tabs().page(0);
+        QVERIFY(page);
+
+        QStringList events;
+        QPointer<MainWindow> window = &second->window();
+        PageDialogWatch watch([&events, window](PageDialog* shown) {
+            events << QStringLiteral("dialog shown");
+            QObject::connect(
+                shown, &QDialog::finished, shown, [&events] { events << QStringLiteral("dialog ended"); });
+            QTimer::singleShot(0, window, [window] { window->close(); });
+        });
+        connect(m_runs.get(), &LearnerRuns::windowFreed, this,
+            [&events](const QString& name) { events << QStringLiteral("freed ") + name; });
+        page->runJavaScript(QStringLiteral("setTimeout(() => alert('页面提示'), 0);"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("freed 乙")), kLongMs);
+        QCOMPARE(events,
+            QStringList({ QStringLiteral("dialog shown"), QStringLiteral("dialog ended"),
+                QStringLiteral("freed 乙") }));
+        QCOMPARE(m_runs->windowCount(), 1);
+    }
+
     // With another learner's window open, closing the first window asks
     // whether to end every run; a No keeps everything as it was.
     void closingTheFirstWindowAsksToEndAllRuns_data()
