@@ -362,6 +362,7 @@ void LearnerRuns::onClosed(Run* run)
         QStringLiteral("the window of learner \"%1\" closed: its run ends").arg(run->name));
     LearnerWindow& lw = *run->window;
     lw.courses().stop(QStringLiteral("the learner's window closed"));
+    lw.portalCheck().cancel();
     lw.window().tabs().releaseLoadWaits();
     forget(run->slot);
     // Its steps may never get to say they ended; the next learner need not wait.

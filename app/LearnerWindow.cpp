@@ -179,6 +179,7 @@ void LearnerWindow::wirePortalCheck(LearnerStore& store, const QString& dataDir)
     LoginFlow* login = m_login.get();
     CourseAutomation* courses = m_courses.get();
     QObject::connect(check, &PortalCheck::lineDecided, dialog, &CheckDialog::showLine);
+    QObject::connect(dialog, &CheckDialog::cancelRequested, check, &PortalCheck::cancel);
     QObject::connect(dialog, &CheckDialog::checkRequested, dialog,
         [dialog, check, login, courses](const QString& learner, int specialClass) {
             Guard::detach(checkInWindow(dialog, check, courses, login, learner, specialClass),

@@ -7,7 +7,8 @@
 
 // One step of the portal check: what it looks for on the portal and what it found.
 struct CheckLine {
-    enum class State { Held, Failed, Prevented };
+    // Prevented: not walked after a failed step; Cancelled: not walked, the user stopped the check.
+    enum class State { Held, Failed, Prevented, Cancelled };
 
     QString key; // names the step's dump file; letters, digits and '-' only
     LogText step; // what is checked
@@ -17,6 +18,7 @@ struct CheckLine {
     QString dumpFile; // the page analysis written for a failed step; empty when none
 
     static QString mark(State state); // ✔, ✘ or –
+    bool walked() const { return state == State::Held || state == State::Failed; }
     // The line the log and the terminal get: number, mark, step, expected, found, dump.
     LogText line(int number, int total) const;
 };
@@ -35,6 +37,7 @@ public:
     // Index of the first failed step; -1 when none failed.
     int firstFailure() const;
     bool allHeld() const;
+    bool cancelled() const;
     // One line: every step held, or which one failed and how many it prevented.
     LogText summary() const;
 

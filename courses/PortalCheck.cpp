@@ -18,6 +18,8 @@
 #include "courses/StudySession.h"
 #include "portal/LoginFlow.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <QDateTime>
 #include <QDir>
 #include <QPointer>
@@ -132,6 +134,7 @@ CheckReport PortalCheck::planned(int specialClass)
 QCoro::Task<CheckReport> PortalCheck::run(CheckOptions options)
 {
     m_running = true;
+    m_cancelled = false;
     m_report = planned(options.specialClass);
     m_next = 0;
     m_session = std::make_unique<StudySession>();
@@ -441,7 +444,9 @@ QCoro::Task<bool> PortalCheck::progressStep(Course course)
     QuickLook look(m_ws, session, *m_list);
     const qint64 until = began + qint64(kProgressTicks) * StudyCycle::IntervalMs;
     while (m_ws.clock.now() < until) {
-        co_await m_ws.clock.delay(CourseRules::kQuickLookMs);
+        co_await pause(int(CourseRules::kQuickLookMs));
+        if (m_cancelled)
+            co_return false;
         const qint64 at = m_ws.clock.now();
         const CourseRules::QuickReading reading = co_await look.look(at);
         const QString seconds = QString::number((at - began) / 1000);
@@ -468,6 +473,9 @@ QCoro::Task<bool> PortalCheck::progressStep(Course course)
 
 QCoro::Task<bool> PortalCheck::decide(const char* key, bool held, LogText found, int tab)
 {
+    // What a cancelled check found after the cancel is not a finding: the step stays not walked.
+    if (m_cancelled)
+        co_return false;
     QList<CheckLine>& lines = m_report.lines();
     Q_ASSERT(m_next < lines.size() && lines.at(m_next).key == QLatin1String(key));
     const int index = m_next++;
@@ -527,6 +535,24 @@ void PortalCheck::preventRest()
     QList<CheckLine>& lines = m_report.lines();
     while (m_next < lines.size()) {
         const int index = m_next++;
+        lines[index].state = m_cancelled ? CheckLine::State::Cancelled : CheckLine::State::Prevented;
         emit lineDecided(lines.at(index), index + 1, int(lines.size()));
     }
+}
+
+void PortalCheck::cancel()
+{
+    if (!m_running || m_cancelled)
+        return;
+    m_cancelled = true;
+    AppLog::instance().note(&m_ws.tabs, QStringLiteral("portal check: cancelled by the user"));
+    emit cancelRequested();
+}
+
+QCoro::Task<> PortalCheck::pause(int nominalMs)
+{
+    if (m_cancelled)
+        co_return;
+    co_await qCoro(
+        this, &PortalCheck::cancelRequested, std::chrono::milliseconds(m_ws.clock.scaled(nominalMs)));
 }

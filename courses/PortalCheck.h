@@ -44,12 +44,17 @@ public:
     static CheckReport planned(int specialClass);
     bool running() const { return m_running; }
     QCoro::Task<CheckReport> run(CheckOptions options);
+    // Ends the check under way after the step it is at (a wait ends at once;
+    // a login goes on to its end); the steps after it are not walked and its
+    // player is closed as always.
+    void cancel();
 
 signals:
     // A line is decided: held, failed or (after a failure) not walked. `number` counts from 1.
     void lineDecided(const CheckLine& line, int number, int total);
     // The check ended, its player closed.
     void settled();
+    void cancelRequested();
 
 private:
     struct Course {
@@ -72,6 +77,8 @@ private:
     // Decides the next step of the plan; a failed one gets the analysis of `tab`'s page.
     QCoro::Task<bool> decide(const char* key, bool held, LogText found, int tab);
     QCoro::Task<QString> writeDump(QString key, int tab);
+    // A wait that a cancel ends early.
+    QCoro::Task<> pause(int nominalMs);
     void preventRest();
 
     Workspace m_ws;
@@ -85,4 +92,5 @@ private:
     CheckReport m_report;
     int m_next = 0; // the step to decide next
     bool m_running = false;
+    bool m_cancelled = false;
 };

@@ -106,6 +106,18 @@
         <source>正在检查，请稍候……</source>
         <translation>Checking, please wait…</translation>
     </message>
+    <message>
+        <source>取消检查</source>
+        <translation>Cancel check</translation>
+    </message>
+    <message>
+        <source>正在取消检查：当前这一步结束后停止……</source>
+        <translation>Cancelling the check: it stops when the current step ends…</translation>
+    </message>
+    <message>
+        <source>未检查：检查已取消</source>
+        <translation>not checked: the check was cancelled</translation>
+    </message>
 </context>
 <context>
     <name>CourseSelectDialog</name>
@@ -1264,6 +1276,14 @@ Trust this certificate only if you are sure this is your learning site: from now
     <message>
         <source>没有桌面会话总线（D-Bus），密钥环无法使用。</source>
         <translation>There is no desktop session bus (D-Bus): no keyring can be used.</translation>
+    </message>
+    <message>
+        <source> — 未检查：检查已取消</source>
+        <translation> — not checked: the check was cancelled</translation>
+    </message>
+    <message>
+        <source>门户检查已取消：%1 项通过，%2 项未检查。</source>
+        <translation>Portal check cancelled: %1 steps passed, %2 not checked.</translation>
     </message>
 </context>
 <context>

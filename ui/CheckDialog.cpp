@@ -46,6 +46,9 @@ CheckDialog::CheckDialog(QString dumpFolder, QWidget* parent)
         m_what->addItem(tr("第 %1 个专题班（自动换课2）").arg(n), n);
     m_start = new QPushButton(tr("开始检查"), this);
     m_start->setObjectName(QStringLiteral("btn_checkStart"));
+    m_cancel = new QPushButton(tr("取消检查"), this);
+    m_cancel->setObjectName(QStringLiteral("btn_checkCancel"));
+    m_cancel->hide();
 
     auto* intro = new QLabel(
         tr("像自动学习一样走一遍学习网站：登陆，点“未完成课程”或“我的专题班”，打开一门课程的播放器，"
@@ -71,7 +74,7 @@ CheckDialog::CheckDialog(QString dumpFolder, QWidget* parent)
     m_folder->setObjectName(QStringLiteral("btn_checkFolder"));
     auto* close = new QPushButton(tr("关闭"), this);
     close->setObjectName(QStringLiteral("btn_checkClose"));
-    for (QPushButton* button : { m_start, m_folder, close })
+    for (QPushButton* button : { m_start, m_cancel, m_folder, close })
         button->setAutoDefault(false);
 
     auto* choice = new QHBoxLayout;
@@ -80,6 +83,7 @@ CheckDialog::CheckDialog(QString dumpFolder, QWidget* parent)
     choice->addWidget(new QLabel(tr("检查："), this));
     choice->addWidget(m_what);
     choice->addWidget(m_start);
+    choice->addWidget(m_cancel);
     choice->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_folder);
@@ -95,7 +99,12 @@ CheckDialog::CheckDialog(QString dumpFolder, QWidget* parent)
     connect(m_start, &QPushButton::clicked, this,
         [this] { emit checkRequested(m_learners->currentText(), m_what->currentData().toInt()); });
     connect(m_folder, &QPushButton::clicked, this, &CheckDialog::openFolder);
-    connect(close, &QPushButton::clicked, this, &QDialog::hide);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancel->setEnabled(false);
+        m_summary->setText(tr("正在取消检查：当前这一步结束后停止……"));
+        emit cancelRequested();
+    });
 }
 
 void CheckDialog::openFor(const QStringList& learners, const QString& chosen)
@@ -131,10 +140,12 @@ void CheckDialog::showLine(const CheckLine& line, int number, int total)
     const int row = number - 1;
     m_table->setItem(row, StepColumn, cell(line.step.shown()));
     m_table->setItem(row, ExpectedColumn, cell(line.expected.shown()));
-    const bool walked = line.state != CheckLine::State::Prevented;
-    m_table->setItem(row, FoundColumn, cell(walked ? line.found.shown() : tr("未检查：前面的步骤失败了")));
+    const bool walked = line.walked();
+    const QString notWalked = line.state == CheckLine::State::Cancelled ? tr("未检查：检查已取消")
+                                                                        : tr("未检查：前面的步骤失败了");
+    m_table->setItem(row, FoundColumn, cell(walked ? line.found.shown() : notWalked));
     QTableWidgetItem* mark = cell(CheckLine::mark(line.state));
-    if (line.state != CheckLine::State::Prevented)
+    if (walked)
         mark->setForeground(line.state == CheckLine::State::Held ? QColor(Qt::darkGreen) : QColor(Qt::red));
     m_table->setItem(row, MarkColumn, mark);
     m_table->setItem(row, DumpColumn, cell(QFileInfo(line.dumpFile).fileName(), line.dumpFile));
@@ -153,13 +164,25 @@ void CheckDialog::showSummary(const LogText& summary, bool held)
 
 void CheckDialog::setRunning(bool running)
 {
+    m_running = running;
     m_start->setEnabled(!running && m_learners->count() > 0);
+    m_start->setVisible(!running);
+    m_cancel->setVisible(running);
+    m_cancel->setEnabled(running);
     m_learners->setEnabled(!running);
     m_what->setEnabled(!running);
     if (running) {
         m_summary->setPalette(palette());
         m_summary->setText(tr("正在检查，请稍候……"));
     }
+}
+
+void CheckDialog::reject()
+{
+    // Nobody watches a check whose dialog is gone; its player would stay open until it ends.
+    if (m_running)
+        emit cancelRequested();
+    QDialog::reject();
 }
 
 void CheckDialog::openFolder()

@@ -14,7 +14,7 @@ class QTableWidget;
 // "检查门户": the portal check of one learner, its steps as a table (step,
 // expected, found, ✔ or ✘, the page analysis of a failed step) and a button
 // that opens the folder holding those analyses. The dialog only asks and
-// shows; the window runs the check.
+// shows; the window runs the check. Closing it cancels a check under way.
 class CheckDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,11 +28,13 @@ public:
     void showLine(const CheckLine& line, int number, int total);
     void showSummary(const LogText& summary, bool held);
     void setRunning(bool running);
+    void reject() override;
     QString dumpFolder() const { return m_dumpFolder; }
 
 signals:
     // specialClass 1..5, or 0 for the list of unfinished courses.
     void checkRequested(const QString& learner, int specialClass);
+    void cancelRequested();
 
 private:
     void openFolder();
@@ -43,5 +45,7 @@ private:
     QTableWidget* m_table = nullptr;
     QLabel* m_summary = nullptr;
     QPushButton* m_start = nullptr;
+    QPushButton* m_cancel = nullptr;
     QPushButton* m_folder = nullptr;
+    bool m_running = false;
 };

@@ -2,9 +2,12 @@
 // start-up load lead to.
 #include "app/Application.h"
 #include "app/LearnerWindow.h"
+#include "browser/TabHost.h"
 #include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "courses/CheckReport.h"
+#include "courses/PortalCheck.h"
 #include "store/LearnerStore.h"
 #include "support/GuiTestMain.h"
 #include "support/HttpStub.h"
@@ -26,6 +29,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -122,6 +126,69 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btn_checkFolder")), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(recorder.opened, QList<QUrl> { QUrl::fromLocalFile(m_data->dataDir()) });
+    }
+
+    // 取消检查, or closing the dialog, ends the check after the step it is at:
+    // the steps after it are not walked, the player it opened is closed, and
+    // the dialog can start a check again.
+    void portalCheckCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::addColumn<int>("after"); // the step whose line is decided when the user cancels
+        QTest::newRow("取消检查 after the login") << false << 3;
+        QTest::newRow("closing the dialog while the progress is awaited") << true << 13;
+    }
+
+    void portalCheckCanBeCancelled()
+    {
+        QFETCH(bool, byClosing);
+        QFETCH(int, after);
+        SimServer sim(R"({"users": [{"account": "zhang", "password": "secret", "displayName": "张三",
+                          "courses": [{"name": "课程一", "requiredMinutes": 5}]}]})");
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        build();
+        Learner learner = TempStore::learner(QStringLiteral("学员"), QStringLiteral("secret"));
+        learner.url = sim.url(QStringLiteral("/portal/login.action"));
+        learner.account = QStringLiteral("zhang");
+        QCOMPARE(m_data->store().add(learner), StoreStatus::Ok);
+        window().show();
+        QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("Btn_onelog")), Qt::LeftButton);
+        auto* open = window().findChild<QPushButton*>(QStringLiteral("btn_logCheck"));
+        QVERIFY(open);
+        QTRY_VERIFY(open->isVisible());
+        QTest::mouseClick(open, Qt::LeftButton);
+        auto* dialog = window().findChild<QDialog*>(QStringLiteral("dlg_checkPortal"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* start = dialog->findChild<QPushButton*>(QStringLiteral("btn_checkStart"));
+        auto* stop = dialog->findChild<QPushButton*>(
+            byClosing ? QStringLiteral("btn_checkClose") : QStringLiteral("btn_checkCancel"));
+        QVERIFY(start && stop);
+
+        PortalCheck& check = m_learner->portalCheck();
+        connect(&check, &PortalCheck::lineDecided, dialog,
+            [dialog, stop, after](const CheckLine& line, int number) {
+                if (number == after && line.walked())
+                    QTimer::singleShot(0, dialog, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+            });
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_VERIFY(check.running());
+        QTRY_VERIFY_WITH_TIMEOUT(!check.running(), 120000);
+
+        auto* summary = dialog->findChild<QLabel*>(QStringLiteral("lbl_checkSummary"));
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tbl_check"));
+        QCOMPARE(summary->text(),
+            QStringLiteral("门户检查已取消：%1 项通过，%2 项未检查。")
+                .arg(after)
+                .arg(table->rowCount() - after));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QCOMPARE(table->item(row, 3)->text(), row < after ? QStringLiteral("✔") : QStringLiteral("–"));
+            if (row >= after)
+                QCOMPARE(table->item(row, 2)->text(), QStringLiteral("未检查：检查已取消"));
+        }
+        QCOMPARE(window().tabs().count(), 1);
+        QCOMPARE(dialog->isVisible(), !byClosing);
+        QVERIFY(start->isEnabled());
     }
 
     // The report is made on first use; a second click shows the same window again.
