@@ -174,6 +174,18 @@ class TestLearnerRuns : public QObject {
         m_script->start();
     }
 
+    // 乙 in a window of its own, logged in there, its login panel gone; nullptr when that did not come about.
+    LearnerWindow* openSecondLoggedIn()
+    {
+        if (!m_runs->open(QStringLiteral("乙"), m_first.get()))
+            return nullptr;
+        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        const bool in = second
+            && QTest::qWaitFor(
+                [&] { return count("li", "loginsOk") >= 1 && !second->loginPanel().isVisible(); }, kLongMs);
+        return in ? second : nullptr;
+    }
+
     // Nothing may still run in a window that goes: its steps would resume in it.
     void stopEverything()
     {
@@ -345,11 +357,9 @@ private slots:
     void closedWindowIsFreedAfterItsPageCallsSettle()
     {
         build();
-        QVERIFY(m_runs->open(QStringLiteral("乙"), m_first.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 1, kLongMs);
-        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        LearnerWindow* second = openSecondLoggedIn();
         QVERIFY(second);
-        QTRY_VERIFY_WITH_TIMEOUT(!second->loginPanel().isVisible(), kLongMs);
+        QCOMPARE(count("li", "loginsOk"), 1);
         // Only the closing answers it.
         DialogSweep* sweep = second->window().findChild<DialogSweep*>();
         QVERIFY(sweep);
@@ -442,11 +452,9 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, answered);
         build();
-        QVERIFY(m_runs->open(QStringLiteral("乙"), m_first.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(count("li", "loginsOk"), 1, kLongMs);
-        LearnerWindow* second = m_runs->windowOf(QStringLiteral("乙"));
+        LearnerWindow* second = openSecondLoggedIn();
         QVERIFY(second);
-        QTRY_VERIFY_WITH_TIMEOUT(!second->loginPanel().isVisible(), kLongMs);
+        QCOMPARE(count("li", "loginsOk"), 1);
 
         MainWindow& raising = inLearnerWindow ? second->window() : m_first->window();
         MainWindow& other = inLearnerWindow ? m_first->window() : second->window();

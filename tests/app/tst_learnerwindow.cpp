@@ -58,6 +58,27 @@ class TestLearnerWindow : public QObject {
         });
     }
 
+    // Learner 学员 of `sim`, and the check dialog opened for it from the
+    // one-key-login panel; nullptr when it did not open.
+    QDialog* openCheckDialog(const SimServer& sim)
+    {
+        Learner learner = TempStore::learner(QStringLiteral("学员"), QStringLiteral("secret"));
+        learner.url = sim.url(QStringLiteral("/portal/login.action"));
+        learner.account = QStringLiteral("zhang");
+        if (m_data->store().add(learner) != StoreStatus::Ok)
+            return nullptr;
+        window().show();
+        QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("Btn_onelog")), Qt::LeftButton);
+        auto* check = window().findChild<QPushButton*>(QStringLiteral("btn_logCheck"));
+        if (!check || !QTest::qWaitFor([check] { return check->isVisible(); }))
+            return nullptr;
+        QTest::mouseClick(check, Qt::LeftButton);
+        auto* dialog = window().findChild<QDialog*>(QStringLiteral("dlg_checkPortal"));
+        if (!dialog || !QTest::qWaitFor([dialog] { return dialog->isVisible(); }))
+            return nullptr;
+        return dialog;
+    }
+
 private slots:
     void cleanup()
     {
@@ -86,20 +107,8 @@ private slots:
                           "displayName": "张三", "courses": [{"name": "课程一", "requiredMinutes": 5}]}]})");
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         build();
-        Learner learner = TempStore::learner(QStringLiteral("学员"), QStringLiteral("secret"));
-        learner.url = sim.url(QStringLiteral("/portal/login.action"));
-        learner.account = QStringLiteral("zhang");
-        QCOMPARE(m_data->store().add(learner), StoreStatus::Ok);
-        window().show();
-
-        QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("Btn_onelog")), Qt::LeftButton);
-        auto* check = window().findChild<QPushButton*>(QStringLiteral("btn_logCheck"));
-        QVERIFY(check);
-        QTRY_VERIFY(check->isVisible());
-        QTest::mouseClick(check, Qt::LeftButton);
-        auto* dialog = window().findChild<QDialog*>(QStringLiteral("dlg_checkPortal"));
+        QDialog* dialog = openCheckDialog(sim);
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("cbb_checkLearner"))->currentText(),
             QStringLiteral("学员"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btn_checkStart")), Qt::LeftButton);
@@ -147,19 +156,8 @@ private slots:
                           "courses": [{"name": "课程一", "requiredMinutes": 5}]}]})");
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         build();
-        Learner learner = TempStore::learner(QStringLiteral("学员"), QStringLiteral("secret"));
-        learner.url = sim.url(QStringLiteral("/portal/login.action"));
-        learner.account = QStringLiteral("zhang");
-        QCOMPARE(m_data->store().add(learner), StoreStatus::Ok);
-        window().show();
-        QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("Btn_onelog")), Qt::LeftButton);
-        auto* open = window().findChild<QPushButton*>(QStringLiteral("btn_logCheck"));
-        QVERIFY(open);
-        QTRY_VERIFY(open->isVisible());
-        QTest::mouseClick(open, Qt::LeftButton);
-        auto* dialog = window().findChild<QDialog*>(QStringLiteral("dlg_checkPortal"));
+        QDialog* dialog = openCheckDialog(sim);
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->isVisible());
         auto* start = dialog->findChild<QPushButton*>(QStringLiteral("btn_checkStart"));
         auto* stop = dialog->findChild<QPushButton*>(
             byClosing ? QStringLiteral("btn_checkClose") : QStringLiteral("btn_checkCancel"));
