@@ -378,6 +378,18 @@ bool LearnerRuns::isQuiet(Run& run) const
     if (lw.courses().isStudying() || lw.courses().cycle().tickRunning() || lw.login().busy()
         || lw.portalCheck().running())
         return false;
+    // So does any handler of the window that is still running (a check of the
+    // player between two page calls, a dump, a box waiting for its answer).
+    const QWidget* window = &lw.window();
+    const bool handlerRuns = Guard::running([window](const QObject* from) {
+        for (const QObject* o = from; o; o = o->parent()) {
+            if (o == window)
+                return true;
+        }
+        return false;
+    }) > 0;
+    if (handlerRuns)
+        return false;
     const QList<WebPage*> pages = lw.window().tabs().findChildren<WebPage*>();
     return std::none_of(pages.begin(), pages.end(), [](WebPage* page) {
         // Nobody answers the dialogs of a closed window; their loops end as refused.
@@ -391,7 +403,7 @@ void LearnerRuns::freeWhenQuiet(Run* run)
 {
     // Each part that settles says so, and the quiet time starts again: a part
     // that settled has just run. When it runs out, a part still busy (one that
-    // has not settled yet) makes it start again as well.
+    // has not settled yet, or a handler that says nothing) makes it start again.
     run->quiet = std::make_unique<QTimer>();
     QTimer* quiet = run->quiet.get();
     quiet->setSingleShot(true);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "core/AppLog.h"
@@ -30,5 +31,8 @@ template <typename Fn> void run(const QString& context, Fn&& fn, const QObject* 
 // its end on its own and its errors are logged, never thrown into Qt. A
 // `from` gone by then leaves the line without a learner.
 void detach(QCoro::Task<> task, QString context, const QObject* from = nullptr);
+// How many detached coroutines are still running whose `from` satisfies
+// `worksFor`: objects they work for must not be destroyed under them.
+int running(const std::function<bool(const QObject*)>& worksFor);
 
 } // namespace Guard

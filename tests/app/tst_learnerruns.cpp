@@ -11,6 +11,7 @@
 #include "core/AppLog.h"
 #include "core/Clock.h"
 #include "core/DataFolder.h"
+#include "core/Guard.h"
 #include "core/Settings.h"
 #include "courses/CourseAutomation.h"
 #include "portal/LoginFlow.h"
@@ -24,6 +25,7 @@
 #include "ui/MainWindow.h"
 
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +66,14 @@ QByteArray scenario()
             QJsonArray { user("zhang", "secret-z", "张三", "甲的课程"),
                 user("li", "secret-l", "李四", "乙的课程") } } };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// A handler of a window that waits until `release` is renamed, then looks
+// whether the window it works for is still there.
+QCoro::Task<> waitForRelease(QObject* release, QPointer<QWidget> window, std::shared_ptr<bool> sawWindow)
+{
+    co_await qCoro(release, &QObject::objectNameChanged);
+    *sawWindow = !window.isNull();
 }
 
 // The session cookies a profile was given, as they arrived.
@@ -384,6 +394,30 @@ private slots:
             QStringList({ QStringLiteral("dialog shown"), QStringLiteral("dialog ended"),
                 QStringLiteral("freed 乙") }));
         QCOMPARE(m_runs->windowCount(), 1);
+    }
+
+    // A window whose own handler is still running (one that awaits no page
+    // and says nothing, here waiting for the test) is not destroyed under it,
+    // however long the window has been quiet otherwise; it goes once the
+    // handler has ended.
+    void closedWindowOutlivesItsRunningHandlers()
+    {
+        build();
+        LearnerWindow* second = openSecondLoggedIn();
+        QVERIFY(second);
+        QSignalSpy freed(m_runs.get(), &LearnerRuns::windowFreed);
+        QObject release;
+        const auto sawWindow = std::make_shared<bool>(false);
+        Guard::detach(waitForRelease(&release, &second->window(), sawWindow), QStringLiteral("test handler"),
+            &second->window().tabs());
+        second->window().close();
+
+        const int quietTime = std::max(m_clock.scaled(120000), 2000);
+        QTest::qWait(2 * quietTime + 500);
+        QCOMPARE(freed.count(), 0);
+        release.setObjectName(QStringLiteral("released"));
+        QTRY_VERIFY(*sawWindow);
+        QTRY_COMPARE_WITH_TIMEOUT(freed.count(), 1, kLongMs);
     }
 
     // With another learner's window open, closing the first window asks
