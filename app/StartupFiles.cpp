@@ -17,14 +17,16 @@ static void initResources()
 
 namespace {
 
-LogText writeHelpPage(const QString& target, const QString& language)
+Result<void> writeHelpPage(const QString& target, const QString& language)
 {
     initResources();
     QFile resource(Language::page(QStringLiteral("教程.html"), language));
     if (!resource.open(QIODevice::ReadOnly))
-        return LogText(QT_TRANSLATE_NOOP("Log", "帮助文件资源缺失"));
-    LogText error;
-    return NewFile::write(target, resource.readAll(), &error) == NewFile::Placed::Failed ? error : LogText();
+        return Failed(LogText(QT_TRANSLATE_NOOP("Log", "帮助文件资源缺失")));
+    const Result<NewFile::Placed> written = NewFile::write(target, resource.readAll());
+    if (!written)
+        return Failed(written.reason());
+    return {};
 }
 
 } // namespace
@@ -51,9 +53,9 @@ QList<LogText> prepare(const QString& dataDir, const StoreKey& newStoreKey, cons
     LogText error;
     if (!LearnerStore::createIfMissing(DataFolder::storePath(dataDir), newStoreKey, homePage, kdf, &error))
         failures << error;
-    error = writeHelpPage(DataFolder::helpPath(dataDir), language);
-    if (!error.isEmpty())
-        failures << error;
+    const Result<void> help = writeHelpPage(DataFolder::helpPath(dataDir), language);
+    if (!help)
+        failures << help.reason();
     return failures;
 }
 

@@ -53,9 +53,13 @@ Made create(
     NewFile::removeStaleTemps(path, 60);
     if (NewFile::exists(path))
         return Made::Existed;
-    const QString temp = NewFile::makeTemp(path, error);
-    if (temp.isEmpty())
+    const Result<QString> made = NewFile::makeTemp(path);
+    if (!made) {
+        if (error)
+            *error = made.reason();
         return Made::Failed;
+    }
+    const QString& temp = *made;
     sqlite3* db = nullptr;
     const bool built
         = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
@@ -69,15 +73,13 @@ Made create(
         QFile::remove(temp + QStringLiteral("-journal"));
         return Made::Failed;
     }
-    switch (NewFile::place(temp, path, error)) {
-    case NewFile::Placed::Created:
-        return Made::Created;
-    case NewFile::Placed::Existed:
-        return Made::Existed;
-    case NewFile::Placed::Failed:
-        break;
+    const Result<NewFile::Placed> placed = NewFile::place(temp, path);
+    if (!placed) {
+        if (error)
+            *error = placed.reason();
+        return Made::Failed;
     }
-    return Made::Failed;
+    return *placed == NewFile::Placed::Created ? Made::Created : Made::Existed;
 }
 
 } // namespace SqliteFile
