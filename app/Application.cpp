@@ -61,7 +61,8 @@ int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString&
     const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法读取设置文件 %1：%2。"), file, why)
         + LogText(QT_TRANSLATE_NOOP(
             "Log", "设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。"));
-    DataFolder::create(dataDir);
+    // For the log alone: the refusal is told whether or not it can be kept.
+    (void)DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
     AppLog::instance().message(text.source());
     if (!cl.headless) {
@@ -209,7 +210,8 @@ std::optional<Settings> loadSettings(const CommandLine& cl, const QString& dataD
 
 void openLogAndLanguage(const QString& dataDir, const Settings& settings)
 {
-    DataFolder::create(dataDir);
+    // For the log; a folder that cannot be made is told with the start-up files.
+    (void)DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));

@@ -43,11 +43,12 @@ QList<LogText> prepare(const QString& dataDir, const StoreKey& newStoreKey, cons
     LearnerStore::KdfStrength kdf, const QString& language)
 {
     QList<LogText> failures;
-    const LogText folder = DataFolder::create(dataDir);
-    if (!folder.isEmpty()) {
+    const Result<void> folder = DataFolder::create(dataDir);
+    if (!folder) {
         // The folder's reason follows as a text of its own, so that it is translated too.
         for (const QString& file : { DataFolder::storePath(dataDir), DataFolder::helpPath(dataDir) })
-            failures << LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入文件 %1："), file) + folder;
+            failures << LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入文件 %1："), file)
+                    + folder.reason();
         return failures;
     }
     LogText error;
