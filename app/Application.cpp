@@ -192,20 +192,18 @@ void echoLogFor(const CommandLine& cl)
         cl.headless && !cl.learnersCommand && !cl.storeCommand && !cl.checkCommand);
 }
 
-// The settings file, with the command line's own choices laid over it; nullopt
-// when the file cannot be read, and `refused` then holds the exit code.
-std::optional<Settings> loadSettings(const CommandLine& cl, const QString& dataDir, int* refused)
+// The settings file, with the command line's own choices laid over it; the
+// exit code when the file cannot be read.
+std::optional<int> loadSettings(const CommandLine& cl, const QString& dataDir, Settings& settings)
 {
     const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;
-    QString why;
-    std::optional<Settings> loaded = Settings::load(configFile, &why);
-    if (!loaded) {
-        *refused = refuseSettings(cl, dataDir, configFile, why);
-        return std::nullopt;
-    }
+    Result<Settings> loaded = Settings::load(configFile);
+    if (!loaded)
+        return refuseSettings(cl, dataDir, configFile, loaded.reason().source());
+    settings = std::move(loaded).value();
     if (cl.quickSwitch)
-        loaded->quickSwitch = true;
-    return loaded;
+        settings.quickSwitch = true;
+    return std::nullopt;
 }
 
 void openLogAndLanguage(const QString& dataDir, const Settings& settings)
@@ -339,11 +337,9 @@ int Application::run(const CommandLine& commandLine)
         return ReportCli::run(cl, DataFolder::path(cl.dataDir));
     echoLogFor(cl);
     const QString dataDir = cl.demo ? DemoSetup::dataDir(cl.dataDir) : DataFolder::path(cl.dataDir);
-    int refused = 0;
-    std::optional<Settings> loaded = loadSettings(cl, dataDir, &refused);
-    if (!loaded)
-        return refused;
-    Settings settings = std::move(*loaded);
+    Settings settings;
+    if (const std::optional<int> ended = loadSettings(cl, dataDir, settings))
+        return *ended;
     Clock clock(cl.timeScale.value_or(cl.demo ? DemoSetup::kDefaultTimeScale : settings.timeScale));
     if (cl.learnersCommand)
         return LearnerCli::run(cl, dataDir, settings);
