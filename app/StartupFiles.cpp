@@ -51,9 +51,10 @@ QList<LogText> prepare(const QString& dataDir, const StoreKey& newStoreKey, cons
                     + folder.reason();
         return failures;
     }
-    LogText error;
-    if (!LearnerStore::createIfMissing(DataFolder::storePath(dataDir), newStoreKey, homePage, kdf, &error))
-        failures << error;
+    const Result<void> store
+        = LearnerStore::createIfMissing(DataFolder::storePath(dataDir), newStoreKey, homePage, kdf);
+    if (!store)
+        failures << store.reason();
     const Result<void> help = writeHelpPage(DataFolder::helpPath(dataDir), language);
     if (!help)
         failures << help.reason();
@@ -70,7 +71,7 @@ Prepared prepareWithKey(const QString& dataDir, const Settings& settings, const 
     prepared.failures = prepare(dataDir, choice.key, homePage, kdf, Language::choose(settings.language));
     if (choice.fresh) {
         // Another start may have placed its file first: then our entry seals nothing.
-        const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(path);
+        const Result<LearnerStore::SealInfo> info = LearnerStore::sealInfo(path);
         if (!info || info->keyringEntry != choice.key.keyringEntry) {
             QCoro::waitFor(DesktopKeyring::remove(choice.key.keyringEntry, keyringTimeoutMs));
             choice.key.wipe();

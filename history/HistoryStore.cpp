@@ -160,14 +160,10 @@ bool HistoryStore::Impl::open()
 
 bool HistoryStore::Impl::create()
 {
-    LogText why;
-    QString buildFailure;
-    if (SqliteFile::create(path, buildSchema, &why, &buildFailure) != SqliteFile::Made::Failed)
+    const Result<SqliteFile::Made> made = SqliteFile::create(path, buildSchema, "cannot be created: %1");
+    if (made)
         return true;
-    if (!buildFailure.isEmpty())
-        fail(QStringLiteral("cannot be created: %1").arg(buildFailure));
-    else
-        fail(why.isEmpty() ? QStringLiteral("cannot be created") : why.source());
+    fail(made.reason().isEmpty() ? QStringLiteral("cannot be created") : made.reason().source());
     return false;
 }
 
@@ -201,11 +197,10 @@ Verdict HistoryStore::Impl::check()
         = QStringLiteral("not kovrel's study history (unknown contents or schema version)");
     static const SqliteFile::Identity ours { kApplicationId, kSchemaVersion,
         QStringLiteral("not kovrel's study history (another program's file)"), unknown };
-    int rc = SQLITE_OK;
-    if (const std::optional<QString> problem = SqliteFile::identityProblem(db, ours, &rc)) {
-        error = *problem;
+    if (const std::optional<SqliteFile::Problem> problem = SqliteFile::identityProblem(db, ours)) {
+        error = problem->why;
         // A read that failed for a lock may pass; a file that answered and differs will not.
-        return rc == SQLITE_OK || badFile(rc) ? Verdict::Bad : Verdict::Unavailable;
+        return problem->rc == SQLITE_OK || badFile(problem->rc) ? Verdict::Bad : Verdict::Unavailable;
     }
     SqlStatement kind(db, "SELECT value FROM meta WHERE key = 'file'");
     if (kind.step() != SQLITE_ROW || kind.columnText(0) != kFileKind) {

@@ -297,9 +297,8 @@ bool LearnerStore::Impl::checkIdentity()
     static const SqliteFile::Identity ours { kApplicationId, kSchemaVersion,
         QStringLiteral("not a kovrel learner database (another program's SQLite file)"),
         QStringLiteral("unknown schema version") };
-    int rc = SQLITE_OK;
-    const std::optional<QString> problem = SqliteFile::identityProblem(db, ours, &rc);
-    return problem ? refuse(*problem) : true;
+    const std::optional<SqliteFile::Problem> problem = SqliteFile::identityProblem(db, ours);
+    return problem ? refuse(problem->why) : true;
 }
 
 namespace {
@@ -449,34 +448,25 @@ QString LearnerStore::lastError() const
     return d->lastError;
 }
 
-bool LearnerStore::createIfMissing(
-    const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf, LogText* error)
+Result<void> LearnerStore::createIfMissing(
+    const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf)
 {
-    return createIfMissing(path, StoreKey::fromPassword(password), mainUrl, kdf, error);
+    return createIfMissing(path, StoreKey::fromPassword(password), mainUrl, kdf);
 }
 
-bool LearnerStore::createIfMissing(
-    const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf, LogText* error)
+Result<void> LearnerStore::createIfMissing(
+    const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf)
 {
-    if (sodium_init() < 0) {
-        if (error)
-            *error = QStringLiteral("libsodium cannot be initialised");
-        return false;
-    }
-    QString buildFailure;
+    if (sodium_init() < 0)
+        return Failed(QStringLiteral("libsodium cannot be initialised"));
     const auto build = [&](sqlite3* db) { return buildSchema(db, key, mainUrl, kdf); };
-    switch (SqliteFile::create(path, build, error, &buildFailure)) {
-    case SqliteFile::Made::Created:
+    const Result<SqliteFile::Made> made
+        = SqliteFile::create(path, build, QT_TRANSLATE_NOOP("Log", "无法建立学员数据库：%1"));
+    if (!made)
+        return Failed(made.reason());
+    if (*made == SqliteFile::Made::Created)
         AppLog::instance().note(QStringLiteral("learner database %1 created").arg(path));
-        return true;
-    case SqliteFile::Made::Existed:
-        return true;
-    case SqliteFile::Made::Failed:
-        break;
-    }
-    if (!buildFailure.isEmpty() && error)
-        *error = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法建立学员数据库：%1"), buildFailure);
-    return false;
+    return {};
 }
 
 Stored<QStringList> LearnerStore::names()
@@ -620,25 +610,19 @@ StoreStatus LearnerStore::saveHomePage(const QString& url)
     return d->finishWrite(st.step(), "saving the main URL");
 }
 
-std::optional<LearnerStore::SealInfo> LearnerStore::sealInfo(const QString& path, QString* error)
+Result<LearnerStore::SealInfo> LearnerStore::sealInfo(const QString& path)
 {
-    if (!NewFile::exists(path)) {
-        if (error)
-            *error = QStringLiteral("the file is missing");
-        return std::nullopt;
-    }
+    if (!NewFile::exists(path))
+        return Failed(QStringLiteral("the file is missing"));
     sqlite3* db = nullptr;
     int rc = SqliteFile::open(path, true, kBusyTimeoutMs, &db);
-    std::optional<SealInfo> info;
     Sealing sealing;
     if (rc == SQLITE_OK)
         rc = readSealing(db, sealing);
-    if (rc == SQLITE_DONE)
-        info = SealInfo { sealing.kind, sealing.entry };
-    else if (error)
-        *error = sqliteFileError(rc);
     sqlite3_close_v2(db);
-    return info;
+    if (rc != SQLITE_DONE)
+        return Failed(sqliteFileError(rc));
+    return SealInfo { sealing.kind, sealing.entry };
 }
 
 Stored<KeyKind> LearnerStore::keyKind()
