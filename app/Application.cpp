@@ -239,14 +239,16 @@ std::optional<int> holdDataFolder(const CommandLine& cl, const QString& dataDir,
 std::optional<int> findUnfinishedRun(
     CommandLine& cl, Settings& settings, const QString& dataDir, std::optional<HistoryRun>& unfinished)
 {
-    QString historyUnreadable;
-    unfinished = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir, &historyUnreadable);
+    Result<std::optional<HistoryRun>> found = std::optional<HistoryRun>();
+    if (!cl.demo)
+        found = RunResume::unfinishedRun(dataDir);
+    unfinished = found.value_or(std::nullopt);
     if (!cl.resume)
         return std::nullopt;
-    if (!historyUnreadable.isEmpty()) {
+    if (!found) {
         // "Nothing to resume" would be a guess: the run to carry on may be in there.
         const QString why = QStringLiteral("--resume: the study history %1 cannot be read: %2")
-                                .arg(HistoryStore::pathIn(dataDir), historyUnreadable);
+                                .arg(HistoryStore::pathIn(dataDir), found.reason().source());
         AppLog::instance().note(why);
         QTextStream(stderr) << "kovrel: " << AppLog::oneLine(why) << Qt::endl;
         return Application::kSettingsRefused;
