@@ -79,18 +79,6 @@ bool buildSchema(sqlite3* db)
     return kind.step() == SQLITE_DONE && exec(db, "COMMIT");
 }
 
-// Every row a read statement gives; a read that stops short of the last row
-// leaves its reason in `error`, so a caller never takes part of a run for all of it.
-template <typename ReadRow> auto readRows(SqlStatement& st, QString& error, ReadRow readRow)
-{
-    QList<decltype(readRow(st))> out;
-    while (st.step() == SQLITE_ROW)
-        out.append(readRow(st));
-    if (st.rc() != SQLITE_DONE)
-        error = QStringLiteral("cannot be read: %1").arg(sqliteFileError(st.rc()));
-    return out;
-}
-
 } // namespace
 
 struct HistoryStore::Impl {
@@ -119,6 +107,18 @@ struct HistoryStore::Impl {
         failureLogged = true;
         AppLog::instance().note(
             QStringLiteral("history %1: %2; the study goes on without it").arg(path, why));
+    }
+
+    // Every row a read statement gives; a read that stops short of the last row
+    // leaves its reason in `error`, so a caller never takes part of a run for all of it.
+    template <typename ReadRow> auto readRows(SqlStatement& st, ReadRow readRow)
+    {
+        QList<decltype(readRow(st))> out;
+        while (st.step() == SQLITE_ROW)
+            out.append(readRow(st));
+        if (st.rc() != SQLITE_DONE)
+            error = QStringLiteral("cannot be read: %1").arg(sqliteFileError(st.rc()));
+        return out;
     }
 
     bool open();
@@ -388,7 +388,7 @@ QList<HistoryRun> HistoryStore::runs(const QString& learner)
         "how_ended "
         "FROM runs WHERE ?1 = '' OR learner = ?1 ORDER BY id");
     st.bindText(1, learner);
-    return readRows(st, d->error, [](SqlStatement& row) {
+    return d->readRows(st, [](SqlStatement& row) {
         HistoryRun run;
         run.id = row.columnInt64(0);
         run.learner = row.columnText(1);
@@ -411,7 +411,7 @@ QList<HistorySample> HistoryStore::samples(qint64 run)
         "SELECT wall_ms, at_ms, course, progress_text, progress, current FROM samples WHERE run = ?1 "
         "ORDER BY at_ms, rowid");
     st.bindInt(1, run);
-    return readRows(st, d->error, [](SqlStatement& row) {
+    return d->readRows(st, [](SqlStatement& row) {
         HistorySample s;
         s.wall = row.columnInt64(0);
         s.at = row.columnInt64(1);
@@ -431,7 +431,7 @@ QList<HistoryEvent> HistoryStore::events(qint64 run)
     SqlStatement st(
         d->db, "SELECT wall_ms, at_ms, kind, detail FROM events WHERE run = ?1 ORDER BY at_ms, rowid");
     st.bindInt(1, run);
-    return readRows(st, d->error, [](SqlStatement& row) {
+    return d->readRows(st, [](SqlStatement& row) {
         return HistoryEvent { row.columnInt64(0), row.columnInt64(1), row.columnText(2), row.columnText(3) };
     });
 }
