@@ -1,16 +1,16 @@
 #pragma once
 
+// How core fails: a function returns Result<T> (or Result<void>), the value or
+// a LogText reason, so no reason is lost in an out-parameter nobody passed;
+// std::optional where absence needs no reason, an enum only where each case is
+// handled apart (FolderLock::take). No exceptions: core is called from everywhere.
+
 #include "core/LogText.h"
 
 #include <QtGlobal>
 
 #include <optional>
 #include <utility>
-
-// How a core function fails: it returns Result<T> (or Result<void>), the value
-// or the reason, so the reason cannot be lost in an out-parameter nobody passed.
-// std::optional where absence needs no reason; no exceptions. The reason is a
-// LogText: the log keeps it in Chinese, the window shows it translated.
 
 // A failure on its way into a Result: `return Failed(why);`. A tag of its own
 // so that Result<QString> cannot take a reason for a value.

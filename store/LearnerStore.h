@@ -1,5 +1,10 @@
 #pragma once
 
+// How store calls fail: a call on the open store answers StoreStatus or
+// Stored<T>, because callers act on NotFound and Duplicate apart, with the why
+// in lastError(); a call on the file itself (creating it, reading how it is
+// sealed) returns Result like core. No exceptions.
+
 #include "core/Result.h"
 #include "store/StoreKey.h"
 
