@@ -61,7 +61,8 @@ int refuseSettings(const CommandLine& cl, const QString& dataDir, const QString&
     const LogText text = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法读取设置文件 %1：%2。"), file, why)
         + LogText(QT_TRANSLATE_NOOP(
             "Log", "设置文件中可能有学员数据库的密码，程序不能以默认设置运行，请检查该文件后重新启动。"));
-    DataFolder::create(dataDir);
+    // For the log alone: the refusal is told whether or not it can be kept.
+    (void)DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
     AppLog::instance().message(text.source());
     if (!cl.headless) {
@@ -191,25 +192,24 @@ void echoLogFor(const CommandLine& cl)
         cl.headless && !cl.learnersCommand && !cl.storeCommand && !cl.checkCommand);
 }
 
-// The settings file, with the command line's own choices laid over it; nullopt
-// when the file cannot be read, and `refused` then holds the exit code.
-std::optional<Settings> loadSettings(const CommandLine& cl, const QString& dataDir, int* refused)
+// The settings file, with the command line's own choices laid over it; the
+// exit code when the file cannot be read.
+std::optional<int> loadSettings(const CommandLine& cl, const QString& dataDir, Settings& settings)
 {
     const QString configFile = cl.configFile.isEmpty() ? Settings::defaultPath() : cl.configFile;
-    QString why;
-    std::optional<Settings> loaded = Settings::load(configFile, &why);
-    if (!loaded) {
-        *refused = refuseSettings(cl, dataDir, configFile, why);
-        return std::nullopt;
-    }
+    Result<Settings> loaded = Settings::load(configFile);
+    if (!loaded)
+        return refuseSettings(cl, dataDir, configFile, loaded.reason().source());
+    settings = std::move(loaded).value();
     if (cl.quickSwitch)
-        loaded->quickSwitch = true;
-    return loaded;
+        settings.quickSwitch = true;
+    return std::nullopt;
 }
 
 void openLogAndLanguage(const QString& dataDir, const Settings& settings)
 {
-    DataFolder::create(dataDir);
+    // For the log; a folder that cannot be made is told with the start-up files.
+    (void)DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
     AppLog::instance().note(QStringLiteral("kovrel %1 starting, data folder %2")
                                 .arg(QCoreApplication::applicationVersion(), dataDir));
@@ -239,14 +239,16 @@ std::optional<int> holdDataFolder(const CommandLine& cl, const QString& dataDir,
 std::optional<int> findUnfinishedRun(
     CommandLine& cl, Settings& settings, const QString& dataDir, std::optional<HistoryRun>& unfinished)
 {
-    QString historyUnreadable;
-    unfinished = cl.demo ? std::nullopt : RunResume::unfinishedRun(dataDir, &historyUnreadable);
+    Result<std::optional<HistoryRun>> found = std::optional<HistoryRun>();
+    if (!cl.demo)
+        found = RunResume::unfinishedRun(dataDir);
+    unfinished = found.value_or(std::nullopt);
     if (!cl.resume)
         return std::nullopt;
-    if (!historyUnreadable.isEmpty()) {
+    if (!found) {
         // "Nothing to resume" would be a guess: the run to carry on may be in there.
         const QString why = QStringLiteral("--resume: the study history %1 cannot be read: %2")
-                                .arg(HistoryStore::pathIn(dataDir), historyUnreadable);
+                                .arg(HistoryStore::pathIn(dataDir), found.reason().source());
         AppLog::instance().note(why);
         QTextStream(stderr) << "kovrel: " << AppLog::oneLine(why) << Qt::endl;
         return Application::kSettingsRefused;
@@ -337,11 +339,9 @@ int Application::run(const CommandLine& commandLine)
         return ReportCli::run(cl, DataFolder::path(cl.dataDir));
     echoLogFor(cl);
     const QString dataDir = cl.demo ? DemoSetup::dataDir(cl.dataDir) : DataFolder::path(cl.dataDir);
-    int refused = 0;
-    std::optional<Settings> loaded = loadSettings(cl, dataDir, &refused);
-    if (!loaded)
-        return refused;
-    Settings settings = std::move(*loaded);
+    Settings settings;
+    if (const std::optional<int> ended = loadSettings(cl, dataDir, settings))
+        return *ended;
     Clock clock(cl.timeScale.value_or(cl.demo ? DemoSetup::kDefaultTimeScale : settings.timeScale));
     if (cl.learnersCommand)
         return LearnerCli::run(cl, dataDir, settings);

@@ -1,5 +1,9 @@
 #pragma once
 
+// How app fails: a start-up step returns std::optional<int>, the exit code when
+// the start ends there (ExitCode, kSettingsRefused), after telling why; what the
+// layers below return is turned into that code or a message here.
+
 #include "app/CommandLine.h"
 
 // The start-up sequence and the life of one run.

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/Result.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -24,12 +26,12 @@ bool parseCourses(const QString& text, CommandLine& cl)
     return !cl.courses.isEmpty();
 }
 
-QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
+Result<void> checkScripted(CommandLine& cl, const QCommandLineParser& p)
 {
     if (p.isSet(QStringLiteral("auto"))) {
         const QString mode = p.value(QStringLiteral("auto"));
         if (mode != QLatin1String("1") && mode != QLatin1String("2"))
-            return QStringLiteral("--auto takes 1 or 2");
+            return Failed(QStringLiteral("--auto takes 1 or 2"));
         cl.autoMode = mode.toInt();
     }
     if (p.isSet(QStringLiteral("special-class"))) {
@@ -37,71 +39,71 @@ QString checkScripted(CommandLine& cl, const QCommandLineParser& p)
         cl.specialClassGiven = true;
         cl.specialClass = p.value(QStringLiteral("special-class")).toInt(&ok);
         if (!ok || cl.specialClass < 1 || cl.specialClass > 5)
-            return QStringLiteral("--special-class takes 1 to 5");
+            return Failed(QStringLiteral("--special-class takes 1 to 5"));
     }
     if (p.isSet(QStringLiteral("courses")) && !parseCourses(p.value(QStringLiteral("courses")), cl))
-        return QStringLiteral("--courses takes all or a list of course numbers such as 1,3");
+        return Failed(QStringLiteral("--courses takes all or a list of course numbers such as 1,3"));
     if (p.isSet(QStringLiteral("net-speed"))) {
         bool ok = false;
         const int speed = p.value(QStringLiteral("net-speed")).toInt(&ok);
         if (!ok || speed < 0 || speed > 4)
-            return QStringLiteral("--net-speed takes 0 to 4");
+            return Failed(QStringLiteral("--net-speed takes 0 to 4"));
         cl.netSpeed = speed;
     }
     if (p.isSet(QStringLiteral("learners"))) {
         bool ok = false;
         cl.demoLearners = p.value(QStringLiteral("learners")).toInt(&ok);
         if (!ok || cl.demoLearners < 1 || cl.demoLearners > 10)
-            return QStringLiteral("--learners takes 1 to 10");
+            return Failed(QStringLiteral("--learners takes 1 to 10"));
         if (!cl.demo)
-            return QStringLiteral("--learners needs --demo");
+            return Failed(QStringLiteral("--learners needs --demo"));
     }
     for (const QString& name : std::as_const(cl.logins)) {
         if (cl.logins.count(name) > 1)
-            return QStringLiteral("--login %1 is given twice").arg(name);
+            return Failed(QStringLiteral("--login %1 is given twice").arg(name));
     }
     if (cl.resume && (!cl.login.isEmpty() || cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()))
-        return QStringLiteral("--resume takes the learner, the mode and the choices from the history: "
-                              "it goes without --login, --open, --click and --auto");
+        return Failed(QStringLiteral("--resume takes the learner, the mode and the choices from the history: "
+                                     "it goes without --login, --open, --click and --auto"));
     if ((cl.autoMode || !cl.openUrl.isEmpty() || !cl.clicks.isEmpty()) && cl.login.isEmpty())
-        return QStringLiteral("--open, --click and --auto need --login NAME");
+        return Failed(QStringLiteral("--open, --click and --auto need --login NAME"));
     return {};
 }
 
 // The check walks as a scripted start reaches the course list, and no further.
-QString checkCheck(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
+Result<void> checkCheck(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
 {
     cl.checkCommand = true;
     if (positional.size() > 1)
-        return QStringLiteral("check takes no words after it: %1").arg(positional.at(1));
+        return Failed(QStringLiteral("check takes no words after it: %1").arg(positional.at(1)));
     if (cl.logins.size() != 1)
-        return QStringLiteral("check takes one --login NAME");
+        return Failed(QStringLiteral("check takes one --login NAME"));
     for (const char* option : { "auto", "courses", "resume", "demo", "learners", "quick-switch" }) {
         if (p.isSet(QString::fromLatin1(option)))
-            return QStringLiteral("check walks the portal without studying: it goes without --%1")
-                .arg(QString::fromLatin1(option));
+            return Failed(QStringLiteral("check walks the portal without studying: it goes without --%1")
+                              .arg(QString::fromLatin1(option)));
     }
     return {};
 }
 
-QString checkReport(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
+Result<void> checkReport(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
 {
     cl.reportCommand = true;
     if (positional.size() > 1)
-        return QStringLiteral("report takes no words after it: %1").arg(positional.at(1));
+        return Failed(QStringLiteral("report takes no words after it: %1").arg(positional.at(1)));
     cl.reportLearner = p.value(QStringLiteral("learner"));
     if (p.isSet(QStringLiteral("learner")) && cl.reportLearner.trimmed().isEmpty())
-        return QStringLiteral("--learner takes a learner's name");
+        return Failed(QStringLiteral("--learner takes a learner's name"));
     const QString run
         = p.isSet(QStringLiteral("run")) ? p.value(QStringLiteral("run")) : QStringLiteral("last");
     if (run != QLatin1String("last") && run != QLatin1String("all"))
-        return QStringLiteral("--run takes last or all");
+        return Failed(QStringLiteral("--run takes last or all"));
     cl.reportAllRuns = run == QLatin1String("all");
     if (p.isSet(QStringLiteral("format")))
         cl.reportFormat = p.value(QStringLiteral("format"));
     if (cl.reportFormat != QLatin1String("text") && cl.reportFormat != QLatin1String("csv")
         && cl.reportFormat != QLatin1String("html"))
-        return QStringLiteral("--format takes text, csv or html");
+        return Failed(QStringLiteral("--format takes text, csv or html"));
     return {};
 }
 
@@ -236,7 +238,7 @@ void readOptions(CommandLine& cl, const QCommandLineParser& p)
     cl.toKeyring = p.isSet(QStringLiteral("keyring"));
 }
 
-QString readTimeScale(CommandLine& cl, const QCommandLineParser& p)
+Result<void> readTimeScale(CommandLine& cl, const QCommandLineParser& p)
 {
     if (!p.isSet(QStringLiteral("time-scale")))
         return {};
@@ -244,14 +246,14 @@ QString readTimeScale(CommandLine& cl, const QCommandLineParser& p)
     const double scale = p.value(QStringLiteral("time-scale")).toDouble(&ok);
     // Written so that nan fails it too: every comparison with nan is false.
     if (!ok || !(scale > 0 && scale <= 1000))
-        return QStringLiteral("--time-scale takes a number above 0 (at most 1000)");
+        return Failed(QStringLiteral("--time-scale takes a number above 0 (at most 1000)"));
     cl.timeScale = scale;
     return {};
 }
 
 // The command named first (report, check, store, learners, or none: a
-// start), and what it takes; empty when all is well, else why not.
-QString readCommand(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
+// start), and what it takes; fails with why not.
+Result<void> readCommand(CommandLine& cl, const QCommandLineParser& p, const QStringList& positional)
 {
     if (positional.isEmpty())
         return checkScripted(cl, p);
@@ -259,8 +261,8 @@ QString readCommand(CommandLine& cl, const QCommandLineParser& p, const QStringL
     if (command == QLatin1String("report"))
         return checkReport(cl, p, positional);
     if (command == QLatin1String("check")) {
-        const QString error = checkScripted(cl, p);
-        return error.isEmpty() ? checkCheck(cl, p, positional) : error;
+        const Result<void> scripted = checkScripted(cl, p);
+        return scripted ? checkCheck(cl, p, positional) : scripted;
     }
     if (command == QLatin1String("store")) {
         cl.storeCommand = true;
@@ -269,7 +271,7 @@ QString readCommand(CommandLine& cl, const QCommandLineParser& p, const QStringL
         cl.learnersCommand = true;
         cl.learners = positional.mid(1);
     } else {
-        return QStringLiteral("unknown command: %1").arg(command);
+        return Failed(QStringLiteral("unknown command: %1").arg(command));
     }
     return checkScripted(cl, p);
 }
@@ -306,12 +308,12 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         return cl;
     }
     readOptions(cl, p);
-    QString error = readTimeScale(cl, p);
-    if (error.isEmpty())
-        error = readCommand(cl, p, p.positionalArguments());
-    if (!error.isEmpty()) {
+    Result<void> read = readTimeScale(cl, p);
+    if (read)
+        read = readCommand(cl, p, p.positionalArguments());
+    if (!read) {
         cl.outcome = Outcome::Error;
-        cl.text = error;
+        cl.text = read.reason().source();
     }
     return cl;
 }

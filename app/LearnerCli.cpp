@@ -52,7 +52,8 @@ QString storeFailure(const LearnerStore& store)
 
 LearnerStore openStore(const QString& dataDir, const Settings& settings)
 {
-    DataFolder::create(dataDir);
+    // For the log; a folder that cannot be made is told with the start-up files.
+    (void)DataFolder::create(dataDir);
     AppLog::instance().openFile(dataDir);
     StartupFiles::Prepared prepared = StartupFiles::prepareWithKey(
         dataDir, settings, settings.portalIndexUrl(), DesktopKeyring::kDefaultTimeoutMs);

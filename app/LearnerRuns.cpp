@@ -231,9 +231,9 @@ LearnerWindow* LearnerRuns::openWindow(const QString& name, LearnerWindow* from,
         return nullptr;
     }
     const QString folder = DataFolder::learnerProfilePath(m_dataDir, learner.value.id);
-    const LogText why = DataFolder::create(folder);
-    if (!why.isEmpty()) {
-        Guard::detach(tell(teller, why), QStringLiteral("LearnerRuns"));
+    const Result<void> made = DataFolder::create(folder);
+    if (!made) {
+        Guard::detach(tell(teller, made.reason()), QStringLiteral("LearnerRuns"));
         return nullptr;
     }
 

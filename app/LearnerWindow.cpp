@@ -140,10 +140,10 @@ void LearnerWindow::wireToolbar(LearnerStore& store, const Settings& settings, c
     // and run, headless ones too.
     QObject::connect(m_loginPanel, &LoginPanel::certificateTrusted, w,
         [w, path = settings.filePath](const CertificateTrust& trust) {
-            QString why;
-            if (!Settings::saveTrustedCertificates(path, trust, &why))
-                AppLog::instance().note(
-                    w, QStringLiteral("the trusted certificate is not kept: %1").arg(why));
+            const Result<void> saved = Settings::saveTrustedCertificates(path, trust);
+            if (!saved)
+                AppLog::instance().note(w,
+                    QStringLiteral("the trusted certificate is not kept: %1").arg(saved.reason().source()));
         });
     CourseAutomation* courses = m_courses.get();
     QObject::connect(&toolbar, &ToolbarRow::unfinishedCoursesRequested, courses,

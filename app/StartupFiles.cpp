@@ -17,14 +17,16 @@ static void initResources()
 
 namespace {
 
-LogText writeHelpPage(const QString& target, const QString& language)
+Result<void> writeHelpPage(const QString& target, const QString& language)
 {
     initResources();
     QFile resource(Language::page(QStringLiteral("教程.html"), language));
     if (!resource.open(QIODevice::ReadOnly))
-        return LogText(QT_TRANSLATE_NOOP("Log", "帮助文件资源缺失"));
-    LogText error;
-    return NewFile::write(target, resource.readAll(), &error) == NewFile::Placed::Failed ? error : LogText();
+        return Failed(LogText(QT_TRANSLATE_NOOP("Log", "帮助文件资源缺失")));
+    const Result<NewFile::Placed> written = NewFile::write(target, resource.readAll());
+    if (!written)
+        return Failed(written.reason());
+    return {};
 }
 
 } // namespace
@@ -41,19 +43,21 @@ QList<LogText> prepare(const QString& dataDir, const StoreKey& newStoreKey, cons
     LearnerStore::KdfStrength kdf, const QString& language)
 {
     QList<LogText> failures;
-    const LogText folder = DataFolder::create(dataDir);
-    if (!folder.isEmpty()) {
+    const Result<void> folder = DataFolder::create(dataDir);
+    if (!folder) {
         // The folder's reason follows as a text of its own, so that it is translated too.
         for (const QString& file : { DataFolder::storePath(dataDir), DataFolder::helpPath(dataDir) })
-            failures << LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入文件 %1："), file) + folder;
+            failures << LogText::composed(QT_TRANSLATE_NOOP("Log", "无法写入文件 %1："), file)
+                    + folder.reason();
         return failures;
     }
-    LogText error;
-    if (!LearnerStore::createIfMissing(DataFolder::storePath(dataDir), newStoreKey, homePage, kdf, &error))
-        failures << error;
-    error = writeHelpPage(DataFolder::helpPath(dataDir), language);
-    if (!error.isEmpty())
-        failures << error;
+    const Result<void> store
+        = LearnerStore::createIfMissing(DataFolder::storePath(dataDir), newStoreKey, homePage, kdf);
+    if (!store)
+        failures << store.reason();
+    const Result<void> help = writeHelpPage(DataFolder::helpPath(dataDir), language);
+    if (!help)
+        failures << help.reason();
     return failures;
 }
 
@@ -67,7 +71,7 @@ Prepared prepareWithKey(const QString& dataDir, const Settings& settings, const 
     prepared.failures = prepare(dataDir, choice.key, homePage, kdf, Language::choose(settings.language));
     if (choice.fresh) {
         // Another start may have placed its file first: then our entry seals nothing.
-        const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(path);
+        const Result<LearnerStore::SealInfo> info = LearnerStore::sealInfo(path);
         if (!info || info->keyringEntry != choice.key.keyringEntry) {
             QCoro::waitFor(DesktopKeyring::remove(choice.key.keyringEntry, keyringTimeoutMs));
             choice.key.wipe();

@@ -6,6 +6,7 @@
 #include "core/AppLog.h"
 #include "core/DataFolder.h"
 #include "core/NewFile.h"
+#include "core/Result.h"
 #include "core/Settings.h"
 #include "store/DesktopKeyring.h"
 #include "store/LearnerStore.h"
@@ -20,32 +21,25 @@ const char* const kUsage = "usage: kovrel store rekey [--keyring]";
 using CliOutput::refuse;
 
 // The new key: a password from standard input, or a fresh keyring entry.
-std::optional<StoreKey> newKey(bool toKeyring, int keyringTimeoutMs, QString& why)
+Result<StoreKey> newKey(bool toKeyring, int keyringTimeoutMs)
 {
     if (toKeyring) {
         StoreKey key = QCoro::waitFor(StoreKeys::newKeyringKey(keyringTimeoutMs));
-        if (!key.unavailable.isEmpty()) {
-            why = QStringLiteral("store rekey: the desktop keyring did not take the new key (%1)")
-                      .arg(key.unavailable);
-            return std::nullopt;
-        }
+        if (!key.unavailable.isEmpty())
+            return Failed(QStringLiteral("store rekey: the desktop keyring did not take the new key (%1)")
+                              .arg(key.unavailable));
         return key;
     }
     const SecretLine line = readSecretLine(QStringLiteral("new database password: "));
-    if (line.status == SecretLine::Status::NotUtf8) {
-        why = QStringLiteral("store rekey: the new password (standard input) is not valid UTF-8");
-        return std::nullopt;
-    }
+    if (line.status == SecretLine::Status::NotUtf8)
+        return Failed(QStringLiteral("store rekey: the new password (standard input) is not valid UTF-8"));
     const std::optional<QString> password
         = line.status == SecretLine::Status::Read ? std::optional<QString>(line.text) : std::nullopt;
-    if (!password || password->isEmpty()) {
-        why = QStringLiteral("store rekey: the new password (standard input) is empty");
-        return std::nullopt;
-    }
-    if (*password == Settings::builtInStorePassword()) {
-        why = QStringLiteral("store rekey: the new password is the built-in default; choose another");
-        return std::nullopt;
-    }
+    if (!password || password->isEmpty())
+        return Failed(QStringLiteral("store rekey: the new password (standard input) is empty"));
+    if (*password == Settings::builtInStorePassword())
+        return Failed(
+            QStringLiteral("store rekey: the new password is the built-in default; choose another"));
     return StoreKey::fromPassword(*password);
 }
 
@@ -79,10 +73,9 @@ int rekey(const CommandLine& cl, const QString& dataDir, const Settings& setting
         return refuse(
             QStringLiteral("store rekey: the learner database cannot be used: %1").arg(store.lastError()));
 
-    QString why;
-    std::optional<StoreKey> next = newKey(cl.toKeyring, keyringTimeoutMs, why);
+    Result<StoreKey> next = newKey(cl.toKeyring, keyringTimeoutMs);
     if (!next)
-        return refuse(why);
+        return refuse(next.reason().source());
     if (store.rekey(*next) != StoreStatus::Ok) {
         if (next->kind == KeyKind::Keyring)
             QCoro::waitFor(DesktopKeyring::remove(next->keyringEntry, keyringTimeoutMs));

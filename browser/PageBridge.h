@@ -1,5 +1,10 @@
 #pragma once
 
+// How browser calls fail: a page call that cannot finish (no answer in time, a
+// closed tab, a document that threw) throws PageError, since it is abandoned
+// across several awaits and the caller's whole step goes with it; a missing
+// document or element is an ordinary answer (std::optional, PressOutcome).
+
 #include "browser/PageScripts.h"
 
 #include <QCoro/QCoroTask>

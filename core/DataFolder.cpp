@@ -18,11 +18,11 @@ QString DataFolder::path(const QString& option)
     return QDir::cleanPath(QDir(dir).absolutePath()) + QLatin1Char('/');
 }
 
-LogText DataFolder::create(const QString& dataDir)
+Result<void> DataFolder::create(const QString& dataDir)
 {
     const auto cannotMake = [](const QString& folder, int err) {
-        return LogText::composed(QT_TRANSLATE_NOOP("Log", "无法建立数据文件夹 %1：%2"), folder,
-            QString::fromLocal8Bit(std::strerror(err)));
+        return Failed(LogText::composed(QT_TRANSLATE_NOOP("Log", "无法建立数据文件夹 %1：%2"), folder,
+            QString::fromLocal8Bit(std::strerror(err))));
     };
     const QString target = QDir::cleanPath(dataDir);
     QString path;
@@ -38,8 +38,8 @@ LogText DataFolder::create(const QString& dataDir)
     if (!S_ISDIR(st.st_mode))
         return cannotMake(target, ENOTDIR);
     if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return LogText::composed(QT_TRANSLATE_NOOP("Log", "数据文件夹 %1 不可写：%2"), target,
-            QString::fromLocal8Bit(std::strerror(errno)));
+        return Failed(LogText::composed(QT_TRANSLATE_NOOP("Log", "数据文件夹 %1 不可写：%2"), target,
+            QString::fromLocal8Bit(std::strerror(errno))));
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LogText.h"
+#include "core/Result.h"
 
 #include <QString>
 
@@ -18,8 +18,8 @@ public:
     // name, so that no name can lead outside the data folder. Trailing '/'.
     static QString learnerProfilePath(const QString& dataDir, int learnerId);
 
-    // Creates the missing folders of dataDir (0700). Empty when the folder is
-    // there and writable, else why not, naming the folder: the files' own
+    // Creates the missing folders of dataDir (0700). Fails when the folder is
+    // not there and writable afterwards, naming the folder: the files' own
     // errors would only say that the path does not exist.
-    static LogText create(const QString& dataDir);
+    static Result<void> create(const QString& dataDir);
 };

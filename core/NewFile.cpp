@@ -45,22 +45,19 @@ bool exists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-QString makeTemp(const QString& target, LogText* error)
+Result<QString> makeTemp(const QString& target)
 {
     const QFileInfo info(target);
     QByteArray pattern = QFile::encodeName(
         info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(pattern.data()); // mode 0600
-    if (fd < 0) {
-        if (error)
-            *error = failure(target, errno);
-        return {};
-    }
+    if (fd < 0)
+        return Failed(failure(target, errno));
     ::close(fd);
     return QFile::decodeName(pattern);
 }
 
-Placed place(const QString& temp, const QString& target, LogText* error)
+Result<Placed> place(const QString& temp, const QString& target)
 {
     const QByteArray from = QFile::encodeName(temp);
     const QByteArray to = QFile::encodeName(target);
@@ -76,9 +73,7 @@ Placed place(const QString& temp, const QString& target, LogText* error)
         return Placed::Created;
     if (err == EEXIST)
         return Placed::Existed;
-    if (error)
-        *error = failure(target, err);
-    return Placed::Failed;
+    return Failed(failure(target, err));
 }
 
 void removeStaleTemps(const QString& target, int minAgeSeconds)
@@ -102,13 +97,14 @@ void removeStaleTemps(const QString& target, int minAgeSeconds)
     }
 }
 
-Placed write(const QString& target, const QByteArray& bytes, LogText* error)
+Result<Placed> write(const QString& target, const QByteArray& bytes)
 {
     if (exists(target))
         return Placed::Existed;
-    const QString temp = makeTemp(target, error);
-    if (temp.isEmpty())
-        return Placed::Failed;
+    const Result<QString> made = makeTemp(target);
+    if (!made)
+        return Failed(made.reason());
+    const QString& temp = *made;
     const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
     const bool written = fd >= 0 && writeAll(fd, bytes);
     const int err = errno;
@@ -116,11 +112,9 @@ Placed write(const QString& target, const QByteArray& bytes, LogText* error)
         ::close(fd);
     if (!written) {
         ::unlink(QFile::encodeName(temp).constData());
-        if (error)
-            *error = failure(target, err);
-        return Placed::Failed;
+        return Failed(failure(target, err));
     }
-    return place(temp, target, error);
+    return place(temp, target);
 }
 
 } // namespace NewFile

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LogText.h"
+#include "core/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,17 +10,17 @@
 // program starting at once must not clobber each other's work.
 namespace NewFile {
 
-enum class Placed { Created, Existed, Failed };
+enum class Placed { Created, Existed };
 
 // A fresh empty file (mode 0600) next to `target`, for building the content;
-// empty with `error` set when the folder cannot be written.
-QString makeTemp(const QString& target, LogText* error);
+// fails when the folder cannot be written.
+Result<QString> makeTemp(const QString& target);
 
 // Links `temp` to `target` unless `target` exists, then removes `temp`.
-Placed place(const QString& temp, const QString& target, LogText* error);
+Result<Placed> place(const QString& temp, const QString& target);
 
 // Writes `bytes` to `target` (0600) when nothing is there yet.
-Placed write(const QString& target, const QByteArray& bytes, LogText* error);
+Result<Placed> write(const QString& target, const QByteArray& bytes);
 
 // Removes the regular files that makeTemp made for `target` (and their
 // "-journal" companions) whose last change is older than `minAgeSeconds`;

@@ -60,20 +60,23 @@ void fallBack(Settings& s, const char* key, const QString& raw)
             .arg(QLatin1String(key), raw));
 }
 
-// Empty when the file is missing or a readable regular file. Checked before
+// Passes when the file is missing or a readable regular file. Checked before
 // QSettings reads it: a FIFO would block the start for good, and QSettings
 // takes an unreadable file for an empty one.
-QString unusable(const QString& path)
+Result<void> usable(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        return Failed(QString::fromLocal8Bit(std::strerror(errno)));
+    }
     if (!S_ISREG(st.st_mode))
-        return QStringLiteral("not a regular file");
+        return Failed(QStringLiteral("not a regular file"));
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return Failed(QString::fromLocal8Bit(std::strerror(errno)));
     ::close(fd);
     return {};
 }
@@ -145,14 +148,12 @@ QStringList Settings::textList(const QString& text)
 
 namespace {
 
-bool synced(QSettings& ini, const QString& path, QString* why)
+Result<void> synced(QSettings& ini, const QString& path)
 {
     ini.sync();
     if (ini.status() == QSettings::NoError)
-        return true;
-    if (why)
-        *why = QStringLiteral("%1 cannot be written").arg(path);
-    return false;
+        return {};
+    return Failed(QStringLiteral("%1 cannot be written").arg(path));
 }
 
 // A list setting as one text, whether the file quotes it or not (QSettings
@@ -181,21 +182,21 @@ std::optional<QPoint> parsePlace(const QString& text)
 
 } // namespace
 
-bool Settings::saveTrustedCertificates(const QString& path, const CertificateTrust& trust, QString* why)
+Result<void> Settings::saveTrustedCertificates(const QString& path, const CertificateTrust& trust)
 {
     QSettings ini(path, QSettings::IniFormat);
     if (trust.list().isEmpty())
         ini.remove(QStringLiteral("portal/trustedCertificates"));
     else
         ini.setValue(QStringLiteral("portal/trustedCertificates"), trust.entries());
-    return synced(ini, path, why);
+    return synced(ini, path);
 }
 
-bool Settings::savePanelPlace(const QString& path, const QPoint& place, QString* why)
+Result<void> Settings::savePanelPlace(const QString& path, const QPoint& place)
 {
     QSettings ini(path, QSettings::IniFormat);
     ini.setValue(QStringLiteral("ui/panelPosition"), QStringLiteral("%1,%2").arg(place.x()).arg(place.y()));
-    return synced(ini, path, why);
+    return synced(ini, path);
 }
 
 QString Settings::defaultPath()
@@ -204,14 +205,11 @@ QString Settings::defaultPath()
         + QStringLiteral("/pelmar/kovrel.ini");
 }
 
-std::optional<Settings> Settings::load(const QString& path, QString* why)
+Result<Settings> Settings::load(const QString& path)
 {
-    const QString problem = unusable(path);
-    if (!problem.isEmpty()) {
-        if (why)
-            *why = problem;
-        return std::nullopt;
-    }
+    const Result<void> readable = usable(path);
+    if (!readable)
+        return Failed(readable.reason());
     Settings s;
     s.filePath = path;
     QSettings ini(path, QSettings::IniFormat);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CertificateTrust.h"
+#include "core/Result.h"
 
 #include <QPoint>
 #include <QString>
@@ -66,20 +67,19 @@ struct Settings {
     static bool plausibleHost(const QString& host);
     // Reads `path`; a missing file gives the defaults. KOVREL_DB_PASSWORD
     // overrides the store password. A file that is there but cannot be read,
-    // or is not a regular file, gives nullopt and `why`: it may hold the store
-    // password, and the defaults would open or create the store under another.
-    static std::optional<Settings> load(const QString& path, QString* why = nullptr);
+    // or is not a regular file, fails: it may hold the store password, and
+    // the defaults would open or create the store under another.
+    static Result<Settings> load(const QString& path);
     // Takes KOVREL_DB_PASSWORD out of the environment, for load() alone:
     // the processes the program starts (the web engine's, which run the
     // portal's pages) do not inherit it. Called once, before any starts.
     static void takePasswordFromEnvironment();
 
     // Writes portal/trustedCertificates into the file at `path`, keeping the
-    // rest; false (and why) when the file cannot be written.
-    static bool saveTrustedCertificates(
-        const QString& path, const CertificateTrust& trust, QString* why = nullptr);
+    // rest; fails when the file cannot be written.
+    static Result<void> saveTrustedCertificates(const QString& path, const CertificateTrust& trust);
     // Writes ui/panelPosition the same way.
-    static bool savePanelPlace(const QString& path, const QPoint& place, QString* why = nullptr);
+    static Result<void> savePanelPlace(const QString& path, const QPoint& place);
 
     QString portalIndexUrl() const; // "http://" + host + "/portal/index.action"
 };

@@ -1,5 +1,10 @@
 #pragma once
 
+// How courses calls fail: inside a study step the page calls throw PageError,
+// which the step catches and turns into a fault, a retry or the end of the
+// run; above this layer a start answers Task<bool> and a run's end comes as
+// runEnded or runStopped, never as an exception.
+
 #include "browser/Workspace.h"
 #include "courses/DialogAnswers.h"
 #include "courses/StudyCycle.h"

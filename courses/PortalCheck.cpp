@@ -516,16 +516,14 @@ QCoro::Task<QString> PortalCheck::writeDump(QString key, int tab)
     for (int n = 1; n < 100; ++n) {
         const QString path
             = n == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(base).arg(n);
-        LogText error;
-        switch (NewFile::write(path, bytes, &error)) {
-        case NewFile::Placed::Created:
-            co_return path;
-        case NewFile::Placed::Existed:
-            continue;
-        case NewFile::Placed::Failed:
-            AppLog::instance().note(&m_ws.tabs, QStringLiteral("portal check: %1").arg(error.source()));
+        const Result<NewFile::Placed> written = NewFile::write(path, bytes);
+        if (!written) {
+            AppLog::instance().note(
+                &m_ws.tabs, QStringLiteral("portal check: %1").arg(written.reason().source()));
             co_return QString();
         }
+        if (*written == NewFile::Placed::Created)
+            co_return path;
     }
     co_return QString();
 }

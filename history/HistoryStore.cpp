@@ -79,18 +79,6 @@ bool buildSchema(sqlite3* db)
     return kind.step() == SQLITE_DONE && exec(db, "COMMIT");
 }
 
-// Every row a read statement gives; a read that stops short of the last row
-// leaves its reason in `error`, so a caller never takes part of a run for all of it.
-template <typename ReadRow> auto readRows(SqlStatement& st, QString& error, ReadRow readRow)
-{
-    QList<decltype(readRow(st))> out;
-    while (st.step() == SQLITE_ROW)
-        out.append(readRow(st));
-    if (st.rc() != SQLITE_DONE)
-        error = QStringLiteral("cannot be read: %1").arg(sqliteFileError(st.rc()));
-    return out;
-}
-
 } // namespace
 
 struct HistoryStore::Impl {
@@ -119,6 +107,18 @@ struct HistoryStore::Impl {
         failureLogged = true;
         AppLog::instance().note(
             QStringLiteral("history %1: %2; the study goes on without it").arg(path, why));
+    }
+
+    // Every row a read statement gives; a read that stops short of the last row
+    // leaves its reason in `error`, so a caller never takes part of a run for all of it.
+    template <typename ReadRow> auto readRows(SqlStatement& st, ReadRow readRow)
+    {
+        QList<decltype(readRow(st))> out;
+        while (st.step() == SQLITE_ROW)
+            out.append(readRow(st));
+        if (st.rc() != SQLITE_DONE)
+            error = QStringLiteral("cannot be read: %1").arg(sqliteFileError(st.rc()));
+        return out;
     }
 
     bool open();
@@ -160,14 +160,10 @@ bool HistoryStore::Impl::open()
 
 bool HistoryStore::Impl::create()
 {
-    LogText why;
-    QString buildFailure;
-    if (SqliteFile::create(path, buildSchema, &why, &buildFailure) != SqliteFile::Made::Failed)
+    const Result<SqliteFile::Made> made = SqliteFile::create(path, buildSchema, "cannot be created: %1");
+    if (made)
         return true;
-    if (!buildFailure.isEmpty())
-        fail(QStringLiteral("cannot be created: %1").arg(buildFailure));
-    else
-        fail(why.isEmpty() ? QStringLiteral("cannot be created") : why.source());
+    fail(made.reason().isEmpty() ? QStringLiteral("cannot be created") : made.reason().source());
     return false;
 }
 
@@ -201,11 +197,10 @@ Verdict HistoryStore::Impl::check()
         = QStringLiteral("not kovrel's study history (unknown contents or schema version)");
     static const SqliteFile::Identity ours { kApplicationId, kSchemaVersion,
         QStringLiteral("not kovrel's study history (another program's file)"), unknown };
-    int rc = SQLITE_OK;
-    if (const std::optional<QString> problem = SqliteFile::identityProblem(db, ours, &rc)) {
-        error = *problem;
+    if (const std::optional<SqliteFile::Problem> problem = SqliteFile::identityProblem(db, ours)) {
+        error = problem->why;
         // A read that failed for a lock may pass; a file that answered and differs will not.
-        return rc == SQLITE_OK || badFile(rc) ? Verdict::Bad : Verdict::Unavailable;
+        return problem->rc == SQLITE_OK || badFile(problem->rc) ? Verdict::Bad : Verdict::Unavailable;
     }
     SqlStatement kind(db, "SELECT value FROM meta WHERE key = 'file'");
     if (kind.step() != SQLITE_ROW || kind.columnText(0) != kFileKind) {
@@ -393,7 +388,7 @@ QList<HistoryRun> HistoryStore::runs(const QString& learner)
         "how_ended "
         "FROM runs WHERE ?1 = '' OR learner = ?1 ORDER BY id");
     st.bindText(1, learner);
-    return readRows(st, d->error, [](SqlStatement& row) {
+    return d->readRows(st, [](SqlStatement& row) {
         HistoryRun run;
         run.id = row.columnInt64(0);
         run.learner = row.columnText(1);
@@ -416,7 +411,7 @@ QList<HistorySample> HistoryStore::samples(qint64 run)
         "SELECT wall_ms, at_ms, course, progress_text, progress, current FROM samples WHERE run = ?1 "
         "ORDER BY at_ms, rowid");
     st.bindInt(1, run);
-    return readRows(st, d->error, [](SqlStatement& row) {
+    return d->readRows(st, [](SqlStatement& row) {
         HistorySample s;
         s.wall = row.columnInt64(0);
         s.at = row.columnInt64(1);
@@ -436,7 +431,7 @@ QList<HistoryEvent> HistoryStore::events(qint64 run)
     SqlStatement st(
         d->db, "SELECT wall_ms, at_ms, kind, detail FROM events WHERE run = ?1 ORDER BY at_ms, rowid");
     st.bindInt(1, run);
-    return readRows(st, d->error, [](SqlStatement& row) {
+    return d->readRows(st, [](SqlStatement& row) {
         return HistoryEvent { row.columnInt64(0), row.columnInt64(1), row.columnText(2), row.columnText(3) };
     });
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+// How history calls fail: recording must never stop a run, so a write answers
+// bool and keeps its why in error(), logged once; a read gives what it could
+// with error() set. RunResume, asked once before a start, returns Result.
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>

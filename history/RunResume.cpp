@@ -22,19 +22,19 @@ QJsonObject choicesOf(const HistoryRun& run)
 
 namespace RunResume {
 
-std::optional<HistoryRun> unfinishedRun(const QString& dataDir, QString* unreadable)
+Result<std::optional<HistoryRun>> unfinishedRun(const QString& dataDir)
 {
     const QString path = HistoryStore::pathIn(dataDir);
     HistoryStore history(path, HistoryStore::Access::Read);
     if (!history.open()) {
-        if (unreadable && QFileInfo::exists(path))
-            *unreadable = history.error();
-        return std::nullopt;
+        if (QFileInfo::exists(path))
+            return Failed(history.error());
+        return std::optional<HistoryRun>();
     }
     const QList<HistoryRun> runs = history.runs();
     if (runs.isEmpty() || runs.constLast().ended())
-        return std::nullopt;
-    return runs.constLast();
+        return std::optional<HistoryRun>();
+    return std::optional<HistoryRun>(runs.constLast());
 }
 
 ResumeScript script(const HistoryRun& run)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LogText.h"
+#include "core/Result.h"
 #include "history/HistoryStore.h"
 
 #include <QList>
@@ -24,10 +25,10 @@ struct ResumeScript {
 // the computer went down), as the history recorded it.
 namespace RunResume {
 
-// The last run of the history when it has no end; nullopt otherwise or
-// without a readable history. A history that is there but cannot be read
-// (damaged, foreign, locked) says why in `unreadable`.
-std::optional<HistoryRun> unfinishedRun(const QString& dataDir, QString* unreadable = nullptr);
+// The last run of the history when it has no end; nullopt when it has one
+// or there is no history yet. Fails when a history is there but cannot be
+// read (damaged, foreign, locked): the run to carry on may be in it.
+Result<std::optional<HistoryRun>> unfinishedRun(const QString& dataDir);
 
 // The scripted run that carries `run` on: its learner logged in, its
 // course list reached (mode 1: the stored address; mode 2: the portal's

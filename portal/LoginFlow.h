@@ -1,5 +1,9 @@
 #pragma once
 
+// How portal calls fail: a login answers a LoginOutcome, one value per message
+// the user is shown; the PageError of a page call is caught here and becomes
+// one of those outcomes (or false, nullopt), never reaching the layers above.
+
 #include "browser/WebPage.h"
 #include "browser/Workspace.h"
 #include "core/LogText.h"

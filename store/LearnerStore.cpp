@@ -86,9 +86,16 @@ struct Sealing {
     QString entry; // keyring kind only
 };
 
-// The key `input` stands for, with fresh KDF parameters for a password.
-std::optional<SealKey> freshKey(const StoreKey& input, LearnerStore::KdfStrength kdf, Sealing& sealing)
+// The key `input` stands for, with fresh KDF parameters for a password, and
+// the meta rows that describe it; empty when it cannot be made.
+struct FreshKey {
+    SealKey key;
+    Sealing sealing;
+};
+
+std::optional<FreshKey> freshKey(const StoreKey& input, LearnerStore::KdfStrength kdf)
 {
+    Sealing sealing;
     sealing.kind = input.kind;
     std::optional<SealKey> key;
     if (input.kind == KeyKind::Keyring) {
@@ -98,9 +105,10 @@ std::optional<SealKey> freshKey(const StoreKey& input, LearnerStore::KdfStrength
         sealing.params = KdfParams::fresh(kdf == LearnerStore::KdfStrength::Minimum);
         key = SealKey::derive(input.password, sealing.params);
     }
-    if (key)
-        sealing.check = key->check();
-    return key;
+    if (!key)
+        return std::nullopt;
+    sealing.check = key->check();
+    return FreshKey { *key, sealing };
 }
 
 bool writeSealing(sqlite3* db, const Sealing& s)
@@ -117,8 +125,8 @@ bool writeSealing(sqlite3* db, const Sealing& s)
 
 bool buildSchema(sqlite3* db, const StoreKey& input, const QString& mainUrl, LearnerStore::KdfStrength kdf)
 {
-    Sealing sealing;
-    if (!freshKey(input, kdf, sealing))
+    const std::optional<FreshKey> fresh = freshKey(input, kdf);
+    if (!fresh)
         return false;
 
     const QByteArray pragmas = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
@@ -134,7 +142,7 @@ bool buildSchema(sqlite3* db, const StoreKey& input, const QString& mainUrl, Lea
             return false;
     SqlStatement url(db, "UPDATE sysset SET value5 = ?1 WHERE rowid = 7");
     url.bindText(1, mainUrl);
-    return url.step() == SQLITE_DONE && writeSealing(db, sealing)
+    return url.step() == SQLITE_DONE && writeSealing(db, fresh->sealing)
         && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -216,16 +224,16 @@ bool LearnerStore::Impl::checkIdentity()
     static const SqliteFile::Identity ours { kApplicationId, kSchemaVersion,
         QStringLiteral("not a kovrel learner database (another program's SQLite file)"),
         QStringLiteral("unknown schema version") };
-    int rc = SQLITE_OK;
-    const std::optional<QString> problem = SqliteFile::identityProblem(db, ours, &rc);
-    return problem ? refuse(*problem) : true;
+    const std::optional<SqliteFile::Problem> problem = SqliteFile::identityProblem(db, ours);
+    return problem ? refuse(problem->why) : true;
 }
 
 namespace {
 
-// SQLITE_DONE when the rows were read, else the error.
-int readSealing(sqlite3* db, Sealing& s)
+// The meta rows that describe the key; the reason when they cannot be read.
+Result<Sealing> readSealing(sqlite3* db)
 {
+    Sealing s;
     SqlStatement meta(db, "SELECT key, value FROM meta");
     while (meta.step() == SQLITE_ROW) {
         const QString name = meta.columnText(0);
@@ -242,17 +250,19 @@ int readSealing(sqlite3* db, Sealing& s)
         else if (name == QLatin1String(kEntryRow))
             s.entry = meta.columnText(1);
     }
-    return meta.rc();
+    if (meta.rc() != SQLITE_DONE)
+        return Failed(sqliteFileError(meta.rc()));
+    return s;
 }
 
 } // namespace
 
 bool LearnerStore::Impl::checkKey()
 {
-    Sealing sealing;
-    const int rc = readSealing(db, sealing);
-    if (rc != SQLITE_DONE)
-        return refuse(sqliteFileError(rc));
+    const Result<Sealing> read = readSealing(db);
+    if (!read)
+        return refuse(read.reason().source());
+    const Sealing& sealing = *read;
     if (sealing.check.isEmpty())
         return refuse(QStringLiteral("damaged (key parameters unusable)"));
     if (!openKey(sealing))
@@ -371,34 +381,25 @@ QString LearnerStore::lastError() const
     return d->lastError;
 }
 
-bool LearnerStore::createIfMissing(
-    const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf, LogText* error)
+Result<void> LearnerStore::createIfMissing(
+    const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf)
 {
-    return createIfMissing(path, StoreKey::fromPassword(password), mainUrl, kdf, error);
+    return createIfMissing(path, StoreKey::fromPassword(password), mainUrl, kdf);
 }
 
-bool LearnerStore::createIfMissing(
-    const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf, LogText* error)
+Result<void> LearnerStore::createIfMissing(
+    const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf)
 {
-    if (!sealingReady()) {
-        if (error)
-            *error = QStringLiteral("libsodium cannot be initialised");
-        return false;
-    }
-    QString buildFailure;
+    if (!sealingReady())
+        return Failed(QStringLiteral("libsodium cannot be initialised"));
     const auto build = [&](sqlite3* db) { return buildSchema(db, key, mainUrl, kdf); };
-    switch (SqliteFile::create(path, build, error, &buildFailure)) {
-    case SqliteFile::Made::Created:
+    const Result<SqliteFile::Made> made
+        = SqliteFile::create(path, build, QT_TRANSLATE_NOOP("Log", "无法建立学员数据库：%1"));
+    if (!made)
+        return Failed(made.reason());
+    if (*made == SqliteFile::Made::Created)
         AppLog::instance().note(QStringLiteral("learner database %1 created").arg(path));
-        return true;
-    case SqliteFile::Made::Existed:
-        return true;
-    case SqliteFile::Made::Failed:
-        break;
-    }
-    if (!buildFailure.isEmpty() && error)
-        *error = LogText::composed(QT_TRANSLATE_NOOP("Log", "无法建立学员数据库：%1"), buildFailure);
-    return false;
+    return {};
 }
 
 Stored<QStringList> LearnerStore::names()
@@ -542,25 +543,18 @@ StoreStatus LearnerStore::saveHomePage(const QString& url)
     return d->finishWrite(st.step(), "saving the main URL");
 }
 
-std::optional<LearnerStore::SealInfo> LearnerStore::sealInfo(const QString& path, QString* error)
+Result<LearnerStore::SealInfo> LearnerStore::sealInfo(const QString& path)
 {
-    if (!NewFile::exists(path)) {
-        if (error)
-            *error = QStringLiteral("the file is missing");
-        return std::nullopt;
-    }
+    if (!NewFile::exists(path))
+        return Failed(QStringLiteral("the file is missing"));
     sqlite3* db = nullptr;
-    int rc = SqliteFile::open(path, true, kBusyTimeoutMs, &db);
-    std::optional<SealInfo> info;
-    Sealing sealing;
-    if (rc == SQLITE_OK)
-        rc = readSealing(db, sealing);
-    if (rc == SQLITE_DONE)
-        info = SealInfo { sealing.kind, sealing.entry };
-    else if (error)
-        *error = sqliteFileError(rc);
+    const int rc = SqliteFile::open(path, true, kBusyTimeoutMs, &db);
+    const Result<Sealing> read
+        = rc == SQLITE_OK ? readSealing(db) : Result<Sealing>(Failed(sqliteFileError(rc)));
     sqlite3_close_v2(db);
-    return info;
+    if (!read)
+        return Failed(read.reason());
+    return SealInfo { read->kind, read->entry };
 }
 
 Stored<KeyKind> LearnerStore::keyKind()
@@ -575,9 +569,8 @@ StoreStatus LearnerStore::rekey(const StoreKey& next)
     if (!d->ensureOpen())
         return StoreStatus::Failed;
     // The slow derivation comes before the write lock is taken.
-    Sealing sealing;
-    const std::optional<SealKey> newKey = freshKey(next, d->kdf, sealing);
-    if (!newKey)
+    const std::optional<FreshKey> fresh = freshKey(next, d->kdf);
+    if (!fresh)
         return d->rowFailed(QStringLiteral("the new key cannot be made"));
     if (!d->begin())
         return d->failed("starting to re-seal the passwords");
@@ -611,7 +604,7 @@ StoreStatus LearnerStore::rekey(const StoreKey& next)
                     .arg(row.name));
         }
         SqlStatement update(d->db, "UPDATE xy SET 学员密码 = ?1 WHERE 编号 = ?2");
-        update.bindBlob(1, newKey->seal(*plain, ad));
+        update.bindBlob(1, fresh->key.seal(*plain, ad));
         update.bindInt(2, row.id);
         wipeBytes(*plain);
         if (update.step() != SQLITE_DONE) {
@@ -623,7 +616,7 @@ StoreStatus LearnerStore::rekey(const StoreKey& next)
     }
     SqlStatement drop(d->db,
         "DELETE FROM meta WHERE key IN ('salt', 'opslimit', 'memlimit', 'check', 'keykind', 'keyring-id')");
-    if (drop.step() != SQLITE_DONE || !writeSealing(d->db, sealing)) {
+    if (drop.step() != SQLITE_DONE || !writeSealing(d->db, fresh->sealing)) {
         const StoreStatus status = d->failed("writing the new key check");
         if (d->db)
             d->rollback();
@@ -635,7 +628,7 @@ StoreStatus LearnerStore::rekey(const StoreKey& next)
             d->rollback();
         return status;
     }
-    d->key = *newKey;
+    d->key = fresh->key;
     d->input = next;
     d->kind = next.kind;
     AppLog::instance().note(QStringLiteral("learner database %1 re-sealed under a new key (%2)")

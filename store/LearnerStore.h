@@ -1,6 +1,11 @@
 #pragma once
 
-#include "core/LogText.h"
+// How store calls fail: a call on the open store answers StoreStatus or
+// Stored<T>, because callers act on NotFound and Duplicate apart, with the why
+// in lastError(); a call on the file itself (creating it, reading how it is
+// sealed) returns Result like core. No exceptions.
+
+#include "core/Result.h"
 #include "store/StoreKey.h"
 
 #include <QString>
@@ -48,20 +53,20 @@ public:
     LearnerStore& operator=(const LearnerStore&) = delete;
 
     // Creates the file from the schema when missing (atomically, never
-    // replacing an existing file); false when it cannot be written.
-    static bool createIfMissing(const QString& path, const QString& password, const QString& mainUrl,
-        KdfStrength kdf, LogText* error);
-    static bool createIfMissing(
-        const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf, LogText* error);
+    // replacing an existing file); fails when it cannot be written.
+    static Result<void> createIfMissing(
+        const QString& path, const QString& password, const QString& mainUrl, KdfStrength kdf);
+    static Result<void> createIfMissing(
+        const QString& path, const StoreKey& key, const QString& mainUrl, KdfStrength kdf);
 
     // How an existing file is sealed, read without its key: the kind meta
     // records (files from before the kinds count as Password) and, for the
-    // keyring kind, the entry. nullopt when the file cannot be read.
+    // keyring kind, the entry. Fails when the file cannot be read.
     struct SealInfo {
         KeyKind kind = KeyKind::Password;
         QString keyringEntry;
     };
-    static std::optional<SealInfo> sealInfo(const QString& path, QString* error = nullptr);
+    static Result<SealInfo> sealInfo(const QString& path);
 
     // The kind of key the file opened under (opening it when needed). The
     // first open under the built-in default password logs defaultPasswordWarning().

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LogText.h"
+#include "core/Result.h"
 
 #include <QString>
 
@@ -27,16 +27,21 @@ struct Identity {
 };
 
 // Why the open `db` is not the file `identity` describes (another program's,
-// damaged, another schema version), or nullopt when it is. `rc` gets the
-// code of a read that failed, SQLITE_OK when the file answered but differs.
-std::optional<QString> identityProblem(sqlite3* db, const Identity& identity, int* rc);
+// damaged, another schema version), with the code of a read that failed:
+// SQLITE_OK when the file answered but differs.
+struct Problem {
+    QString why;
+    int rc = 0;
+};
+// nullopt when the file is the one `identity` describes.
+std::optional<Problem> identityProblem(sqlite3* db, const Identity& identity);
 
-enum class Made { Created, Existed, Failed };
+enum class Made { Created, Existed };
 // Builds the file in a temporary beside `path` with `build`, then links it
 // into place, so that a killed process leaves no half-made file; a file that
-// is there already is left as it is. On failure `error` says why: SQLite's
-// message as `buildFailure` when `build` failed, else the file's own trouble.
-Made create(
-    const QString& path, const std::function<bool(sqlite3*)>& build, LogText* error, QString* buildFailure);
+// is there already is left as it is. The reason of a failure is the file's
+// own trouble, or `buildFailed` (a LogText template) with SQLite's message as
+// %1 when `build` failed; it is empty when SQLite would not close the file.
+Result<Made> create(const QString& path, const std::function<bool(sqlite3*)>& build, const char* buildFailed);
 
 } // namespace SqliteFile

@@ -27,7 +27,7 @@ QCoro::Task<Choice> choose(QString path, QString password, bool passwordChosen, 
 {
     Choice choice;
     if (NewFile::exists(path)) {
-        const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(path);
+        const Result<LearnerStore::SealInfo> info = LearnerStore::sealInfo(path);
         // A file that cannot be read is refused by the store, under whichever key.
         if (!info || info->kind != KeyKind::Keyring) {
             choice.key = StoreKey::fromPassword(password);

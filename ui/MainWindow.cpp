@@ -207,9 +207,10 @@ void MainWindow::placeStudyPanel()
 // The next start puts it there too.
 void MainWindow::keepPanelPlace(const QPoint& place)
 {
-    QString why;
-    if (!Settings::savePanelPlace(m_settings.filePath, place, &why))
-        AppLog::instance().note(this, QStringLiteral("the study panel's place is not kept: %1").arg(why));
+    const Result<void> saved = Settings::savePanelPlace(m_settings.filePath, place);
+    if (!saved)
+        AppLog::instance().note(
+            this, QStringLiteral("the study panel's place is not kept: %1").arg(saved.reason().source()));
 }
 
 void MainWindow::setStatus(const LogText& text)

@@ -1,5 +1,9 @@
 #pragma once
 
+// How ui calls fail: the window is where failures end. A reason from below is
+// a LogText, shown translated in a message box or the status line and logged
+// in Chinese; ui code reports through those and through signals, not returns.
+
 #include "core/Shell.h"
 
 #include <QMainWindow>

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 bool sameName(const QString& a, const QString& b)
@@ -21,11 +23,18 @@ QString unquote(QString value)
     return value;
 }
 
-QString decodeWith(QStringDecoder decoder, const QByteArray& bytes, bool* failed = nullptr)
+QString decodeWith(QStringDecoder decoder, const QByteArray& bytes)
 {
-    const QString text = decoder.decode(bytes);
-    if (failed)
-        *failed = decoder.hasError();
+    return decoder.decode(bytes);
+}
+
+// nullopt when `bytes` are not UTF-8.
+std::optional<QString> decodeUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
     return text;
 }
 
@@ -41,12 +50,11 @@ QString decode(const QByteArray& bytes)
         return decodeWith(QStringDecoder(QStringConverter::Utf16BE), bytes.mid(2));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return decodeWith(QStringDecoder(QStringConverter::Utf8), bytes.mid(3));
-    bool notUtf8 = false;
-    const QString utf8 = decodeWith(QStringDecoder(QStringConverter::Utf8), bytes, &notUtf8);
-    if (!notUtf8)
-        return utf8;
+    if (const std::optional<QString> utf8 = decodeUtf8(bytes))
+        return *utf8;
     QStringDecoder gb18030("GB18030");
-    return gb18030.isValid() ? decodeWith(std::move(gb18030), bytes) : utf8;
+    return gb18030.isValid() ? decodeWith(std::move(gb18030), bytes)
+                             : decodeWith(QStringDecoder(QStringConverter::Utf8), bytes);
 }
 
 QString value(const QString& text, const QString& section, const QString& key, const QString& fallback)

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-QDateTime parseDate(const QString& text)
+std::optional<QDateTime> parseDate(const QString& text)
 {
     static const QRegularExpression form(
         QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
@@ -13,6 +13,6 @@ QDateTime parseDate(const QString& text)
         ? QTime(0, 0)
         : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!date.isValid() || !time.isValid())
-        throw DateError("not a date: " + text.toStdString());
+        return std::nullopt;
     return QDateTime(date, time);
 }

@@ -131,10 +131,11 @@ QCoro::Task<bool> checkForUpdate(QString address, QString dataDir)
         co_return false;
     const QString published = IniFile::readString(
         local, QStringLiteral("kovrel.exe"), QStringLiteral("更新日期"), UpdateCheck::DefaultDate);
-    try {
-        co_return parseDate(published) > parseDate(UpdateCheck::BuildDate);
-    } catch (const DateError&) {
+    const std::optional<QDateTime> publishedDate = parseDate(published);
+    const std::optional<QDateTime> buildDate = parseDate(UpdateCheck::BuildDate);
+    if (!publishedDate || !buildDate) {
         AppLog::instance().note(QStringLiteral("update page date is not a date: %1").arg(published));
         co_return false;
     }
+    co_return *publishedDate > *buildDate;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+// How update calls fail: the check is a courtesy, so every failure (no answer,
+// an error status, a date that does not parse) is a false or a nullopt and a
+// log line; nothing is thrown and no failure is shown.
+
 #include <QCoro/QCoroTask>
 #include <QString>
 

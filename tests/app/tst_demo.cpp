@@ -175,7 +175,7 @@ void DemoRunTest::signalEndsTheRunCleanly()
     HistoryStore history(HistoryStore::pathIn(data), HistoryStore::Access::Read);
     const QList<HistoryRun> runs = history.runs();
     QCOMPARE(runs.size(), 1);
-    QCOMPARE(RunResume::unfinishedRun(data).has_value(), resumable);
+    QCOMPARE(RunResume::unfinishedRun(data).value_or(std::nullopt).has_value(), resumable);
     if (resumable) {
         QVERIFY2(
             output.contains(QStringLiteral("kovrel --resume carries it on")), qPrintable(output.right(3000)));

@@ -56,7 +56,7 @@ class TestLearnerCli : public QObject {
     void seedStore()
     {
         QVERIFY(LearnerStore::createIfMissing(m_store, kPassword,
-            QStringLiteral("http://p/portal/index.action"), LearnerStore::KdfStrength::Minimum, nullptr));
+            QStringLiteral("http://p/portal/index.action"), LearnerStore::KdfStrength::Minimum));
         LearnerStore store(m_store, kPassword);
         Learner dup;
         dup.name = QStringLiteral("dup");

@@ -67,7 +67,7 @@ class TestStoreCli : public QObject {
     void seedStore()
     {
         QVERIFY(LearnerStore::createIfMissing(m_store, kDefault,
-            QStringLiteral("http://p/portal/index.action"), LearnerStore::KdfStrength::Minimum, nullptr));
+            QStringLiteral("http://p/portal/index.action"), LearnerStore::KdfStrength::Minimum));
         LearnerStore store(m_store, kDefault);
         Learner ann;
         ann.name = QStringLiteral("Ann");
@@ -191,7 +191,7 @@ private slots:
             common() + QStringList { "learners", "add", "Ann", "--url", "http://p/", "--account", "a" },
             kLearnerSecret + "\n", {}, privateBus ? m_busAddress : QByteArray());
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(m_store);
+        const Result<LearnerStore::SealInfo> info = LearnerStore::sealInfo(m_store);
         QVERIFY(info);
         QCOMPARE(info->kind, KeyKind::Password);
         LearnerStore store(m_store, kDefault);

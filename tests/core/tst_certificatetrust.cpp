@@ -115,7 +115,7 @@ private slots:
         trust.add(QStringLiteral("127.0.0.1:8443"), kA);
         trust.add(QStringLiteral("portal.example"), kB);
         QVERIFY(Settings::saveTrustedCertificates(path, trust));
-        std::optional<Settings> read = Settings::load(path);
+        Result<Settings> read = Settings::load(path);
         QVERIFY(read);
         QCOMPARE(read->trustedCertificates.entries(), trust.entries());
         QCOMPARE(read->giveUpMinutes, 12);

@@ -187,9 +187,9 @@ private slots:
             f.close();
             QVERIFY(f.setPermissions(QFileDevice::WriteOwner));
         }
-        QString why;
-        const std::optional<Settings> s = Settings::load(path, &why);
+        const Result<Settings> s = Settings::load(path);
         QVERIFY(!s);
+        const QString why = s.reason().source();
         QVERIFY2(why.contains(reason), qPrintable(why));
     }
 };

@@ -174,7 +174,7 @@ private slots:
         // Offered only for a certificate the settings do not hold for this host.
         QCOMPARE(offered, trusted == QLatin1String("nothing") || trusted == QLatin1String("other host"));
         // What the box trusted is kept for the next start, for this host only.
-        const std::optional<Settings> saved = Settings::load(settings.filePath);
+        const Result<Settings> saved = Settings::load(settings.filePath);
         QVERIFY(saved);
         QCOMPARE(
             saved->trustedCertificates.judge(sim.host(), fingerprint) == CertificateTrust::Verdict::Trusted,

@@ -106,8 +106,8 @@ class TestLearnerStore : public QObject {
 
     bool create(const QString& password = kPassword)
     {
-        return LearnerStore::createIfMissing(
-            m_path, password, kMainUrl, LearnerStore::KdfStrength::Minimum, nullptr);
+        return LearnerStore::createIfMissing(m_path, password, kMainUrl, LearnerStore::KdfStrength::Minimum)
+            .ok();
     }
 
 private slots:
@@ -372,8 +372,8 @@ private slots:
         QCOMPARE(store.add(learner(QStringLiteral("A"))), StoreStatus::Failed);
         QCOMPARE(store.names().status, StoreStatus::Failed);
         // Start-up sees the file as present and leaves it alone.
-        QVERIFY(LearnerStore::createIfMissing(
-            m_path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum, nullptr));
+        QVERIFY(
+            LearnerStore::createIfMissing(m_path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum));
 
         QCOMPARE(bytesOf(m_path), before);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
@@ -420,10 +420,10 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         const QString path = blocker + QStringLiteral("/dbase.fgb");
-        LogText error;
-        QVERIFY(!LearnerStore::createIfMissing(
-            path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum, &error));
-        QVERIFY(!error.isEmpty());
+        const Result<void> created
+            = LearnerStore::createIfMissing(path, kPassword, kMainUrl, LearnerStore::KdfStrength::Minimum);
+        QVERIFY(!created);
+        QVERIFY(!created.reason().isEmpty());
         LearnerStore store(path, kPassword);
         QString url;
         QVERIFY(!readHome(store, url));
@@ -498,9 +498,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, kind);
         QFETCH(QString, recorded);
-        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(key), kMainUrl, kQuick, nullptr));
+        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(key), kMainUrl, kQuick));
         QCOMPARE(metaKind(m_path), recorded);
-        const std::optional<LearnerStore::SealInfo> info = LearnerStore::sealInfo(m_path);
+        const Result<LearnerStore::SealInfo> info = LearnerStore::sealInfo(m_path);
         QVERIFY(info);
         QCOMPARE(info->kind == KeyKind::Keyring, kind == int(KeyKind::Keyring));
         QCOMPARE(info->keyringEntry, keyNamed(key).keyringEntry);
@@ -549,7 +549,7 @@ private slots:
         QFETCH(QString, sealedWith);
         QFETCH(QString, openedWith);
         QFETCH(QString, reason);
-        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(sealedWith), kMainUrl, kQuick, nullptr));
+        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(sealedWith), kMainUrl, kQuick));
         const QByteArray before = bytesOf(m_path);
         const StoreKey key = openedWith == QLatin1String("silent")
             ? StoreKey::keyringFailed(
@@ -603,7 +603,7 @@ private slots:
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(from), kMainUrl, kQuick, nullptr));
+        QVERIFY(LearnerStore::createIfMissing(m_path, keyNamed(from), kMainUrl, kQuick));
         const QStringList names { QStringLiteral("Ann"), QStringLiteral("张 三"),
             QStringLiteral("No password") };
         {

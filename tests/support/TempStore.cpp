@@ -5,8 +5,7 @@ TempStore::TempStore(const QString& homePage, const QString& password)
     m_dir.setAutoRemove(!qEnvironmentVariableIsSet("KOVREL_KEEP_TEST_DATA"));
     if (!m_dir.isValid())
         return;
-    if (!LearnerStore::createIfMissing(
-            path(), password, homePage, LearnerStore::KdfStrength::Minimum, nullptr))
+    if (!LearnerStore::createIfMissing(path(), password, homePage, LearnerStore::KdfStrength::Minimum))
         return;
     m_store = std::make_unique<LearnerStore>(path(), password, LearnerStore::KdfStrength::Minimum);
 }

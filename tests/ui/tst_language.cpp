@@ -102,7 +102,7 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[ui]\nlanguage=" + written.toUtf8() + "\n");
         ini.close();
-        const std::optional<Settings> s = Settings::load(file);
+        const Result<Settings> s = Settings::load(file);
         QVERIFY(s);
         QCOMPARE(s->language, read);
         QCOMPARE(s->fallbacks.join(QLatin1Char('\n')).contains(QStringLiteral("ui/language")), fellBack);

@@ -347,7 +347,7 @@ void TestMainWindow::studyPanelPlaceRemembered()
     QTest::mouseMove(&panel, QPoint(10 - 300, 5 - 200));
     QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(10 - 300, 5 - 200));
     const QPoint dropped = panel.pos() - pageArea(h).topLeft();
-    const std::optional<Settings> saved = Settings::load(h.settings.filePath);
+    const Result<Settings> saved = Settings::load(h.settings.filePath);
     QVERIFY(saved && saved->fallbacks.isEmpty());
     QCOMPARE(saved->panelPlace, std::optional<QPoint>(dropped));
 

@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(m_shell->icons.first(), MessageIcon::Information);
         QVERIFY(m_shell->messages.first().contains(QStringLiteral("下次启动")));
 
-        const std::optional<Settings> back = Settings::load(m_ini);
+        const Result<Settings> back = Settings::load(m_ini);
         QVERIFY(back);
         QVERIFY(back->fallbacks.isEmpty());
         QCOMPARE(back->portalHost, QStringLiteral("127.0.0.1:9090"));
@@ -261,7 +261,7 @@ private slots:
         QTest::mouseClick(w<QPushButton>("removeCertificate"), Qt::LeftButton);
         QCOMPARE(list->count(), 1);
         press("saveSettings", 1);
-        const std::optional<Settings> read = Settings::load(m_ini);
+        const Result<Settings> read = Settings::load(m_ini);
         QVERIFY(read);
         QCOMPARE(read->trustedCertificates.entries(), QStringList { b });
         QCOMPARE(read->giveUpMinutes, 45);

@@ -157,9 +157,9 @@ void TestUpdate::parseDate()
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
     if (expected.isValid())
-        QCOMPARE(::parseDate(text), expected);
+        QCOMPARE(::parseDate(text).value_or(QDateTime()), expected);
     else
-        QVERIFY_THROWS_EXCEPTION(DateError, ::parseDate(text));
+        QVERIFY(!::parseDate(text));
 }
 
 void TestUpdate::check_data()
