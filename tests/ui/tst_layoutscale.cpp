@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -376,6 +377,23 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
             check->showLine(report.lines().at(i), i + 1, int(report.lines().size()));
         check->showSummary(report.summary(), false);
         return check;
+    } else if (which == QLatin1String("portal check cancelling")) {
+        // A check under way that the user has just cancelled: its cancel button and its longest summary.
+        auto* check = new CheckDialog(m_data->dataDir(), m_window.get());
+        m_dialog.reset(check);
+        check->openFor({ QStringLiteral("演示学员") }, QStringLiteral("演示学员"));
+        CheckReport report = PortalCheck::planned(0);
+        check->showPlan(report.lines());
+        for (int i = 0; i < 3; ++i) {
+            CheckLine& held = report.lines()[i];
+            held.state = CheckLine::State::Held;
+            held.found = LogText(QStringLiteral("欢迎您:演示学员"));
+            check->showLine(held, i + 1, int(report.lines().size()));
+        }
+        check->setRunning(true);
+        if (auto* cancel = check->findChild<QPushButton*>(QStringLiteral("btn_checkCancel")))
+            cancel->click();
+        return check;
     } else if (which == QLatin1String("report")) {
         auto* report = new ReportWindow(m_data->dataDir(), m_window.get());
         m_dialog.reset(report);
@@ -407,9 +425,9 @@ QWidget* LayoutScaleTest::openWindow(const QString& which)
 void LayoutScaleTest::windowFits_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* window :
-        { "main", "study panel", "message", "learners", "learners default password", "settings",
-            "portal check", "report", "help", "network speed", "special class", "course choice" })
+    for (const char* window : { "main", "study panel", "message", "learners", "learners default password",
+             "settings", "portal check", "portal check cancelling", "report", "help", "network speed",
+             "special class", "course choice" })
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 
