@@ -178,7 +178,8 @@ QCoro::Task<> PortalCheck::walk(CheckOptions options)
     if (options.specialClass > 0 && !co_await classSteps(options.specialClass))
         co_return;
     const std::optional<Course> course = co_await tableSteps();
-    if (!course)
+    // After a cancel no player is opened.
+    if (!course || m_cancelled)
         co_return;
     if (co_await playerSteps(*course))
         co_await progressStep(*course);
@@ -201,6 +202,8 @@ QCoro::Task<bool> PortalCheck::loginSteps(QString learner)
             "address", false, LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 打不开："), address) + why, 0);
     }
     co_await decide("address", true, LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 已打开"), address), 0);
+    if (m_cancelled)
+        co_return false;
 
     if (outcome == LoginOutcome::NoLoginFields) {
         const QStringList missing = co_await missingLoginFields();
@@ -210,11 +213,15 @@ QCoro::Task<bool> PortalCheck::loginSteps(QString learner)
         co_return co_await decide("login-fields", false, found, 0);
     }
     co_await decide("login-fields", true, LogText(QT_TRANSLATE_NOOP("Log", "都已找到并填写")), 0);
+    if (m_cancelled)
+        co_return false;
 
     if (outcome == LoginOutcome::FormStillShown)
         co_return co_await decide("login", false,
             LogText(QT_TRANSLATE_NOOP("Log", "提交后仍显示登陆口：帐号或密码不对，或网站拒绝了登陆")), 0);
     co_await decide("login", true, LogText(QT_TRANSLATE_NOOP("Log", "提交后登陆口不见了")), 0);
+    if (m_cancelled)
+        co_return false;
 
     const std::optional<QString> text = co_await m_ws.page.pageText(0);
     const QString name
@@ -251,6 +258,8 @@ QCoro::Task<bool> PortalCheck::reachPage(CheckOptions options)
                 0);
     }
     for (const QString& text : std::as_const(options.clicks)) {
+        if (m_cancelled)
+            co_return false;
         const PageStep clicked = co_await m_steps.click(text);
         if (clicked == PageStep::NoSuchLink || clicked == PageStep::LinkGone)
             co_return co_await decide(key, false,
@@ -272,6 +281,8 @@ QCoro::Task<bool> PortalCheck::classSteps(int specialClass)
         co_return co_await decide(
             "classes", false, LogText(QT_TRANSLATE_NOOP("Log", "网页中没有“我的专题班”")), 0);
     co_await decide("classes", true, LogText(QT_TRANSLATE_NOOP("Log", "有")), 0);
+    if (m_cancelled)
+        co_return false;
 
     m_session->specialClassIndex = specialClass - 1;
     const int link = co_await m_page.specialClassLink(0, m_session->specialClassIndex);
@@ -283,6 +294,8 @@ QCoro::Task<bool> PortalCheck::classSteps(int specialClass)
     }
     co_await decide("class-link", true,
         LogText::composed(QT_TRANSLATE_NOOP("Log", "网页的第 %1 个链接"), QString::number(link + 1)), 0);
+    if (m_cancelled)
+        co_return false;
 
     // Entered as auto-switch 2 enters it: the class opens in tab 1 and tab 0 takes its address.
     m_session->mode = StudyMode::SpecialClass;
@@ -321,6 +334,8 @@ QCoro::Task<std::optional<PortalCheck::Course>> PortalCheck::tableSteps()
     }
     co_await decide("course-table", true,
         LogText::composed(QT_TRANSLATE_NOOP("Log", "第 %1 个表格"), QString::number(table + 1)), 0);
+    if (m_cancelled)
+        co_return std::nullopt;
 
     QStringList headings;
     for (int column = 0; column < 6; ++column)
@@ -354,6 +369,8 @@ QCoro::Task<std::optional<PortalCheck::Course>> PortalCheck::tableSteps()
         LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 门课程；第一门“%2”，进度 %3"),
             QString::number(courses.size()), shortened(courses.first().name), courses.first().progress),
         0);
+    if (m_cancelled)
+        co_return std::nullopt;
 
     const QList<int> play = co_await m_page.playLinks(0);
     const LogText counted = LogText::composed(QT_TRANSLATE_NOOP("Log", "%1 个“播放”链接，%2 门课程"),
@@ -388,6 +405,8 @@ QCoro::Task<bool> PortalCheck::playerSteps(Course course)
             0);
     co_await m_ws.tabs.settle(1);
     co_await decide("player", true, LogText(shortened(m_ws.tabs.url(1))), 1);
+    if (m_cancelled)
+        co_return false;
 
     const std::optional<int> embedded = co_await m_ws.page.embeddedCount(1);
     const bool reachable = co_await m_ws.page.hasFrame(1, firstFrame());
@@ -402,6 +421,8 @@ QCoro::Task<bool> PortalCheck::playerSteps(Course course)
         LogText::composed(QT_TRANSLATE_NOOP("Log", "可读，标题“%1”（共 %2 个嵌入对象）"), shortened(title),
             QString::number(embedded.value_or(0))),
         1);
+    if (m_cancelled)
+        co_return false;
 
     const QString frameHtml = (co_await m_ws.page.bodyHtml(1, firstFrame())).value_or(QString());
     LogText markers;
@@ -418,6 +439,8 @@ QCoro::Task<bool> PortalCheck::playerSteps(Course course)
         co_return co_await decide(
             "player-markers", false, LogText(QT_TRANSLATE_NOOP("Log", "一个也没有")), 1);
     co_await decide("player-markers", true, markers, 1);
+    if (m_cancelled)
+        co_return false;
 
     const auto links = co_await m_ws.page.links(1, firstFrame());
     const QStringList starts = links ? CourseOpener::startLinksIn(*links) : QStringList();
@@ -427,6 +450,8 @@ QCoro::Task<bool> PortalCheck::playerSteps(Course course)
                 QString::number(links ? links->size() : 0)),
             1);
     co_await decide("start-links", true, LogText(starts.join(QStringLiteral("、"))), 1);
+    if (m_cancelled)
+        co_return false;
     co_await opener.startPlayer();
     co_return true;
 }

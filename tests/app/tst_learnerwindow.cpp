@@ -144,14 +144,17 @@ private slots:
     {
         QTest::addColumn<bool>("byClosing");
         QTest::addColumn<int>("after"); // the step whose line is decided when the user cancels
-        QTest::newRow("取消检查 after the login") << false << 3;
-        QTest::newRow("closing the dialog while the progress is awaited") << true << 13;
+        QTest::addColumn<bool>("startsNothing"); // the player's start link is not clicked
+        QTest::newRow("取消检查 after the login") << false << 3 << true;
+        QTest::newRow("取消检查 while the player opens") << false << 9 << true;
+        QTest::newRow("closing the dialog while the progress is awaited") << true << 13 << false;
     }
 
     void portalCheckCanBeCancelled()
     {
         QFETCH(bool, byClosing);
         QFETCH(int, after);
+        QFETCH(bool, startsNothing);
         SimServer sim(R"({"users": [{"account": "zhang", "password": "secret", "displayName": "张三",
                           "courses": [{"name": "课程一", "requiredMinutes": 5}]}]})");
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
@@ -185,6 +188,8 @@ private slots:
                 QCOMPARE(table->item(row, 2)->text(), QStringLiteral("未检查：检查已取消"));
         }
         QCOMPARE(window().tabs().count(), 1);
+        if (startsNothing)
+            QCOMPARE(sim.user(QStringLiteral("zhang")).value(QStringLiteral("startClicks")).toInt(-1), 0);
         QCOMPARE(dialog->isVisible(), !byClosing);
         QVERIFY(start->isEnabled());
     }
