@@ -391,12 +391,18 @@ bool LearnerRuns::isQuiet(Run& run) const
     if (handlerRuns)
         return false;
     const QList<WebPage*> pages = lw.window().tabs().findChildren<WebPage*>();
-    return std::none_of(pages.begin(), pages.end(), [](WebPage* page) {
-        // Nobody answers the dialogs of a closed window; their loops end as refused.
+    return std::none_of(pages.begin(), pages.end(),
+        [](const WebPage* page) { return page->pendingCalls() > 0 || page->openDialogs() > 0; });
+}
+
+void LearnerRuns::endDialogs(Run& run)
+{
+    // Nobody answers the dialogs of a closed window; their loops end as refused.
+    const QList<WebPage*> pages = run.window->window().tabs().findChildren<WebPage*>();
+    for (WebPage* page : pages) {
         if (page->openDialogs() > 0)
             page->dismissDialogs();
-        return page->pendingCalls() > 0 || page->openDialogs() > 0;
-    });
+    }
 }
 
 void LearnerRuns::freeWhenQuiet(Run* run)
@@ -416,12 +422,14 @@ void LearnerRuns::freeWhenQuiet(Run* run)
     connect(&lw.login(), &LoginFlow::settled, quiet, again);
     connect(&lw.portalCheck(), &PortalCheck::settled, quiet, again);
     connect(quiet, &QTimer::timeout, this, [this, run] {
+        // A dialog a page opened since the close is ended as well.
+        endDialogs(*run);
         if (isQuiet(*run))
             free(run);
         else
             run->quiet->start();
     });
-    isQuiet(*run); // ends the dialogs left open now rather than a quiet time later
+    endDialogs(*run);
     quiet->start();
 }
 

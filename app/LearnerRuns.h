@@ -72,6 +72,7 @@ private:
     void onClosed(Run* run);
     void freeWhenQuiet(Run* run);
     bool isQuiet(Run& run) const;
+    void endDialogs(Run& run);
     void free(Run* run);
     void scriptStepsEnded();
     void releaseScriptSlot(Run* run);
